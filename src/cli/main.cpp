@@ -1,0 +1,70 @@
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <map>
+
+#include "cli/command.h"
+#include "cli/output.h"
+
+namespace cineshelf::cli {
+
+std::vector<CommandEntry>& Commands() {
+    static std::vector<CommandEntry> commands;
+    return commands;
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
+    CliContext context;
+    CLI::App app{"CineShelf 影片库的命令行工具: 与桌面程序共用设置文件和影片数据库。", "cineshelf-cli"};
+    app.set_version_flag("--version", "cineshelf-cli 0.1.0");
+    app.add_flag("--json", context.json, "以 JSON 输出, 键名为记录的字段名");
+    app.require_subcommand(1);
+    app.fallthrough();  // --json may also follow the subcommand
+    app.footer(
+        "程序文件夹为可执行文件所在的文件夹; 环境变量 CINESHELF_HOME 可另行指定。\n"
+        "退出码: 0 成功, 1 失败, 2 用法错误。");
+
+    auto& commands = Commands();
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const auto& a, const auto& b) { return a.order < b.order; });
+    std::map<const CLI::App*, CommandRunner> runners;
+    for (const auto& entry : commands) {
+        const auto before = app.get_subcommands({});
+        CommandRunner runner = entry.factory(app, context);
+        for (const auto* sub : app.get_subcommands({})) {
+            if (std::find(before.begin(), before.end(), sub) == before.end()) {
+                runners[sub] = runner;
+            }
+        }
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return kExitOk;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << app.version() << '\n';
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "cineshelf-cli: " << e.what() << '\n' << app.help("", CLI::AppFormatMode::Normal);
+        return kExitUsage;
+    }
+
+    for (const auto* sub : app.get_subcommands()) {
+        try {
+            return runners.at(sub)();
+        } catch (const std::exception& e) {
+            std::cerr << "cineshelf-cli: " << Printable(e.what()) << '\n';
+            return kExitFailure;
+        }
+    }
+    return kExitUsage;
+}
+
+}  // namespace
+}  // namespace cineshelf::cli
+
+int main(int argc, char** argv) { return cineshelf::cli::Run(argc, argv); }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace cineshelf {
+
+// A temporary file name in the same folder as `target`, unique within this process and
+// across processes, so two writers of one target never share a temporary file.
+std::filesystem::path TemporarySibling(const std::filesystem::path& target);
+
+// Writes `bytes` to a temporary file beside `target`, flushes it to disk and renames it over
+// `target`, so a reader or a crash sees the old file or the new one, never half of one.
+// Returns false (leaving no temporary file) when any step fails.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Renames a finished temporary file to `target` only when `target` does not exist yet;
+// the temporary file is removed either way. Returns true when `target` now holds it.
+bool PublishIfAbsent(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+}  // namespace cineshelf

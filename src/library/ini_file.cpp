@@ -1,0 +1,186 @@
+#include "library/ini_file.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "library/atomic_file.h"
+
+namespace cineshelf {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Splits the file into lines without their line ends; reports whether it used CRLF.
+std::vector<std::string> ReadLines(const std::filesystem::path& file, bool* crlf, bool* exists) {
+    std::ifstream in(file, std::ios::binary);
+    *exists = static_cast<bool>(in);
+    std::vector<std::string> lines;
+    if (!in) {
+        return lines;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string content = buffer.str();
+    if (content.starts_with("\xEF\xBB\xBF")) {
+        content.erase(0, 3);
+    }
+    *crlf = content.find("\r\n") != std::string::npos;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        auto end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The name of a "[section]" line, or nothing for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    line = Trim(line);
+    if (!line.starts_with('[')) {
+        return std::nullopt;
+    }
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Trim(line.substr(1, close - 1));
+}
+
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::optional<KeyValue> SplitKeyValue(std::string_view line) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto key = Trim(line.substr(0, equals));
+    if (key.empty() || key.starts_with('[')) {
+        return std::nullopt;
+    }
+    auto value = Trim(line.substr(equals + 1));
+    // Like the profile functions: one pair of enclosing quotation marks is dropped.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return KeyValue{key, value};
+}
+
+}  // namespace
+
+IniWriteError::IniWriteError(const std::filesystem::path& file)
+    : std::runtime_error("Unable to write to " + std::filesystem::absolute(file).string()) {}
+
+std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key) {
+    bool crlf = false;
+    bool exists = false;
+    const auto lines = ReadLines(file, &crlf, &exists);
+    bool inSection = false;
+    for (const auto& line : lines) {
+        if (const auto name = SectionName(line)) {
+            inSection = EqualsIgnoringAsciiCase(*name, section);
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        if (const auto pair = SplitKeyValue(line); pair && EqualsIgnoringAsciiCase(pair->key, key)) {
+            return std::string(pair->value);
+        }
+    }
+    return std::nullopt;
+}
+
+void WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
+    bool crlf = false;
+    bool exists = false;
+    auto lines = ReadLines(file, &crlf, &exists);
+    const std::string entry = std::string(key) + "=" + std::string(value);
+
+    bool inSection = false;
+    bool sectionFound = false;
+    std::size_t insertAt = lines.size();
+    bool written = false;
+    for (std::size_t i = 0; i < lines.size() && !written; ++i) {
+        if (const auto name = SectionName(lines[i])) {
+            if (inSection) {
+                break;  // end of our section without the key
+            }
+            inSection = EqualsIgnoringAsciiCase(*name, section);
+            if (inSection) {
+                sectionFound = true;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        if (!Trim(lines[i]).empty()) {
+            insertAt = i + 1;
+        }
+        if (const auto pair = SplitKeyValue(lines[i]); pair && EqualsIgnoringAsciiCase(pair->key, key)) {
+            lines[i] = entry;
+            written = true;
+        }
+    }
+    if (!written) {
+        if (sectionFound) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+        } else {
+            while (!lines.empty() && Trim(lines.back()).empty()) {
+                lines.pop_back();
+            }
+            lines.push_back("[" + std::string(section) + "]");
+            lines.push_back(entry);
+        }
+    }
+
+    const std::string_view eol = crlf ? "\r\n" : "\n";
+    std::string content;
+    for (const auto& line : lines) {
+        content += line;
+        content += eol;
+    }
+    if (!WriteFileAtomically(file, content)) {
+        throw IniWriteError(file);
+    }
+}
+
+}  // namespace cineshelf

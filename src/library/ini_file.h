@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cineshelf {
+
+// A write to an INI file that the system refused: "Unable to write to <full path>".
+class IniWriteError : public std::runtime_error {
+public:
+    explicit IniWriteError(const std::filesystem::path& file);
+};
+
+// Reads one value of a UTF-8 INI file, or nothing when the file, the section or the key is
+// missing. Section and key names compare case-insensitively (ASCII), blanks around keys and
+// values are ignored, a byte-order mark and CR line ends are accepted, and lines that are not
+// "[section]" or "key=value" are skipped.
+std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key);
+
+// Sets key=value in the section, creating the file and the section when needed and keeping
+// every other line. The new content goes to a temporary file that is renamed over the old one.
+// Throws IniWriteError when that fails.
+void WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value);
+
+}  // namespace cineshelf

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cineshelf {
+
+// The user's settings as held in memory. Numbers stay decimal text; their users convert them.
+struct IniConfigData {
+    std::string dwFormat;          // video file patterns, ";"-separated
+    std::string dwNoFolders;       // excluded folder names, ";"-separated
+    std::string dwNoText;          // keywords removed from titles made from file names
+    std::string dwTitle_Index;     // never loaded
+    std::string dwSmallimg_Range;  // corner radius of the posters
+    std::vector<std::string> dwDirList;  // library folders
+    std::string dwPlayerPath;      // external player; empty opens with the associated program
+    std::string dwPassword;        // scrambled unlock password, as stored
+    std::int32_t dwIsAdmin = 0;    // unlock state: -1 none set, 0 locked, 1 unlocked
+    std::string dwHspacer;         // horizontal gap between posters
+    std::string dwVspacer;         // vertical gap between posters
+    std::string dwTitleAlign;      // "左", "中" or "右"
+    std::string dwTitleMode;       // "年月日", "年" or "不显示"
+};
+
+// Section and key names of the settings file.
+namespace ini {
+inline constexpr std::string_view kFilter = "过滤";
+inline constexpr std::string_view kFormat = "读取格式";
+inline constexpr std::string_view kNoFolders = "不包含";
+inline constexpr std::string_view kNoText = "忽略关键字";
+inline constexpr std::string_view kDirList = "媒体库";
+inline constexpr std::string_view kPoster = "海报设置";
+inline constexpr std::string_view kRadius = "圆角";
+inline constexpr std::string_view kHspacer = "横向间隔";
+inline constexpr std::string_view kVspacer = "纵向间隔";
+inline constexpr std::string_view kTitleAlign = "标题对齐";
+inline constexpr std::string_view kTitleMode = "副标题";
+inline constexpr std::string_view kTitle = "标题";
+inline constexpr std::string_view kPlay = "播放设置";
+inline constexpr std::string_view kPlayer = "播放器";
+inline constexpr std::string_view kSecurity = "安全设置";
+inline constexpr std::string_view kPassword = "密码";
+}  // namespace ini
+
+// Default of "读取格式", as the settings window restores it (with its trailing blank).
+inline constexpr std::string_view kDefaultFormats =
+    "*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;*.avi;*.dat;*.mkv;"
+    "*.flv;*.vob;*;*.bdmv ";
+inline constexpr std::string_view kDefaultNoFolders = "sample;demo";
+inline constexpr std::string_view kDefaultNoText =
+    "4K;1080P;720P;AAC;576P;480P;360P;x264;HDTV;KORSUB;HDRip;BluRay;DTS;H264;WEB-DL;WEBRip;WEB;"
+    "2160P;AC3";
+
+// A value comes back cut to this many characters.
+inline constexpr std::size_t kMaxSettingLength = 2047;
+
+// "设置.ini" in the program folder.
+std::filesystem::path SettingsFilePath();
+
+// One value from the settings file as it is now; `fallback` (without trailing blanks) when the
+// file or key is missing. At most 2047 characters come back.
+std::string ReadSetting(std::string_view section, std::string_view key,
+                        std::string_view fallback = {});
+
+// Writes key=value (empty values as "key="), creating the file on first use.
+// Throws IniWriteError ("Unable to write to <path>") when the write is refused.
+void WriteSetting(std::string_view section, std::string_view key, std::string_view value);
+
+// Reads every setting into the process's current settings (dwTitle_Index and dwIsAdmin kept).
+void LoadSettings();
+
+// An independent copy of the current settings; safe while another thread reloads them.
+IniConfigData GetSettings();
+
+// Changes the current settings in place (the settings window's live preview, the unlock check).
+void ChangeSettings(const std::function<void(IniConfigData&)>& change);
+
+}  // namespace cineshelf

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cineshelf {
+
+// A failure of the SQLite layer, carrying SQLite's code and message and the statement text.
+class SqliteError : public std::runtime_error {
+public:
+    SqliteError(int code, const std::string& message, std::string_view sql);
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqliteConnection = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// One prepared statement with bound text parameters; finalized when it goes out of scope.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Binds `value` as text (its bytes stored unchanged) to parameter `index` (from 1).
+    SqliteStatement& Bind(int index, std::string_view value);
+
+    // Steps once; true while a row is current.
+    bool Step();
+
+    int ColumnCount() const;
+    std::string ColumnName(int column) const;
+    // A value as text: NULL reads as "", a number as its decimal form.
+    std::string Text(int column) const;
+
+private:
+    [[noreturn]] void Fail(int code) const;
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    std::string sql_;
+};
+
+}  // namespace cineshelf

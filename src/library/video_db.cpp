@@ -1,0 +1,211 @@
+#include "library/video_db.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "library/program_folder.h"
+
+namespace cineshelf {
+namespace {
+
+constexpr std::array<std::string_view, 6> kColumns = {"Name", "Path", "Actor",
+                                                      "RunTime", "Show", "INFO"};
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// Holds the connection's mutex, so a multi-statement operation runs as one step.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) {
+        sqlite3_mutex_enter(mutex_);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+std::string Contains(std::string_view text) { return "%" + std::string(text) + "%"; }
+
+void Execute(sqlite3* db, std::string_view sql) {
+    SqliteStatement statement(db, sql);
+    while (statement.Step()) {
+    }
+}
+
+}  // namespace
+
+void VideoDBData::Create() { Create(DataFolder()); }
+
+void VideoDBData::Create(const std::filesystem::path& dataFolder) {
+    Free();
+    Path = dataFolder;
+    DbPath = dataFolder / "Video.db";
+
+    std::error_code error;
+    std::filesystem::create_directories(Path, error);
+    if (error || !std::filesystem::is_directory(Path)) {
+        throw StoreError("无法创建数据文件夹 " + Path.string() + ": " + error.message());
+    }
+    if (sqlite3_threadsafe() != 1) {
+        throw StoreError("SQLite 未以串行多线程模式编译");
+    }
+
+    sqlite3* raw = nullptr;
+    const int code = sqlite3_open_v2(DbPath.c_str(), &raw,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                         SQLITE_OPEN_FULLMUTEX,
+                                     nullptr);
+    SqliteConnection connection(raw);
+    if (code != SQLITE_OK) {
+        throw StoreError("无法打开数据库 " + DbPath.string() + ": " +
+                         (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)));
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    try {
+        // The first read fails with SQLITE_NOTADB for a file that is not a database;
+        // nothing has been written to it at that point.
+        SqliteStatement lookup(raw,
+                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                               "name = 'testTable' COLLATE NOCASE");
+        const bool haveTable = lookup.Step();
+        Execute(raw, "PRAGMA journal_mode=WAL");
+        Execute(raw, "PRAGMA synchronous=NORMAL");
+        if (!haveTable) {
+            Execute(raw, kCreateTableSql);
+        }
+    } catch (const SqliteError& e) {
+        if (e.code() == SQLITE_NOTADB) {
+            throw StoreError(DbPath.string() + " 不是有效的数据库文件, 未作任何改动");
+        }
+        throw StoreError("无法打开数据库 " + DbPath.string() + ": " + e.what());
+    }
+    sldb = std::move(connection);
+}
+
+void VideoDBData::Free() { sldb.reset(); }
+
+sqlite3* VideoDBData::Connection() const {
+    if (!sldb) {
+        throw StoreError("影片数据库未打开");
+    }
+    return sldb.get();
+}
+
+void VideoDBData::CheckColumnName(std::string_view column) {
+    for (const auto name : kColumns) {
+        if (SameIgnoringAsciiCase(name, column)) {
+            return;
+        }
+    }
+    throw StoreError("未知的数据列: " + std::string(column));
+}
+
+bool VideoDBData::AddItem(std::string_view name, std::string_view path, std::string_view actor,
+                          std::string_view runTime) {
+    sqlite3* db = Connection();
+    ConnectionLock lock(db);
+    {
+        SqliteStatement exists(db, "SELECT 1 FROM testTable WHERE Path = ?");
+        if (exists.Bind(1, path).Step()) {
+            return false;
+        }
+    }
+    SqliteStatement insert(db, "INSERT INTO testTable(name,Path,Actor,Runtime) VALUES (?,?,?,?)");
+    insert.Bind(1, name).Bind(2, path).Bind(3, actor).Bind(4, runTime).Step();
+    return true;
+}
+
+void VideoDBData::DeletelItem(std::string_view path) {
+    sqlite3* db = Connection();
+    SqliteStatement statement(db, "DELETE FROM testTable WHERE Path = ?");
+    statement.Bind(1, path).Step();
+}
+
+std::string VideoDBData::GetItem(std::string_view path, std::string_view column) {
+    CheckColumnName(column);
+    sqlite3* db = Connection();
+    SqliteStatement statement(db, "SELECT " + std::string(column) + ",Path FROM testTable WHERE Path = ?");
+    if (!statement.Bind(1, path).Step()) {
+        return {};
+    }
+    return statement.Text(0);
+}
+
+void VideoDBData::UPDATEItem(std::string_view path, std::string_view column, std::string_view text) {
+    CheckColumnName(column);
+    sqlite3* db = Connection();
+    SqliteStatement statement(db, "UPDATE testTable SET " + std::string(column) + " = ? WHERE Path = ?");
+    statement.Bind(1, text).Bind(2, path).Step();
+}
+
+mData VideoDBData::Search(std::string_view text) {
+    return Query("SELECT * FROM testTable WHERE Path LIKE ? and name LIKE ?",
+                 {Contains(text), Contains(text)}, kPath | kName | kInfo);
+}
+
+mData VideoDBData::Search_ActorS(std::string_view text) {
+    if (text.empty()) {
+        return Query("SELECT * FROM testTable", {}, kPath | kName | kActor);
+    }
+    return Query("SELECT * FROM testTable WHERE Actor LIKE ?", {Contains(text)},
+                 kPath | kName | kActor);
+}
+
+mData VideoDBData::SortName() {
+    return Query("SELECT * FROM testTable ORDER BY Name", {}, kPath | kName | kEmptyActor);
+}
+
+mData VideoDBData::SortRunTime() {
+    return Query("SELECT * FROM testTable ORDER BY RunTime desc", {}, kPath | kName | kEmptyActor);
+}
+
+mData VideoDBData::SortRandom() {
+    return Query("SELECT * FROM testTable ORDER BY random()", {}, kPath | kName | kEmptyActor);
+}
+
+std::vector<VideoRow> VideoDBData::AllRows() {
+    SqliteStatement statement(Connection(), "SELECT Name,Path,Actor,RunTime,INFO FROM testTable");
+    std::vector<VideoRow> rows;
+    while (statement.Step()) {
+        rows.push_back({statement.Text(0), statement.Text(1), statement.Text(2), statement.Text(3),
+                        statement.Text(4)});
+    }
+    return rows;
+}
+
+mData VideoDBData::Query(std::string_view sql, const std::vector<std::string>& parameters,
+                         unsigned fill) {
+    sqlite3* db = Connection();
+    SqliteStatement statement(db, sql);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        statement.Bind(static_cast<int>(i + 1), parameters[i]);
+    }
+    int path = -1, name = -1, actor = -1, info = -1;
+    for (int column = 0; column < statement.ColumnCount(); ++column) {
+        const auto columnName = statement.ColumnName(column);
+        if (columnName == "Path") path = column;
+        if (columnName == "Name") name = column;
+        if (columnName == "Actor") actor = column;
+        if (columnName == "INFO") info = column;
+    }
+    mData result;
+    while (statement.Step()) {
+        if (fill & kPath) result.dwPath.push_back(statement.Text(path));
+        if (fill & kName) result.dwName.push_back(statement.Text(name));
+        if (fill & kActor) result.dwActorS.push_back(statement.Text(actor));
+        if (fill & kEmptyActor) result.dwActorS.emplace_back();
+        if (fill & kInfo) result.dwInfo.push_back(statement.Text(info));
+    }
+    return result;
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/sqlite_statement.h"
+
+namespace cineshelf {
+
+// The result of a listing: parallel lists, element i of each filled list belonging to row i.
+struct mData {
+    std::vector<std::string> dwPath;
+    std::vector<std::string> dwName;
+    std::vector<std::string> dwActorS;  // filled by Search_ActorS (and empty pieces by the sorts)
+    std::vector<std::string> dwInfo;    // filled by Search
+};
+
+// A request to change one column of one row.
+struct SetDBData {
+    std::string dwFileName;  // the row's Path
+    std::string dwName;      // the column
+    std::string dwTxet;      // the new text
+};
+
+// One whole row of the table (Show is never used and left out).
+struct VideoRow {
+    std::string Name;
+    std::string Path;
+    std::string Actor;
+    std::string RunTime;
+    std::string INFO;
+};
+
+// The store cannot be used: its folder or file could not be opened, or it is not open.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The exact statement that creates the library table.
+inline constexpr std::string_view kCreateTableSql =
+    "CREATE TABLE testTable ( [Name]VARCHAR (255),[Path]VARCHAR (255) UNIQUE,[Actor] TEXT,"
+    "[RunTime] DATE,[Show] BOOLEAN,[INFO] VARCHAR)";
+
+// The library store: one SQLite connection to Data/Video.db, shared by the UI thread and the
+// workers (SQLite's serialized mode; each operation holds the connection's mutex while it runs).
+// Every value is bound as a parameter; column names come only from the table's own columns.
+class VideoDBData {
+public:
+    std::filesystem::path Path;    // the Data folder
+    std::filesystem::path DbPath;  // the database file
+
+    // Makes Data/ below the program folder (or `dataFolder`), opens or creates Video.db and
+    // the table. Throws StoreError when the folder cannot be made or the file is not a SQLite
+    // database; the user's file is never replaced.
+    void Create();
+    void Create(const std::filesystem::path& dataFolder);
+
+    bool IsOpen() const { return sldb != nullptr; }
+
+    // Adds a row unless Path is stored already (then returns false and changes nothing).
+    bool AddItem(std::string_view name, std::string_view path, std::string_view actor,
+                 std::string_view runTime);
+    void DeletelItem(std::string_view path);
+    // Column `column` of the row of `path`, or "" when there is no such row.
+    std::string GetItem(std::string_view path, std::string_view column);
+    void UPDATEItem(std::string_view path, std::string_view column, std::string_view text);
+
+    // Rows whose Path and Name both contain `text` (LIKE wildcards act); Path, Name, INFO.
+    mData Search(std::string_view text);
+    // Rows whose Actor contains `text`, or every row for an empty text; Path, Name, Actor.
+    mData Search_ActorS(std::string_view text);
+    mData SortName();
+    mData SortRunTime();
+    mData SortRandom();
+    // Every row in table order.
+    std::vector<VideoRow> AllRows();
+
+    void Free();
+
+    // Throws StoreError unless `column` is one of the table's columns (any letter case).
+    static void CheckColumnName(std::string_view column);
+
+private:
+    enum Fill : unsigned { kPath = 1, kName = 2, kActor = 4, kInfo = 8, kEmptyActor = 16 };
+    mData Query(std::string_view sql, const std::vector<std::string>& parameters, unsigned fill);
+    sqlite3* Connection() const;
+
+    SqliteConnection sldb;
+};
+
+}  // namespace cineshelf

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string out;
+};
+
+// Runs cineshelf-cli with CINESHELF_HOME set to `home`; stderr goes to stdout.
+Result RunCli(const std::filesystem::path& home, const std::string& arguments) {
+    const std::string command = "CINESHELF_HOME='" + home.string() + "' '" CINESHELF_CLI "' " +
+                                arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CliTest, SettingsJsonPrintsTheDefaults) {
+    test::TempDir home;
+    const auto result = RunCli(home.path(), "settings --json");
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    const auto settings = nlohmann::json::parse(result.out);
+    EXPECT_TRUE(settings["dwFormat"].get<std::string>().ends_with(";*;*.bdmv"));
+    EXPECT_EQ(settings["dwSmallimg_Range"], "8");
+    EXPECT_EQ(settings["dwHspacer"], "12");
+    EXPECT_EQ(settings["dwVspacer"], "12");
+    EXPECT_EQ(settings["dwTitleAlign"], "中");
+    EXPECT_EQ(settings["dwTitleMode"], "年月日");
+    EXPECT_TRUE(settings["dwDirList"].is_array());
+    EXPECT_EQ(settings["dwIsAdmin"], -1);
+}
+
+TEST(CliTest, ListOnAFreshHomeCreatesTheStoreAndPrintsNothing) {
+    test::TempDir home;
+    const auto result = RunCli(home.path(), "list");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Video.db"));
+}
+
+TEST(CliTest, ListPrintsStoredFilmsInBothForms) {
+    test::TempDir home;
+    ASSERT_EQ(RunCli(home.path(), "list").exitCode, 0);
+    sqlite3* db = nullptr;
+    sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db);
+    sqlite3_exec(db,
+                 "INSERT INTO testTable(Name,Path,Actor,RunTime,INFO) VALUES "
+                 "('Alien','/f/alien.mkv','Sigourney Weaver|Tom Skerritt','1979-05-25',NULL),"
+                 "('odd','/f/\xFF.mkv','','2019',NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    const auto text = RunCli(home.path(), "list");
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out,
+              "/f/alien.mkv\tAlien\tSigourney Weaver|Tom Skerritt\t1979-05-25\t\n"
+              "/f/\xEF\xBF\xBD.mkv\todd\t\t2019\t\n");
+
+    const auto json = RunCli(home.path(), "--json list");
+    ASSERT_EQ(json.exitCode, 0);
+    const auto films = nlohmann::json::parse(json.out);
+    ASSERT_EQ(films.size(), 2u);
+    EXPECT_EQ(films[0]["Name"], "Alien");
+    EXPECT_EQ(films[0]["Path"], "/f/alien.mkv");
+    EXPECT_EQ(films[0]["Actor"], "Sigourney Weaver|Tom Skerritt");
+    EXPECT_EQ(films[0]["RunTime"], "1979-05-25");
+    EXPECT_EQ(films[0]["INFO"], "");
+}
+
+TEST(CliTest, UsageErrorsExitWithTwo) {
+    test::TempDir home;
+    for (const std::string arguments : {"", "nonsense", "list --bogus", "settings extra"}) {
+        const auto result = RunCli(home.path(), arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments;
+        EXPECT_NE(result.out.find("cineshelf-cli"), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(RunCli(home.path(), "--help").exitCode, 0);
+}
+
+TEST(CliTest, AStoreThatIsNotADatabaseFailsWithExitOne) {
+    test::TempDir home;
+    test::WriteFile(home.path() / "Data" / "Video.db", "not a database");
+    const auto result = RunCli(home.path(), "list");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("Video.db"), std::string::npos) << result.out;
+    EXPECT_EQ(test::ReadFile(home.path() / "Data" / "Video.db"), "not a database");
+}
+
+}  // namespace
+}  // namespace cineshelf

@@ -1,0 +1,197 @@
+#include "library/video_db.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class VideoDBTest : public testing::Test {
+protected:
+    void SetUp() override { store.Create(home.path() / "Data"); }
+    void TearDown() override { store.Free(); }
+
+    test::TempDir home;
+    VideoDBData store;
+};
+
+TEST_F(VideoDBTest, CreatesTheTableWithTheExactStatement) {
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Video.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db), SQLITE_OK);
+    SqliteStatement statement(db, "SELECT sql FROM sqlite_master WHERE name = 'testTable'");
+    ASSERT_TRUE(statement.Step());
+    EXPECT_EQ(statement.Text(0),
+              "CREATE TABLE testTable ( [Name]VARCHAR (255),[Path]VARCHAR (255) UNIQUE,"
+              "[Actor] TEXT,[RunTime] DATE,[Show] BOOLEAN,[INFO] VARCHAR)");
+    sqlite3_close(db);
+}
+
+TEST_F(VideoDBTest, AddingAStoredPathChangesNothing) {
+    EXPECT_TRUE(store.AddItem("Old", "/m/a.mkv", "A|B", "2019-05-01"));
+    EXPECT_FALSE(store.AddItem("New", "/m/a.mkv", "C", "2020-01-01"));
+    const auto rows = store.AllRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Name, "Old");
+    EXPECT_EQ(rows[0].Actor, "A|B");
+    EXPECT_EQ(rows[0].RunTime, "2019-05-01");
+    EXPECT_EQ(rows[0].INFO, "");
+}
+
+TEST_F(VideoDBTest, ReopeningKeepsRowsAndTheTable) {
+    store.AddItem("A", "/a.mkv", "", "");
+    store.Free();
+    store.Create(home.path() / "Data");
+    EXPECT_EQ(store.AllRows().size(), 1u);
+}
+
+TEST_F(VideoDBTest, ApostrophesAndOtherBytesRoundTrip) {
+    const std::string name = "It's a 'test'; DROP TABLE testTable; --";
+    const std::string path = "/films/O'Brien/\xFF\xFE odd.mkv";
+    ASSERT_TRUE(store.AddItem(name, path, "Conan O'Brien|Z", "2001-01-01"));
+    EXPECT_EQ(store.GetItem(path, "Name"), name);
+    EXPECT_THAT(store.Search_ActorS("O'Brien").dwPath, ElementsAre(path));
+    EXPECT_THAT(store.Search("O'Brien").dwPath, IsEmpty()) << "title lacks the text";
+    store.UPDATEItem(path, "name", "Don't");
+    EXPECT_EQ(store.GetItem(path, "NAME"), "Don't");
+    store.DeletelItem(path);
+    EXPECT_THAT(store.SortName().dwPath, IsEmpty());
+}
+
+TEST_F(VideoDBTest, LetterCaseOfPathsMatters) {
+    EXPECT_TRUE(store.AddItem("a", "/m/Film.mkv", "", ""));
+    EXPECT_TRUE(store.AddItem("b", "/m/film.mkv", "", ""));
+    EXPECT_EQ(store.AllRows().size(), 2u);
+    EXPECT_EQ(store.GetItem("/M/FILM.MKV", "Name"), "");
+}
+
+TEST_F(VideoDBTest, SearchNeedsTheTextInBothPathAndTitle) {
+    store.AddItem("Alien", "/films/Alien/alien.mkv", "Sigourney Weaver", "1979-05-25");
+    store.AddItem("Aliens", "/films/sequel.mkv", "", "1986-07-18");
+    store.AddItem("Heat", "/films/heat.mkv", "", "");
+
+    EXPECT_THAT(store.Search("Alien").dwPath, ElementsAre("/films/Alien/alien.mkv"));
+    EXPECT_THAT(store.Search("alien").dwPath, ElementsAre("/films/Alien/alien.mkv"));
+    const auto all = store.Search("");
+    EXPECT_EQ(all.dwPath.size(), 3u);
+    EXPECT_EQ(all.dwName.size(), 3u);
+    EXPECT_EQ(all.dwInfo.size(), 3u);
+    EXPECT_THAT(all.dwActorS, IsEmpty());
+}
+
+TEST_F(VideoDBTest, WildcardsInTheTextStillActAsWildcards) {
+    store.AddItem("ab", "/ab", "", "");
+    store.AddItem("a_b", "/a_b", "", "");
+    store.AddItem("axb", "/axb", "", "");
+    EXPECT_THAT(store.Search("a_b").dwPath, ElementsAre("/a_b", "/axb"));
+    EXPECT_EQ(store.Search("a%b").dwPath.size(), 3u);
+}
+
+TEST_F(VideoDBTest, ActorSearchFillsActorsAndEmptyTextListsAll) {
+    store.AddItem("A", "/a", "张三|李四", "");
+    store.AddItem("B", "/b", "王五", "");
+    const auto hits = store.Search_ActorS("李四");
+    EXPECT_THAT(hits.dwPath, ElementsAre("/a"));
+    EXPECT_THAT(hits.dwActorS, ElementsAre("张三|李四"));
+    EXPECT_THAT(hits.dwInfo, IsEmpty());
+    EXPECT_EQ(store.Search_ActorS("").dwPath.size(), 2u);
+}
+
+TEST_F(VideoDBTest, SortByDatePutsTextDatesThenEmptyThenBareYears) {
+    store.AddItem("y1999", "/1", "", "1999");
+    store.AddItem("d2001", "/2", "", "2001-01-01");
+    store.AddItem("none", "/3", "", "");
+    store.AddItem("y2020", "/4", "", "2020");
+    store.AddItem("d2019", "/5", "", "2019-05-01");
+    const auto sorted = store.SortRunTime();
+    EXPECT_THAT(sorted.dwName, ElementsAre("d2019", "d2001", "none", "y2020", "y1999"));
+    EXPECT_EQ(sorted.dwActorS.size(), 5u) << "one empty actor text per row";
+    EXPECT_THAT(sorted.dwInfo, IsEmpty());
+    EXPECT_EQ(store.GetItem("/4", "RunTime"), "2020");
+}
+
+TEST_F(VideoDBTest, SortByNameAndRandomListEveryRow) {
+    store.AddItem("b", "/b", "", "");
+    store.AddItem("a", "/a", "", "");
+    store.AddItem("c", "/c", "", "");
+    EXPECT_THAT(store.SortName().dwName, ElementsAre("a", "b", "c"));
+    auto random = store.SortRandom().dwName;
+    std::sort(random.begin(), random.end());
+    EXPECT_THAT(random, ElementsAre("a", "b", "c"));
+}
+
+TEST_F(VideoDBTest, EmptyTableGivesEmptyResults) {
+    for (const auto& result : {store.Search(""), store.Search_ActorS(""), store.Search_ActorS("x"),
+                               store.SortName(), store.SortRunTime(), store.SortRandom()}) {
+        EXPECT_THAT(result.dwPath, IsEmpty());
+        EXPECT_THAT(result.dwName, IsEmpty());
+        EXPECT_THAT(result.dwActorS, IsEmpty());
+        EXPECT_THAT(result.dwInfo, IsEmpty());
+    }
+}
+
+TEST_F(VideoDBTest, InfoIsEmptyUntilProbedAndMissingRowsReadEmpty) {
+    store.AddItem("a", "/a", "", "");
+    EXPECT_EQ(store.GetItem("/a", "INFO"), "");
+    store.UPDATEItem("/a", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    EXPECT_EQ(store.GetItem("/a", "INFO"), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    EXPECT_EQ(store.GetItem("/missing", "INFO"), "");
+}
+
+TEST_F(VideoDBTest, OnlyTheTableColumnsAreAccepted) {
+    store.AddItem("a", "/a", "", "");
+    EXPECT_THROW(store.GetItem("/a", "Name FROM testTable; --"), StoreError);
+    EXPECT_THROW(store.UPDATEItem("/a", "Name = 'x', Path", "y"), StoreError);
+    EXPECT_EQ(store.GetItem("/a", "Path"), "/a");
+}
+
+TEST_F(VideoDBTest, OperationsWithoutAConnectionReportAnError) {
+    store.Free();
+    EXPECT_THROW(store.AddItem("a", "/a", "", ""), StoreError);
+    EXPECT_THROW(store.SortName(), StoreError);
+    EXPECT_THROW(store.GetItem("/a", "INFO"), StoreError);
+}
+
+TEST_F(VideoDBTest, SharedConnectionServesSeveralThreads) {
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([this, t] {
+            for (int i = 0; i < 100; ++i) {
+                const auto path = "/t" + std::to_string(t) + "/" + std::to_string(i);
+                store.AddItem("n", path, "", "");
+                store.AddItem("n", path, "", "");  // the duplicate check and insert are one step
+                store.Search("");
+            }
+        });
+    }
+    workers.clear();
+    EXPECT_EQ(store.AllRows().size(), 400u);
+}
+
+TEST(VideoDBCreateTest, RefusesAFileThatIsNotADatabaseAndLeavesItAlone) {
+    test::TempDir home;
+    const std::string junk = "this is my diary, not a database\n";
+    test::WriteFile(home.path() / "Data" / "Video.db", junk);
+    VideoDBData store;
+    EXPECT_THROW(store.Create(home.path() / "Data"), StoreError);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(test::ReadFile(home.path() / "Data" / "Video.db"), junk);
+}
+
+TEST(VideoDBCreateTest, ReportsAFolderThatCannotBeMade) {
+    test::TempDir home;
+    test::WriteFile(home.path() / "Data", "a file where the folder should be");
+    VideoDBData store;
+    EXPECT_THROW(store.Create(home.path() / "Data"), StoreError);
+    EXPECT_FALSE(store.IsOpen());
+}
+
+}  // namespace
+}  // namespace cineshelf
