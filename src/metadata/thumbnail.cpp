@@ -1,0 +1,1 @@
+// Poster thumbnails (being written).
