@@ -45,3 +45,29 @@ function(cineshelf_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# A Qt Widgets library target made of every source file in the calling folder.
+function(cineshelf_qt_library target)
+  cineshelf_library(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# A GoogleTest executable for Qt code: its main() makes a QApplication first.
+function(cineshelf_qt_tests name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  cineshelf_target(${name})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARGN} cineshelf_qt_test_main Qt6::Test GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    CINESHELF_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    CINESHELF_REAL_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/real"
+    CINESHELF_RESOURCE_ARCHIVE="${CMAKE_BINARY_DIR}/bin/Resource/Resource.rdb")
+  add_dependencies(${name} cineshelf_resources)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

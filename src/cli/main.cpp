@@ -17,7 +17,8 @@ namespace {
 
 int Run(int argc, char** argv) {
     CliContext context;
-    CLI::App app{"CineShelf 影片库的命令行工具: 与桌面程序共用设置文件和影片数据库。", "cineshelf-cli"};
+    CLI::App app{"CineShelf 影片库的命令行工具: 与桌面程序共用设置文件和影片数据库。",
+                 "cineshelf-cli"};
     app.set_version_flag("--version", "cineshelf-cli 0.1.0");
     app.add_flag("--json", context.json, "以 JSON 输出, 键名为记录的字段名");
     app.require_subcommand(1);
@@ -49,7 +50,8 @@ int Run(int argc, char** argv) {
         std::cout << app.version() << '\n';
         return kExitOk;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "cineshelf-cli: " << e.what() << '\n' << app.help("", CLI::AppFormatMode::Normal);
+        std::cerr << "cineshelf-cli: " << e.what() << '\n'
+                  << app.help("", CLI::AppFormatMode::Normal);
         return kExitUsage;
     }
 

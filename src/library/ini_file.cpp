@@ -25,7 +25,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(a[i]) != lower(b[i])) {
             return false;
         }
@@ -119,15 +121,16 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
         if (!inSection) {
             continue;
         }
-        if (const auto pair = SplitKeyValue(line); pair && EqualsIgnoringAsciiCase(pair->key, key)) {
+        if (const auto pair = SplitKeyValue(line);
+            pair && EqualsIgnoringAsciiCase(pair->key, key)) {
             return std::string(pair->value);
         }
     }
     return std::nullopt;
 }
 
-void WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                   std::string_view value) {
+void WriteIniValue(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::string_view value) {
     bool crlf = false;
     bool exists = false;
     auto lines = ReadLines(file, &crlf, &exists);
@@ -155,7 +158,8 @@ void WriteIniValue(const std::filesystem::path& file, std::string_view section, 
         if (!Trim(lines[i]).empty()) {
             insertAt = i + 1;
         }
-        if (const auto pair = SplitKeyValue(lines[i]); pair && EqualsIgnoringAsciiCase(pair->key, key)) {
+        if (const auto pair = SplitKeyValue(lines[i]);
+            pair && EqualsIgnoringAsciiCase(pair->key, key)) {
             lines[i] = entry;
             written = true;
         }

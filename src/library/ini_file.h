@@ -10,7 +10,7 @@ namespace cineshelf {
 
 // A write to an INI file that the system refused: "Unable to write to <full path>".
 class IniWriteError : public std::runtime_error {
-public:
+  public:
     explicit IniWriteError(const std::filesystem::path& file);
 };
 
@@ -24,7 +24,7 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 // Sets key=value in the section, creating the file and the section when needed and keeping
 // every other line. The new content goes to a temporary file that is renamed over the old one.
 // Throws IniWriteError when that fails.
-void WriteIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                   std::string_view value);
+void WriteIniValue(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::string_view value);
 
 }  // namespace cineshelf

@@ -12,7 +12,7 @@ namespace {
 
 // Walks the key's characters first to last, over and over.
 class KeyCursor {
-public:
+  public:
     explicit KeyCursor(std::string_view key) : key_(key.empty() ? kDefaultPasswordKey : key) {}
 
     unsigned Next() {
@@ -20,7 +20,7 @@ public:
         return static_cast<unsigned char>(key_[position_ - 1]);
     }
 
-private:
+  private:
     std::string_view key_;
     std::size_t position_ = 0;
 };

@@ -13,7 +13,7 @@ inline constexpr std::string_view kDefaultPasswordKey = "Quiet Field";
 
 // A stored form that cannot be unscrambled (too short, or not hexadecimal).
 class PasswordFormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -11,19 +11,19 @@ namespace cineshelf {
 
 // The user's settings as held in memory. Numbers stay decimal text; their users convert them.
 struct IniConfigData {
-    std::string dwFormat;          // video file patterns, ";"-separated
-    std::string dwNoFolders;       // excluded folder names, ";"-separated
-    std::string dwNoText;          // keywords removed from titles made from file names
-    std::string dwTitle_Index;     // never loaded
-    std::string dwSmallimg_Range;  // corner radius of the posters
+    std::string dwFormat;                // video file patterns, ";"-separated
+    std::string dwNoFolders;             // excluded folder names, ";"-separated
+    std::string dwNoText;                // keywords removed from titles made from file names
+    std::string dwTitle_Index;           // never loaded
+    std::string dwSmallimg_Range;        // corner radius of the posters
     std::vector<std::string> dwDirList;  // library folders
-    std::string dwPlayerPath;      // external player; empty opens with the associated program
-    std::string dwPassword;        // scrambled unlock password, as stored
-    std::int32_t dwIsAdmin = 0;    // unlock state: -1 none set, 0 locked, 1 unlocked
-    std::string dwHspacer;         // horizontal gap between posters
-    std::string dwVspacer;         // vertical gap between posters
-    std::string dwTitleAlign;      // "左", "中" or "右"
-    std::string dwTitleMode;       // "年月日", "年" or "不显示"
+    std::string dwPlayerPath;            // external player; empty opens with the associated program
+    std::string dwPassword;              // scrambled unlock password, as stored
+    std::int32_t dwIsAdmin = 0;          // unlock state: -1 none set, 0 locked, 1 unlocked
+    std::string dwHspacer;               // horizontal gap between posters
+    std::string dwVspacer;               // vertical gap between posters
+    std::string dwTitleAlign;            // "左", "中" or "右"
+    std::string dwTitleMode;             // "年月日", "年" or "不显示"
 };
 
 // Section and key names of the settings file.

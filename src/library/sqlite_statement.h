@@ -11,11 +11,11 @@ namespace cineshelf {
 
 // A failure of the SQLite layer, carrying SQLite's code and message and the statement text.
 class SqliteError : public std::runtime_error {
-public:
+  public:
     SqliteError(int code, const std::string& message, std::string_view sql);
     int code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -26,7 +26,7 @@ using SqliteConnection = std::unique_ptr<sqlite3, SqliteCloser>;
 
 // One prepared statement with bound text parameters; finalized when it goes out of scope.
 class SqliteStatement {
-public:
+  public:
     SqliteStatement(sqlite3* db, std::string_view sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
@@ -43,7 +43,7 @@ public:
     // A value as text: NULL reads as "", a number as its decimal form.
     std::string Text(int column) const;
 
-private:
+  private:
     [[noreturn]] void Fail(int code) const;
 
     sqlite3* db_;

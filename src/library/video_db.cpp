@@ -9,7 +9,7 @@
 namespace cineshelf {
 namespace {
 
-constexpr std::array<std::string_view, 6> kColumns = {"Name", "Path", "Actor",
+constexpr std::array<std::string_view, 6> kColumns = {"Name",    "Path", "Actor",
                                                       "RunTime", "Show", "INFO"};
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -21,7 +21,7 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // Holds the connection's mutex, so a multi-statement operation runs as one step.
 class ConnectionLock {
-public:
+  public:
     explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) {
         sqlite3_mutex_enter(mutex_);
     }
@@ -29,7 +29,7 @@ public:
     ConnectionLock(const ConnectionLock&) = delete;
     ConnectionLock& operator=(const ConnectionLock&) = delete;
 
-private:
+  private:
     sqlite3_mutex* mutex_;
 };
 
@@ -60,10 +60,9 @@ void VideoDBData::Create(const std::filesystem::path& dataFolder) {
     }
 
     sqlite3* raw = nullptr;
-    const int code = sqlite3_open_v2(DbPath.c_str(), &raw,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                         SQLITE_OPEN_FULLMUTEX,
-                                     nullptr);
+    const int code = sqlite3_open_v2(
+        DbPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
     SqliteConnection connection(raw);
     if (code != SQLITE_OK) {
         throw StoreError("无法打开数据库 " + DbPath.string() + ": " +
@@ -133,17 +132,20 @@ void VideoDBData::DeletelItem(std::string_view path) {
 std::string VideoDBData::GetItem(std::string_view path, std::string_view column) {
     CheckColumnName(column);
     sqlite3* db = Connection();
-    SqliteStatement statement(db, "SELECT " + std::string(column) + ",Path FROM testTable WHERE Path = ?");
+    SqliteStatement statement(
+        db, "SELECT " + std::string(column) + ",Path FROM testTable WHERE Path = ?");
     if (!statement.Bind(1, path).Step()) {
         return {};
     }
     return statement.Text(0);
 }
 
-void VideoDBData::UPDATEItem(std::string_view path, std::string_view column, std::string_view text) {
+void VideoDBData::UPDATEItem(std::string_view path, std::string_view column,
+                             std::string_view text) {
     CheckColumnName(column);
     sqlite3* db = Connection();
-    SqliteStatement statement(db, "UPDATE testTable SET " + std::string(column) + " = ? WHERE Path = ?");
+    SqliteStatement statement(
+        db, "UPDATE testTable SET " + std::string(column) + " = ? WHERE Path = ?");
     statement.Bind(1, text).Bind(2, path).Step();
 }
 

@@ -36,7 +36,7 @@ struct VideoRow {
 
 // The store cannot be used: its folder or file could not be opened, or it is not open.
 class StoreError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -49,7 +49,7 @@ inline constexpr std::string_view kCreateTableSql =
 // workers (SQLite's serialized mode; each operation holds the connection's mutex while it runs).
 // Every value is bound as a parameter; column names come only from the table's own columns.
 class VideoDBData {
-public:
+  public:
     std::filesystem::path Path;    // the Data folder
     std::filesystem::path DbPath;  // the database file
 
@@ -84,7 +84,7 @@ public:
     // Throws StoreError unless `column` is one of the table's columns (any letter case).
     static void CheckColumnName(std::string_view column);
 
-private:
+  private:
     enum Fill : unsigned { kPath = 1, kName = 2, kActor = 4, kInfo = 8, kEmptyActor = 16 };
     mData Query(std::string_view sql, const std::vector<std::string>& parameters, unsigned fill);
     sqlite3* Connection() const;

@@ -18,13 +18,14 @@ struct Result {
 
 // Runs cineshelf-cli with CINESHELF_HOME set to `home`; stderr goes to stdout.
 Result RunCli(const std::filesystem::path& home, const std::string& arguments) {
-    const std::string command = "CINESHELF_HOME='" + home.string() + "' '" CINESHELF_CLI "' " +
-                                arguments + " 2>&1";
+    const std::string command =
+        "CINESHELF_HOME='" + home.string() + "' '" CINESHELF_CLI "' " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }

@@ -14,7 +14,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 class VideoDBTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { store.Create(home.path() / "Data"); }
     void TearDown() override { store.Free(); }
 

@@ -12,9 +12,10 @@ namespace cineshelf::test {
 
 // A fresh folder that is removed again at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cineshelf-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "cineshelf-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempDir() {
@@ -28,13 +29,13 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // A temporary program folder: CINESHELF_HOME points at it while the object lives.
 class TempHome : public TempDir {
-public:
+  public:
     TempHome() { ::setenv("CINESHELF_HOME", path().c_str(), 1); }
     ~TempHome() { ::unsetenv("CINESHELF_HOME"); }
 };

@@ -1,0 +1,31 @@
+#include <iostream>
+#include <memory>
+
+#include "cli/command.h"
+#include "cli/output.h"
+#include "library/video_db.h"
+
+namespace cineshelf::cli {
+namespace {
+
+int Delete(const std::string& path) {
+    VideoDBData store;
+    store.Create();
+    if (store.GetItem(path, "Path").empty()) {
+        std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(path) << '\n';
+        return kExitFailure;
+    }
+    store.DeletelItem(path);
+    std::cout << "已从库中删除 (文件仍在磁盘上): " << Printable(path) << '\n';
+    return kExitOk;
+}
+
+const CommandRegistrar registrar(50, [](CLI::App& app, const CliContext&) -> CommandRunner {
+    auto path = std::make_shared<std::string>();
+    auto* sub = app.add_subcommand("delete", "从库中删除一部影片 (磁盘上的文件不动)");
+    sub->add_option("PATH", *path, "库中存储的视频路径 (与 list 显示的完全相同)")->required();
+    return [path] { return Delete(*path); };
+});
+
+}  // namespace
+}  // namespace cineshelf::cli
