@@ -1,0 +1,192 @@
+#include "metadata/media_probe.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+
+#include "library/split_text.h"
+#include "library/video_db.h"
+
+namespace cineshelf {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The whole of `text` (blanks around it allowed, an optional sign) as a decimal integer.
+template <typename Integer>
+bool ReadInteger(std::string_view text, Integer& value) {
+    text = TrimBlanks(text);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && !text.empty();
+}
+
+template <typename Integer>
+Integer IntegerOrZero(std::string_view text) {
+    Integer value = 0;
+    return ReadInteger(text, value) ? value : 0;
+}
+
+// The whole of `text` as a finite decimal number, with "." or the locale's decimal separator.
+bool ReadDecimal(std::string_view text, double& value) {
+    text = TrimBlanks(text);
+    const std::string_view separator = std::localeconv()->decimal_point;
+    std::string number;
+    while (!text.empty()) {
+        if (!separator.empty() && separator != "." && text.starts_with(separator)) {
+            number += '.';
+            text.remove_prefix(separator.size());
+        } else {
+            number += text.front();
+            text.remove_prefix(1);
+        }
+    }
+    std::string_view digits = number;
+    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
+        digits.remove_prefix(1);
+    }
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return error == std::errc() && stop == end && !digits.empty() && std::isfinite(value);
+}
+
+// Nearest integer, a value exactly halfway going to the even neighbour.
+double RoundHalfToEven(double value) {
+    const double rounded = std::round(value);  // halves away from zero
+    if (std::fabs(value - std::trunc(value)) == 0.5) {
+        return 2.0 * std::round(value / 2.0);
+    }
+    return rounded;
+}
+
+std::string Printf(const char* format, double value) {
+    char buffer[400];
+    const int length = std::snprintf(buffer, sizeof buffer, format, value);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+MediaValues ReadMediaValues(const MediaFile& file) {
+    return {{file.Get(kStreamVideo, 0, "Width"), file.Get(kStreamVideo, 0, "Height"),
+             file.Get(kStreamGeneral, 0, "FileSize"), file.Get(kStreamGeneral, 0, "Format"),
+             file.Get(kStreamVideo, 0, "FrameRate"),
+             file.Get(kStreamVideo, 0, "DisplayAspectRatio/String"),
+             file.Get(kStreamAudio, 0, "Format"), file.Get(kStreamVideo, 0, "BitRate/String")}};
+}
+
+std::string BuildInfoText(const MediaValues& values) {
+    std::string info;
+    for (int i = 0; i < 7; ++i) {
+        info += values.values[i];
+        info += ',';
+    }
+    for (const char c : values.values[7]) {
+        if (c == ' ' || c == '/') {
+            continue;
+        }
+        info += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return info;
+}
+
+ProbeResult ProbeFile(const MediaInfoLibrary& library, const std::filesystem::path& path) {
+    const MediaFile file(library, path);
+    if (!file.IsOpen()) {
+        return {false, std::string(kEmptyInfoText)};
+    }
+    return {true, BuildInfoText(ReadMediaValues(file))};
+}
+
+InfoData ParseInfoText(std::string_view info) {
+    const auto fields = SplitText(info, ",");
+    const auto field = [&fields](std::size_t number) -> std::string {
+        return number <= fields.size() ? fields[number - 1] : std::string();
+    };
+    InfoData data;
+    data.dwWidth = IntegerOrZero<std::int32_t>(field(1));
+    data.dwHeight = IntegerOrZero<std::int32_t>(field(2));
+    data.dwFize = field(3);
+    data.dwVideoFormat = field(4);
+    data.dwAudioFormat = field(7);
+    data.dwFPS = field(5);
+    data.dwRatio = field(6);
+    data.dwBitRate = field(8);
+    return data;
+}
+
+std::string FormatFileSize(std::string_view text) {
+    const auto bytes = IntegerOrZero<std::int64_t>(text);
+    constexpr std::int64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
+    if (bytes >= kGB) {
+        return Printf("%.2fGB", static_cast<double>(bytes) / static_cast<double>(kGB));
+    }
+    if (bytes >= kMB) {
+        return Printf("%.2fMB", static_cast<double>(bytes) / static_cast<double>(kMB));
+    }
+    if (bytes >= kKB) {
+        return Printf("%.2fKB", static_cast<double>(bytes) / static_cast<double>(kKB));
+    }
+    return std::to_string(bytes) + "Byte";
+}
+
+std::string FormatFrameRate(std::string_view text) {
+    double rate = 0;
+    if (!ReadDecimal(text, rate) || rate == 0) {
+        return {};
+    }
+    double rounded = RoundHalfToEven(rate);
+    if (rounded == 0) {
+        rounded = 0;  // no "-0"
+    }
+    return Printf("%.0f", rounded) + "FPS";
+}
+
+std::string ShortContainerName(std::string_view format) {
+    if (format == "Matroska") return "MKV";
+    if (format == "MPEG-4") return "MP4";
+    if (format == "Windows Media") return "WMV";
+    if (format == "MPEG-PS") return "MPG";
+    return std::string(format);
+}
+
+std::size_t ProbeStore(VideoDBData& store, const MediaInfoLibrary& library,
+                       const ProbeResultCallback& onResult, std::stop_token stop) {
+    if (!library.Usable()) {
+        return 0;
+    }
+    // Rows added after this listing wait for the next run.
+    const mData rows = store.Search("");
+    std::size_t probed = 0;
+    for (std::size_t i = 0; i < rows.dwPath.size(); ++i) {
+        if (stop.stop_requested()) {
+            break;
+        }
+        if (i < rows.dwInfo.size() && !rows.dwInfo[i].empty()) {
+            continue;
+        }
+        // Even an unreadable file gets a non-empty text, so it is not probed again.
+        const ProbeResult result = ProbeFile(library, rows.dwPath[i]);
+        if (onResult) {
+            onResult(rows.dwPath[i], result.info);
+        }
+        ++probed;
+    }
+    return probed;
+}
+
+std::size_t ProbeStore(VideoDBData& store, const ProbeResultCallback& onResult,
+                       std::stop_token stop) {
+    const MediaInfoLibrary* library = LoadedMediaInfo();
+    return library != nullptr ? ProbeStore(store, *library, onResult, std::move(stop)) : 0;
+}
+
+}  // namespace cineshelf
