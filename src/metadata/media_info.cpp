@@ -141,6 +141,9 @@ const MediaInfoLibrary* LoadedMediaInfo() { return loadedLibrary.load(); }
 
 MediaFile::MediaFile(const MediaInfoLibrary& library, const std::filesystem::path& path)
     : api_(library.Api()) {
+    if (!library.Usable()) {
+        return;  // never call into a library that is missing or incomplete
+    }
     handle_ = api_.New();
     if (handle_ == nullptr) {
         return;

@@ -62,7 +62,7 @@ const MediaInfoLibrary* LoadedMediaInfo();
 class MediaFile {
   public:
     // Makes a handle and opens `path` (any bytes: a name that is not UTF-8 is reached through
-    // a descriptor). `library` must be usable and outlive this object.
+    // a descriptor). `library` must outlive this object; an unusable one opens nothing.
     MediaFile(const MediaInfoLibrary& library, const std::filesystem::path& path);
     ~MediaFile();
     MediaFile(const MediaFile&) = delete;

@@ -46,7 +46,7 @@ struct ProbeResult {
     std::string info;     // the INFO text; kEmptyInfoText when not opened
 };
 
-// Probes one file with a handle of its own. `library` must be usable.
+// Probes one file with a handle of its own (not opened when `library` is not usable).
 ProbeResult ProbeFile(const MediaInfoLibrary& library, const std::filesystem::path& path);
 
 // Splits an INFO text at "," into its fields; missing fields read as empty (numbers as 0).

@@ -38,8 +38,12 @@ std::filesystem::path VideoFolder() {
 // The process-wide library, as the program loads it at start-up.
 const MediaInfoLibrary& Library() {
     static const bool loaded = LoadMediaInfo();
-    EXPECT_TRUE(loaded);
-    return *LoadedMediaInfo();
+    EXPECT_TRUE(loaded) << "libmediainfo0v5 is not installed";
+    if (const auto* library = LoadedMediaInfo()) {
+        return *library;
+    }
+    static const MediaInfoLibrary missing("libcineshelf-no-such-library.so.0");
+    return missing;  // the tests then fail instead of crashing
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,6 +244,7 @@ TEST_F(StoreProbeTest, AMissingLibraryMeansNoProbe) {
     EXPECT_FALSE(missing.LoadError().empty());
     EXPECT_EQ(Probe(missing), 0u);
     EXPECT_THAT(results, IsEmpty());
+    EXPECT_FALSE(ProbeFile(missing, home.path() / "gone.mkv").opened);
     EXPECT_EQ(store.GetItem((home.path() / "gone.mkv").string(), "INFO"), "");
 }
 
@@ -251,6 +256,7 @@ TEST_F(StoreProbeTest, ALibraryWithoutTheEntryPointsIsNeverCalled) {
     EXPECT_EQ(other.Api().New, nullptr);
     EXPECT_EQ(Probe(other), 0u);
     EXPECT_THAT(results, IsEmpty());
+    EXPECT_EQ(ProbeFile(other, home.path() / "gone.mkv").info, ",,,,,,,");
 }
 
 TEST_F(StoreProbeTest, ProbesRowsWithoutInfoOnceAndNeverWritesTheStore) {
