@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -45,11 +46,11 @@ TEST(CliTest, SettingsJsonPrintsTheDefaults) {
     EXPECT_EQ(settings["dwIsAdmin"], -1);
 }
 
-TEST(CliTest, ListOnAFreshHomeCreatesTheStoreAndPrintsNothing) {
+TEST(CliTest, ListOnAFreshHomeCreatesTheStoreAndListsNothing) {
     test::TempDir home;
     const auto result = RunCli(home.path(), "list");
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, "共0个结果,耗时0秒。\n");
     EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Video.db"));
 }
 
@@ -67,19 +68,28 @@ TEST(CliTest, ListPrintsStoredFilmsInBothForms) {
 
     const auto text = RunCli(home.path(), "list");
     EXPECT_EQ(text.exitCode, 0);
-    EXPECT_EQ(text.out,
-              "/f/alien.mkv\tAlien\tSigourney Weaver|Tom Skerritt\t1979-05-25\t\n"
-              "/f/\xEF\xBF\xBD.mkv\todd\t\t2019\t\n");
+    EXPECT_THAT(text.out, testing::MatchesRegex("/f/alien.mkv\tAlien\t暂无信息\t\t\n"
+                                                "/f/\xEF\xBF\xBD.mkv\todd\t暂无信息\t\t\n"
+                                                "共2个结果,耗时[0-9.]+秒。\n"));
 
-    const auto json = RunCli(home.path(), "--json list");
+    const auto json = RunCli(home.path(), "--json list --sort date");
     ASSERT_EQ(json.exitCode, 0);
-    const auto films = nlohmann::json::parse(json.out);
+    const auto listing = nlohmann::json::parse(json.out);
+    EXPECT_EQ(listing["group"], 0);
+    const auto& films = listing["items"];
     ASSERT_EQ(films.size(), 2u);
-    EXPECT_EQ(films[0]["Name"], "Alien");
-    EXPECT_EQ(films[0]["Path"], "/f/alien.mkv");
-    EXPECT_EQ(films[0]["Actor"], "Sigourney Weaver|Tom Skerritt");
-    EXPECT_EQ(films[0]["RunTime"], "1979-05-25");
-    EXPECT_EQ(films[0]["INFO"], "");
+    EXPECT_EQ(films[0]["DwTiTle"], "Alien");
+    EXPECT_EQ(films[0]["DwFileName"], "/f/alien.mkv");
+    // The wall's date comes from the film's NFO, and these have none.
+    EXPECT_EQ(films[0]["DwRuntime"], "暂无信息");
+    EXPECT_EQ(films[0]["Dwinfo"], "");
+    EXPECT_EQ(films[0]["DwSmallImg"], "");
+    EXPECT_EQ(films[1]["DwTiTle"], "odd") << "the bare year sorts after the full date";
+
+    const auto actor = RunCli(home.path(), "--json list --actor \"Tom Skerritt\"");
+    ASSERT_EQ(actor.exitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(actor.out)["items"].size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(actor.out)["group"], 1);
 }
 
 TEST(CliTest, UsageErrorsExitWithTwo) {

@@ -1,0 +1,93 @@
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "cli/command.h"
+#include "cli/console_view.h"
+#include "cli/output.h"
+#include "library/settings.h"
+#include "library/video_db.h"
+#include "metadata/media_info.h"
+#include "scan/library_scanner.h"
+
+namespace cineshelf::cli {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+struct ScanOptions {
+    std::vector<std::string> paths;
+    bool noProbe = false;
+};
+
+int Scan(const ScanOptions& options) {
+    LoadSettings();
+    VideoDBData store;
+    store.Create();
+    LoadMediaInfo();
+
+    ConsoleView view(true);
+    LibraryScanner scanner(store, view, [&store](const std::string& path, const std::string& info) {
+        store.UPDATEItem(path, "INFO", info);
+    });
+    scanner.SetProbeAfterImport(!options.noProbe);
+    scanner.SetFileSeenHook([&view](const std::string& path) { view.FileSeen(path); });
+
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    bool started = false;
+    if (options.paths.empty()) {
+        if (GetSettings().dwDirList.empty()) {
+            std::cerr << "设置中还没有媒体库文件夹; 可用 cineshelf-cli scan 文件夹 直接导入。\n";
+        }
+        started = scanner.StartLibraryScan();
+    } else {
+        std::vector<std::string> paths;
+        for (const auto& path : options.paths) {
+            paths.push_back(std::filesystem::absolute(path).string());
+        }
+        started = scanner.StartDropImport(std::move(paths));
+    }
+    if (!started) {
+        return kExitFailure;
+    }
+    bool announcedProbe = false;
+    while (scanner.IsBusy()) {
+        if (interrupted != 0) {
+            scanner.StopWorkers();
+            view.FinishProgress();
+            std::cerr << "已中断; 已存入的影片保留在库中。\n";
+            return 130;
+        }
+        if (!announcedProbe && !scanner.IsImportRunning() && scanner.IsProbeRunning()) {
+            view.FinishProgress();
+            std::cerr << "正在读取技术信息…\n";
+            announcedProbe = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!announcedProbe) {
+        view.FinishProgress();
+    }
+    return kExitOk;
+}
+
+const CommandRegistrar registrar(30, [](CLI::App& app, const CliContext&) -> CommandRunner {
+    auto options = std::make_shared<ScanOptions>();
+    auto* sub = app.add_subcommand(
+        "scan",
+        "导入影片: 不给路径时扫描设置中的媒体库文件夹; 给出路径时像拖放一样导入这些文件和文件夹。"
+        "随后读取技术信息。Ctrl-C 可随时停止, 已存入的影片保留。");
+    sub->add_option("PATH", options->paths, "要导入的视频文件或文件夹");
+    sub->add_flag("--no-probe", options->noProbe, "不读取技术信息");
+    return [options] { return Scan(*options); };
+});
+
+}  // namespace
+}  // namespace cineshelf::cli

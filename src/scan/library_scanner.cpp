@@ -1,0 +1,229 @@
+#include "scan/library_scanner.h"
+
+#include <sys/stat.h>
+
+#include "library/settings.h"
+#include "metadata/media_probe.h"
+#include "metadata/sidecars.h"
+#include "metadata/thumbnail.h"
+#include "scan/folder_walk.h"
+
+namespace cineshelf {
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Releases a worker slot however the worker ends.
+class SlotRelease {
+  public:
+    explicit SlotRelease(WorkerSlot& slot) : slot_(&slot) {}
+    ~SlotRelease() { Now(); }
+    SlotRelease(const SlotRelease&) = delete;
+    SlotRelease& operator=(const SlotRelease&) = delete;
+    void Now() {
+        if (slot_ != nullptr) {
+            slot_->Release();
+            slot_ = nullptr;
+        }
+    }
+
+  private:
+    WorkerSlot* slot_;
+};
+
+}  // namespace
+
+std::string StoringText(int count) {
+    return std::string(kStoringText) + std::to_string(count) + std::string(kStoringTextEnd);
+}
+
+std::string ScanDoneText(int count) {
+    return std::string(kScanDoneText) + std::to_string(count) + std::string(kScanDoneTextEnd);
+}
+
+LibraryScanner::LibraryScanner(VideoDBData& store, LibraryView& view, ProbeResultSink probeSink)
+    : store_(store), view_(view), probeSink_(std::move(probeSink)) {}
+
+LibraryScanner::~LibraryScanner() { StopWorkers(); }
+
+void LibraryScanner::StopWorkers() {
+    ScanThread.StopAndJoin();
+    ProbeThread.StopAndJoin();
+}
+
+bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, bool store) {
+    if (path.empty()) {
+        return false;
+    }
+    const std::string videoPath(path);
+    FileData file = LookupSidecars(videoPath);
+    if (store && !store_.AddItem(file.dwTitle, videoPath, file.dwActorS, file.dwRuntime)) {
+        return false;
+    }
+    if (!title.empty()) {
+        file.dwTitle = title;
+    }
+    if (file.dwRuntime.empty()) {
+        file.dwRuntime = kNoDateText;
+    }
+    MakePosterThumbnail(file.dwBigImg, file.dwSmallImg, 300, 450);
+    ++StoredCount;
+    if (!FileExists(file.dwSmallImg)) {
+        file.dwSmallImg.clear();
+    }
+    std::string info = store_.GetItem(videoPath, "INFO");
+    view_.AppendItem(kLibraryGroup, {videoPath, std::move(file.dwTitle), std::move(file.dwSmallImg),
+                                     std::move(file.dwRuntime), std::move(info)});
+    view_.ScrollToEndAndRedraw();
+    return true;
+}
+
+void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title) {
+    if (path.empty()) {
+        return;
+    }
+    const std::string videoPath(path);
+    FileData file = LookupSidecars(videoPath);
+    if (!title.empty()) {
+        file.dwTitle = title;
+    }
+    if (file.dwRuntime.empty()) {
+        file.dwRuntime = kNoDateText;
+    }
+    MakePosterThumbnail(file.dwBigImg, file.dwSmallImg, 300, 450);
+    if (!FileExists(file.dwSmallImg)) {
+        file.dwSmallImg.clear();
+    }
+    std::string info = store_.GetItem(videoPath, "INFO");
+    view_.AppendItem(kSearchGroup, {videoPath, std::move(file.dwTitle), std::move(file.dwSmallImg),
+                                    std::move(file.dwRuntime), std::move(info)});
+}
+
+void LibraryScanner::ScanFolder(std::string_view folder, std::stop_token stop) {
+    if (folder.empty() || IsExcludedFolder(folder)) {
+        return;
+    }
+    for (const auto& file : FindVideoFiles(folder, stop)) {
+        if (stop.stop_requested()) {
+            return;
+        }
+        if (fileSeen_) {
+            fileSeen_(file);
+        }
+        if (AddVideo(file, {}, true)) {
+            view_.SetBarText(StoringText(StoredCount));
+        }
+    }
+    const int count = view_.Count(kLibraryGroup);
+    if (count >= 1 && StoredCount > 0) {
+        view_.SelectItem(kLibraryGroup, count - 1);
+    }
+}
+
+void LibraryScanner::FinishScanView(int group) {
+    view_.DeleteAllItems(kSearchGroup);
+    view_.ExpandGroup(kLibraryGroup, true);
+    const int count = view_.Count(group);
+    if (count > 0) {
+        view_.SelectItem(kLibraryGroup, StoredCount >= 1 ? count - 1 : 0);
+    } else {
+        view_.ClearDetailPanel();
+    }
+    view_.Redraw();
+}
+
+void LibraryScanner::ShowBusyNotice() {
+    view_.ShowNotice(std::string(kScanBusyText), std::string(kNoticeCaption));
+}
+
+bool LibraryScanner::StartLibraryScan() {
+    if (ScanThread.IsRunning()) {
+        ShowBusyNotice();
+        return false;
+    }
+    view_.SetBarText(std::string(kScanStartText));
+    if (!ScanThread.Start([this](std::stop_token stop) { LibraryScanWorker(stop); })) {
+        ShowBusyNotice();
+        return false;
+    }
+    return true;
+}
+
+bool LibraryScanner::StartDropImport(std::vector<std::string> paths) {
+    if (ScanThread.IsRunning()) {
+        ShowBusyNotice();
+        return false;
+    }
+    StoredCount = 0;
+    if (!ScanThread.Start([this, paths = std::move(paths)](std::stop_token stop) {
+            DropImportWorker(paths, stop);
+        })) {
+        ShowBusyNotice();
+        return false;
+    }
+    return true;
+}
+
+bool LibraryScanner::StartProbe() {
+    return ProbeThread.Start([this](std::stop_token stop) { ProbeWorker(stop); });
+}
+
+void LibraryScanner::LibraryScanWorker(std::stop_token stop) {
+    SlotRelease release(ScanThread);
+    const auto folders = GetSettings().dwDirList;
+    StoredCount = 0;
+    for (const auto& folder : folders) {
+        if (stop.stop_requested()) {
+            return;
+        }
+        ScanFolder(folder, stop);
+    }
+    if (stop.stop_requested()) {
+        return;
+    }
+    view_.SetBarText(ScanDoneText(StoredCount));
+    release.Now();
+    FinishScanView(kLibraryGroup);
+    if (probeAfterImport_) {
+        StartProbe();
+    }
+}
+
+void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop) {
+    SlotRelease release(ScanThread);
+    view_.SetBarText(std::string(kScanStartText));
+    for (const auto& path : paths) {
+        if (stop.stop_requested()) {
+            return;
+        }
+        if (FileExists(path)) {
+            if (IsVideoFile(path)) {
+                AddVideo(path, {}, true);
+            }
+        } else if (FolderExists(path)) {
+            ScanFolder(path, stop);
+        }
+    }
+    if (stop.stop_requested()) {
+        return;
+    }
+    view_.SetBarText(ScanDoneText(StoredCount));
+    if (probeAfterImport_) {
+        StartProbe();
+    }
+}
+
+void LibraryScanner::ProbeWorker(std::stop_token stop) {
+    SlotRelease release(ProbeThread);
+    ProbeStore(store_, probeSink_, stop);
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/video_db.h"
+#include "scan/library_view.h"
+#include "scan/worker_slot.h"
+
+namespace cineshelf {
+
+// Texts of the import.
+inline constexpr std::string_view kScanStartText = "正在扫描，请耐心等待";
+inline constexpr std::string_view kStoringText = "开始存入";
+inline constexpr std::string_view kStoringTextEnd = "个未扫描的视频,请耐心等待,以免发生错误";
+inline constexpr std::string_view kScanDoneText = "扫描完毕,共存入";
+inline constexpr std::string_view kScanDoneTextEnd = "个未扫描的视频";
+inline constexpr std::string_view kScanBusyText = "已经有线程正在扫描,请等待扫描完成后再操作";
+inline constexpr std::string_view kNoticeCaption = "提示";
+inline constexpr std::string_view kNoDateText = "暂无信息";
+
+// Receives each technical text the probe worker reads (path, INFO text). The window stores
+// it and updates the wall item; it is called on the probe worker's thread and the worker
+// waits for it to return.
+using ProbeResultSink = std::function<void(const std::string& path, const std::string& info)>;
+
+// Brings videos into the library and onto the wall: the import of single videos and folder
+// trees, the library scan and drop import workers (one at a time), and the probe worker.
+// Workers are stopped and joined when the scanner is destroyed, before the store it uses.
+class LibraryScanner {
+  public:
+    LibraryScanner(VideoDBData& store, LibraryView& view, ProbeResultSink probeSink);
+    ~LibraryScanner();
+    LibraryScanner(const LibraryScanner&) = delete;
+    LibraryScanner& operator=(const LibraryScanner&) = delete;
+
+    // Adds one video to the library group; with `store`, stores it first and stops when it
+    // was stored already. A non-empty `title` replaces the title shown. True when an item
+    // was added.
+    bool AddVideo(std::string_view path, std::string_view title, bool store);
+    // Adds one video to the search group without storing it.
+    void AddSearchHit(std::string_view path, std::string_view title);
+    // Imports the new videos of one folder tree.
+    void ScanFolder(std::string_view folder, std::stop_token stop = {});
+    // The wall's tidy-up after a scan.
+    void FinishScanView(int group);
+
+    // Starts the library scan worker; refuses with a notice while an import runs.
+    bool StartLibraryScan();
+    // Starts the drop import worker for the dropped paths; refuses with a notice while an
+    // import runs. Resets StoredCount first.
+    bool StartDropImport(std::vector<std::string> paths);
+    // Starts the probe worker unless it runs.
+    bool StartProbe();
+
+    bool IsImportRunning() const { return ScanThread.IsRunning(); }
+    bool IsProbeRunning() const { return ProbeThread.IsRunning(); }
+    // Whether any worker thread is still running, last steps included.
+    bool IsBusy() const { return ScanThread.HasLiveThreads() || ProbeThread.HasLiveThreads(); }
+
+    // Whether an import starts the probe worker at its end (the window always wants it).
+    void SetProbeAfterImport(bool probe) { probeAfterImport_ = probe; }
+    // Called with each file a folder scan looks at (for progress displays).
+    void SetFileSeenHook(std::function<void(const std::string&)> hook) {
+        fileSeen_ = std::move(hook);
+    }
+
+    // Asks every worker to stop and waits for them.
+    void StopWorkers();
+
+    std::atomic<int> StoredCount{0};
+    WorkerSlot ScanThread;
+    WorkerSlot ProbeThread;
+
+  private:
+    void LibraryScanWorker(std::stop_token stop);
+    void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop);
+    void ProbeWorker(std::stop_token stop);
+    void ShowBusyNotice();
+
+    VideoDBData& store_;
+    LibraryView& view_;
+    ProbeResultSink probeSink_;
+    std::atomic<bool> probeAfterImport_{true};
+    std::function<void(const std::string&)> fileSeen_;
+};
+
+// "开始存入" N "个未扫描的视频,请耐心等待,以免发生错误"
+std::string StoringText(int count);
+// "扫描完毕,共存入" N "个未扫描的视频"
+std::string ScanDoneText(int count);
+
+}  // namespace cineshelf

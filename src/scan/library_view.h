@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cineshelf {
+
+// The record each poster-wall item carries.
+struct ImageListData {
+    std::string DwFileName;  // the video path
+    std::string DwTiTle;     // the title shown
+    std::string DwSmallImg;  // the thumbnail, or empty for the placeholder picture
+    std::string DwRuntime;   // the premiere date, or "暂无信息"
+    std::string Dwinfo;      // the technical text, or empty before the probe
+};
+
+// Wall groups.
+inline constexpr int kLibraryGroup = 0;
+inline constexpr int kSearchGroup = 1;
+
+// What the import workers and the listing do to the poster wall, its bar text and the detail
+// panel. The window implements it by handing each call to the UI thread in order (waiting
+// for the answer where a value comes back); the command line and the tests implement it
+// directly. Calls may come from a worker thread.
+class LibraryView {
+  public:
+    virtual ~LibraryView() = default;
+
+    // Appends an item with its record as the last item of `group`.
+    virtual void AppendItem(int group, const ImageListData& data) = 0;
+    virtual int Count(int group) = 0;
+    virtual void DeleteAllItems(int group) = 0;
+    virtual void ExpandGroup(int group, bool expand) = 0;
+    // Selects an item and shows it in the detail panel.
+    virtual void SelectItem(int group, int index) = 0;
+    virtual void SetBarText(const std::string& text) = 0;
+    virtual void ScrollToEndAndRedraw() = 0;
+    virtual void Redraw() = 0;
+    virtual void ClearDetailPanel() = 0;
+    // A notice owned by the main window (an OK button).
+    virtual void ShowNotice(const std::string& text, const std::string& caption) = 0;
+};
+
+// The main window's parts the listing also changes.
+class ListingControls {
+  public:
+    virtual ~ListingControls() = default;
+
+    virtual void EnableBackButton(bool enable) = 0;
+    virtual void SetSearchText(const std::string& text) = 0;
+    // The listing overlay: shown opaque when a listing starts, faded out in 200 ms at its end.
+    virtual void ShowListingOverlay() = 0;
+    virtual void FadeOutListingOverlay() = 0;
+};
+
+}  // namespace cineshelf

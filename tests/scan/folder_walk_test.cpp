@@ -1,0 +1,174 @@
+#include "scan/folder_walk.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "library/settings.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+using test::TempDir;
+using test::TempHome;
+using test::WriteFile;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+struct PatternCase {
+    std::string patterns;
+    std::string path;
+    bool video;
+};
+
+class VideoPatternsTest : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(VideoPatternsTest, MatchesByExtension) {
+    const auto& c = GetParam();
+    EXPECT_EQ(VideoPatterns(c.patterns).Matches(c.path), c.video) << c.patterns << " / " << c.path;
+}
+
+const std::string kDefaults(kDefaultFormats.substr(0, kDefaultFormats.size() - 1));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoPatternsTest,
+    testing::Values(
+        PatternCase{kDefaults, "/f/README", true}, PatternCase{kDefaults, "/f/index.bdmv", true},
+        PatternCase{kDefaults, "/f/movie.ts", false}, PatternCase{kDefaults, "/f/Film.MKV", true},
+        PatternCase{kDefaults, "/f.d/README", true},  // dot in a folder name only
+        PatternCase{"*.mkv", "/f/README", false},
+        PatternCase{"*.mkv;", "/f/README", true},  // an empty entry accepts no-dot names
+        PatternCase{"", "/f/a.mkv", false}, PatternCase{"", "/f/README", false},
+        PatternCase{".mkv", "/f/a.mkv", false},  // loses its dot: never matches
+        PatternCase{"*.Mkv", "/f/a.mKV", true},
+        PatternCase{"?.mp4", "/f/a.mp4", true},  // any first character is dropped
+        PatternCase{"*.mkv", "/f/a.mkv.part", false}, PatternCase{"*.mkv", "/f/.mkv", true}));
+
+TEST(FolderWalkTest, WalksNestedFoldersWithSubfolderFilesWhereTheyStand) {
+    TempHome home;
+    WriteSetting(ini::kFilter, ini::kFormat, "*.mkv;*.mp4");
+    LoadSettings();
+    TempDir library;
+    const auto root = library.path().string();
+    WriteFile(library.path() / "a.mkv", "");
+    WriteFile(library.path() / "notes.txt", "");
+    WriteFile(library.path() / "sub" / "b.MP4", "");
+    WriteFile(library.path() / "sub" / "deeper" / "c.mkv", "");
+    WriteFile(library.path() / ".hidden.mkv", "");
+
+    const auto files = FindVideoFiles(root);
+    EXPECT_THAT(files, UnorderedElementsAre(root + "/a.mkv", root + "/.hidden.mkv",
+                                            root + "/sub/b.MP4", root + "/sub/deeper/c.mkv"));
+    // The subfolder's files stay together, with the deeper folder's inside them.
+    const auto b = std::find(files.begin(), files.end(), root + "/sub/b.MP4") - files.begin();
+    const auto c =
+        std::find(files.begin(), files.end(), root + "/sub/deeper/c.mkv") - files.begin();
+    EXPECT_EQ(std::abs(b - c), 1);
+
+    EXPECT_EQ(FindVideoFiles(root + "/"), files) << "a trailing separator changes nothing";
+    EXPECT_EQ(FindVideoFiles("  " + root + "/\t\n"), files) << "blanks are trimmed";
+    EXPECT_THAT(FindVideoFiles(root + "/missing"), IsEmpty());
+    EXPECT_THAT(FindVideoFiles(""), IsEmpty());
+}
+
+TEST(FolderWalkTest, FollowsLinksButEndsALinkCycle) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    const auto root = library.path().string();
+    WriteFile(library.path() / "films" / "a.mkv", "");
+    std::filesystem::create_directory_symlink(library.path(), library.path() / "films" / "loop");
+    TempDir elsewhere;
+    WriteFile(elsewhere.path() / "b.mkv", "");
+    std::filesystem::create_directory_symlink(elsewhere.path(), library.path() / "linked");
+
+    EXPECT_THAT(FindVideoFiles(root),
+                UnorderedElementsAre(root + "/films/a.mkv", root + "/linked/b.mkv"));
+}
+
+TEST(FolderWalkTest, NonUtf8NamesArePassedThroughByteForByte) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    const std::string name = "caf\xE9 \xFF.mkv";  // Latin-1 bytes
+    WriteFile(library.path() / name, "");
+    EXPECT_THAT(FindVideoFiles(library.path().string()),
+                ElementsAre(library.path().string() + "/" + name));
+}
+
+// Runs the walk as an unprivileged user, since root reads any folder.
+std::vector<std::string> WalkAsNobody(const std::string& folder) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {"pipe failed"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        std::string out;
+        for (const auto& file : FindVideoFiles(folder)) out += file + "\n";
+        const ssize_t written = ::write(fds[1], out.data(), out.size());
+        ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
+    std::vector<std::string> files;
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        files.push_back(out.substr(start, end - start));
+    }
+    return files;
+}
+
+TEST(FolderWalkTest, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    namespace fs = std::filesystem;
+    const auto root = library.path().string();
+    WriteFile(library.path() / "open" / "a.mkv", "");
+    WriteFile(library.path() / "closed" / "b.mkv", "");
+    WriteFile(library.path() / "z.mkv", "");
+    fs::permissions(library.path(), fs::perms::all);
+    fs::permissions(library.path() / "open", fs::perms::all);
+    fs::permissions(library.path() / "closed", fs::perms::none);
+    for (const auto& file : {"open/a.mkv", "z.mkv"})
+        fs::permissions(library.path() / file, fs::perms::all);
+
+    EXPECT_THAT(WalkAsNobody(root), UnorderedElementsAre(root + "/open/a.mkv", root + "/z.mkv"));
+}
+
+TEST(FolderWalkTest, ExcludedFolderIsJudgedByItsOwnNameOnly) {
+    TempHome home;
+    WriteSetting(ini::kFilter, ini::kNoFolders, "sample;demo");
+    LoadSettings();
+    EXPECT_TRUE(IsExcludedFolder("/films/Sample"));
+    EXPECT_TRUE(IsExcludedFolder("DEMO"));
+    EXPECT_FALSE(IsExcludedFolder("/films/Sample/other"));
+    EXPECT_FALSE(IsExcludedFolder("/films/sample/"));  // the last component is empty
+    EXPECT_FALSE(IsExcludedFolder("/films/samples"));
+
+    WriteSetting(ini::kFilter, ini::kNoFolders, "sample;");
+    LoadSettings();
+    EXPECT_TRUE(IsExcludedFolder("/films/"));
+
+    // Inside a walk, excluded names are not tested: a subfolder "Sample" is walked.
+    TempDir library;
+    WriteFile(library.path() / "Sample" / "a.mkv", "");
+    EXPECT_EQ(FindVideoFiles(library.path().string()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace cineshelf

@@ -1,0 +1,157 @@
+#include "scan/library_listing.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "library/settings.h"
+#include "support/recording_view.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+
+struct StatusCase {
+    int count;
+    unsigned milliseconds;
+    std::string text;
+};
+
+class ListingStatusTextTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ListingStatusTextTest, ShowsSecondsInTheShortestForm) {
+    EXPECT_EQ(ListingStatusText(GetParam().count, GetParam().milliseconds), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingStatusTextTest,
+                         testing::Values(StatusCase{120, 16, "共120个结果,耗时0.016秒。"},
+                                         StatusCase{0, 0, "共0个结果,耗时0秒。"},
+                                         StatusCase{7, 1500, "共7个结果,耗时1.5秒。"},
+                                         StatusCase{1, 2000, "共1个结果,耗时2秒。"}));
+
+class LibraryListingTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        LoadSettings();
+        store.Create();
+    }
+
+    void Add(const std::string& name, const std::string& path, const std::string& actors,
+             const std::string& date) {
+        ASSERT_TRUE(store.AddItem(name, path, actors, date));
+    }
+
+    test::TempHome home;
+    VideoDBData store;
+    test::RecordingView view;
+    LibraryScanner scanner{store, view, nullptr};
+    LibraryListing listing{store, scanner, view, view};
+};
+
+TEST_F(LibraryListingTest, EmptyLibraryShowsZeroAndAnEmptyPanel) {
+    for (int mode = 0; mode <= 5; ++mode) {
+        view.log.clear();
+        listing.ListLibrary(mode == 1 ? "x" : "", mode);
+        EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,耗时[0-9.]+秒。")) << mode;
+        EXPECT_EQ(view.log.back(), "clear detail") << mode;
+        EXPECT_FALSE(view.overlayShown);
+    }
+}
+
+TEST_F(LibraryListingTest, SearchBackAndRepeatGuard) {
+    Add("Alien", "/films/Alien/alien.mkv", "", "1979-05-25");
+    Add("Heat", "/films/heat.mkv", "", "");
+    Add("Aliens", "/films/Aliens.mkv", "", "1986-07-18");
+
+    listing.ListLibrary("", 0);
+    EXPECT_THAT(view.Titles(0), ElementsAre("Alien", "Heat", "Aliens"));
+    EXPECT_FALSE(view.backEnabled);
+    EXPECT_TRUE(view.expanded[0]);
+    EXPECT_EQ(view.selected, std::make_pair(0, 0));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共3个结果,耗时[0-9.]+秒。"));
+    EXPECT_EQ(view.groups[0][1].DwRuntime, "暂无信息");
+
+    listing.ListLibrary("Alien", 0);
+    EXPECT_THAT(view.Titles(1), ElementsAre("Alien", "Aliens"));
+    EXPECT_TRUE(view.backEnabled);
+    EXPECT_TRUE(view.expanded[1]);
+    EXPECT_FALSE(view.expanded[0]);
+    EXPECT_EQ(view.selected, std::make_pair(1, 0));
+    EXPECT_THAT(view.Titles(0), ElementsAre("Alien", "Heat", "Aliens"))
+        << "the library group stays";
+
+    const auto logSize = view.log.size();
+    const auto bars = view.barTexts.size();
+    listing.ListLibrary("Alien", 0);
+    EXPECT_EQ(view.log.size(), logSize) << "the same text again changes nothing";
+    EXPECT_EQ(view.barTexts.size(), bars);
+
+    listing.ListLibrary("", 2);
+    EXPECT_THAT(view.Titles(1), IsEmpty());
+    EXPECT_THAT(view.Titles(0), ElementsAre("Alien", "Heat", "Aliens"));
+    EXPECT_EQ(view.searchText, "");
+    EXPECT_FALSE(view.backEnabled);
+    EXPECT_TRUE(view.expanded[0]);
+    EXPECT_EQ(view.selected, std::make_pair(0, 0));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共3个结果,.*"));
+
+    listing.ListLibrary("Alien", 0);
+    EXPECT_THAT(view.Titles(1), ElementsAre("Alien", "Aliens"))
+        << "after back the text searches again";
+}
+
+TEST_F(LibraryListingTest, ActorSearchMatchesWholeNamesButCountsStoreRows) {
+    Add("A", "/a", "张三丰|李四", "");
+    Add("B", "/b", "张三|王五|张三", "");
+    Add("C", "/c", "王五", "");
+
+    listing.ListLibrary("张三", 1);
+    EXPECT_THAT(view.Titles(1), ElementsAre("B")) << "added once, although named twice";
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共2个结果,.*")) << "the store returned two rows";
+    EXPECT_TRUE(view.backEnabled);
+
+    listing.ListLibrary("张", 1);
+    EXPECT_THAT(view.Titles(1), IsEmpty());
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共2个结果,.*"));
+    EXPECT_EQ(view.log.back(), "clear detail");
+}
+
+TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearchText) {
+    Add("bx", "/x/b", "", "2001-01-01");
+    Add("ax", "/x/a", "", "2019-05-01");
+    Add("cx", "/x/c", "", "2010");
+    listing.ListLibrary("", 0);
+    listing.ListLibrary("x", 0);
+    ASSERT_EQ(view.Titles(1).size(), 3u);
+
+    listing.ListLibrary("", 3);
+    EXPECT_THAT(view.Titles(0), ElementsAre("ax", "bx", "cx"));
+    EXPECT_THAT(view.Titles(1), IsEmpty());
+    EXPECT_FALSE(view.backEnabled);
+    EXPECT_TRUE(view.expanded[0]);
+
+    listing.ListLibrary("", 4);
+    EXPECT_THAT(view.Titles(0), ElementsAre("ax", "bx", "cx"))
+        << "text dates, newest first, then years";
+
+    listing.ListLibrary("", 5);
+    EXPECT_EQ(view.Titles(0).size(), 3u);
+
+    const auto logSize = view.log.size();
+    listing.ListLibrary("x", 0);
+    EXPECT_EQ(view.log.size(), logSize) << "a sort leaves the last search text in place";
+}
+
+TEST_F(LibraryListingTest, UnknownModeListsNothingButStillReports) {
+    Add("a", "/a", "", "");
+    listing.ListLibrary("", 9);
+    EXPECT_THAT(view.Titles(0), IsEmpty());
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,.*"));
+    EXPECT_TRUE(view.backEnabled);
+}
+
+}  // namespace
+}  // namespace cineshelf

@@ -1,0 +1,237 @@
+#include "scan/library_scanner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <thread>
+
+#include "library/settings.h"
+#include "metadata/media_info.h"
+#include "support/recording_view.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+using test::RecordingView;
+using test::WriteFile;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+constexpr char kNfo[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<movie><title>异形</title>"
+    "<premiered>1979-05-25</premiered><actor><name>Sigourney Weaver</name></actor>"
+    "<actor><name>Tom Skerritt</name></actor></movie>\n";
+
+void WaitUntilIdle(const LibraryScanner& scanner) {
+    while (scanner.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+class LibraryScannerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        WriteSetting(ini::kFilter, ini::kDirList, library.string());
+        WriteSetting(ini::kFilter, ini::kNoFolders, "sample");
+        WriteSetting(ini::kFilter, ini::kNoText, "1080P;x264");
+        LoadSettings();
+        store.Create();
+        scanner.SetProbeAfterImport(false);
+    }
+    void TearDown() override {
+        scanner.StopWorkers();
+        store.Free();
+    }
+
+    std::string Video(const std::string& relative) {
+        WriteFile(library / relative, "");
+        return (library / relative).string();
+    }
+
+    test::TempHome home;
+    std::filesystem::path library = home.path() / "films";
+    VideoDBData store;
+    RecordingView view;
+    LibraryScanner scanner{store, view, nullptr};
+};
+
+TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
+    const auto alien = Video("Alien/Alien.mkv");
+    WriteFile(library / "Alien" / "Alien.nfo", kNfo);
+    const auto film = Video("Film.1080P.x264.mp4");
+    Video("notes.txt");
+
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+
+    ASSERT_EQ(view.barTexts.size(), 4u);
+    EXPECT_EQ(view.barTexts[0], "正在扫描，请耐心等待");
+    EXPECT_EQ(view.barTexts[1], "开始存入1个未扫描的视频,请耐心等待,以免发生错误");
+    EXPECT_EQ(view.barTexts[2], "开始存入2个未扫描的视频,请耐心等待,以免发生错误");
+    EXPECT_EQ(view.barTexts[3], "扫描完毕,共存入2个未扫描的视频");
+
+    EXPECT_THAT(view.Titles(kLibraryGroup), UnorderedElementsAre("异形", "Film.."));
+    for (const auto& item : view.groups[kLibraryGroup]) {
+        if (item.DwFileName == alien) {
+            EXPECT_EQ(item.DwRuntime, "1979-05-25");
+        } else {
+            EXPECT_EQ(item.DwFileName, film);
+            EXPECT_EQ(item.DwRuntime, "暂无信息");
+        }
+        EXPECT_EQ(item.DwSmallImg, "") << "no poster, so the wall shows its placeholder";
+    }
+    EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 1)) << "the last stored film";
+    EXPECT_EQ(store.GetItem(alien, "Actor"), "Sigourney Weaver|Tom Skerritt");
+    EXPECT_EQ(store.GetItem(alien, "RunTime"), "1979-05-25");
+    EXPECT_EQ(store.GetItem(film, "Name"), "Film..");
+
+    // A second scan finds nothing new; the first film is selected.
+    view.barTexts.clear();
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    EXPECT_THAT(view.barTexts,
+                ElementsAre("正在扫描，请耐心等待", "扫描完毕,共存入0个未扫描的视频"));
+    EXPECT_EQ(store.AllRows().size(), 2u);
+    EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 0));
+}
+
+TEST_F(LibraryScannerTest, ExcludedLibraryFolderIsSkippedButExcludedSubfoldersAreWalked) {
+    Video("inside/sample/a.mkv");
+    WriteFile(home.path() / "Sample" / "b.mkv", "");
+    WriteSetting(ini::kFilter, ini::kDirList,
+                 (home.path() / "Sample").string() + "|" + library.string());
+    LoadSettings();
+
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    const auto rows = store.AllRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Path, (library / "inside/sample/a.mkv").string());
+}
+
+TEST_F(LibraryScannerTest, EmptyLibraryEndsWithAnEmptyPanel) {
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
+    EXPECT_THAT(view.log, testing::Contains("clear detail"));
+    EXPECT_EQ(view.selected, std::make_pair(-1, -1));
+}
+
+TEST_F(LibraryScannerTest, DropImportTakesVideosAndFoldersOnly) {
+    const auto stored = Video("stored.mkv");
+    ASSERT_TRUE(store.AddItem("stored", stored, "", ""));
+    const auto text = Video("readme.txt");
+    const auto video = Video("new.mkv");
+    Video("folder/in-folder.avi");
+    Video("Sample/skipped.mkv");
+
+    ASSERT_TRUE(scanner.StartDropImport({stored, text, video, (library / "folder").string(),
+                                         (library / "Sample").string(),
+                                         (library / "missing.mkv").string()}));
+    WaitUntilIdle(scanner);
+    EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("new", "in-folder"));
+    EXPECT_EQ(view.barTexts.front(), "正在扫描，请耐心等待");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入2个未扫描的视频");
+    EXPECT_EQ(store.AllRows().size(), 3u);
+
+    // Dropping a stored file again adds nothing and counts 0.
+    ASSERT_TRUE(scanner.StartDropImport({video}));
+    WaitUntilIdle(scanner);
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
+}
+
+// A view whose first bar text waits until the test lets it go, to hold an import running.
+class GatedView : public RecordingView {
+  public:
+    void SetBarText(const std::string& text) override {
+        std::unique_lock lock(gateMutex);
+        gate.wait(lock, [this] { return open; });
+        RecordingView::SetBarText(text);
+    }
+    void Open() {
+        {
+            std::lock_guard lock(gateMutex);
+            open = true;
+        }
+        gate.notify_all();
+    }
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool open = false;
+};
+
+TEST(LibraryScannerBusyTest, SecondImportIsRefusedWhileOneRuns) {
+    test::TempHome home;
+    LoadSettings();
+    VideoDBData store;
+    store.Create();
+    GatedView view;
+    LibraryScanner scanner(store, view, nullptr);
+    scanner.SetProbeAfterImport(false);
+    WriteFile(home.path() / "a.mkv", "");
+
+    ASSERT_TRUE(scanner.StartDropImport({(home.path() / "a.mkv").string()}));
+    EXPECT_TRUE(scanner.IsImportRunning());
+    EXPECT_FALSE(scanner.StartDropImport({(home.path() / "a.mkv").string()}));
+    EXPECT_FALSE(scanner.StartLibraryScan());
+    {
+        std::lock_guard lock(view.mutex);
+        EXPECT_THAT(view.notices, ElementsAre("提示:已经有线程正在扫描,请等待扫描完成后再操作",
+                                              "提示:已经有线程正在扫描,请等待扫描完成后再操作"));
+    }
+    view.Open();
+    WaitUntilIdle(scanner);
+    EXPECT_EQ(store.AllRows().size(), 1u);
+    EXPECT_TRUE(scanner.StartLibraryScan()) << "a finished import frees the slot";
+    WaitUntilIdle(scanner);
+}
+
+TEST_F(LibraryScannerTest, NonUtf8FileNameRoundTripsThroughTheStore) {
+    const auto odd = Video("caf\xE9 \xFF.mkv");
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    const auto rows = store.AllRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Path, odd);
+    EXPECT_EQ(view.groups[kLibraryGroup][0].DwFileName, odd);
+}
+
+TEST_F(LibraryScannerTest, StoppingEndsTheScanAndKeepsWhatWasStored) {
+    for (int i = 0; i < 300; ++i) Video("many/" + std::to_string(i) + ".mkv");
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    while (store.AllRows().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    scanner.StopWorkers();
+    EXPECT_FALSE(scanner.IsBusy());
+    const auto stored = store.AllRows().size();
+    EXPECT_GE(stored, 1u);
+    EXPECT_FALSE(scanner.IsImportRunning());
+
+    // The next scan completes the library.
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    EXPECT_EQ(store.AllRows().size(), 300u);
+}
+
+TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichReportsEveryNewVideo) {
+    std::mutex mutex;
+    std::vector<std::string> probed;
+    LibraryScanner probing(store, view, [&](const std::string& path, const std::string& info) {
+        std::lock_guard lock(mutex);
+        probed.push_back(path);
+        store.UPDATEItem(path, "INFO", info);
+    });
+    const bool haveMediaInfo = LoadMediaInfo();
+    const auto video = Video("a.mkv");
+    ASSERT_TRUE(probing.StartLibraryScan());
+    WaitUntilIdle(probing);
+    if (!haveMediaInfo) {
+        EXPECT_THAT(probed, IsEmpty());
+        GTEST_SKIP() << "libmediainfo is not installed";
+    }
+    EXPECT_THAT(probed, ElementsAre(video));
+    EXPECT_FALSE(store.GetItem(video, "INFO").empty());
+}
+
+}  // namespace
+}  // namespace cineshelf
