@@ -1,1 +1,378 @@
-// Poster thumbnails (being written).
+#include "metadata/thumbnail.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRect>
+#include <QSize>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "library/atomic_file.h"
+
+namespace cineshelf {
+namespace {
+
+// A poster file larger than this is not read at all.
+constexpr qint64 kMaxSourceBytes = 256 * 1024 * 1024;
+// What one decode may allocate for its pixels (formats without scaled decoding decode whole).
+constexpr int kAllocationLimitMegabytes = 256;
+constexpr int kMaxFrameSide = 10'000;
+
+// The formats a poster comes in; vector formats are left out because they need fonts and a
+// GUI application object to render.
+constexpr const char* kPosterFormats[] = {"jpeg", "png", "bmp", "gif", "webp",
+                                          "tiff", "ppm", "pgm", "pbm"};
+
+double RoundHalfToEven(double value) {
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    if (fraction < 0.5) {
+        return below;
+    }
+    if (fraction > 0.5) {
+        return below + 1;
+    }
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1;
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+enum class ReadStatus { kOk, kMissing, kTooLarge, kFailed };
+
+// Reads a whole regular file. O_NONBLOCK keeps a FIFO named like a poster from blocking the
+// open; the type check then refuses it.
+ReadStatus ReadPosterFile(const std::filesystem::path& source, QByteArray& bytes) {
+    FileDescriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing : ReadStatus::kFailed;
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ReadStatus::kMissing;
+    }
+    if (info.st_size > kMaxSourceBytes) {
+        return ReadStatus::kTooLarge;
+    }
+    bytes.resize(static_cast<qsizetype>(info.st_size));
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(file.get(), bytes.data() + filled,
+                                 static_cast<std::size_t>(bytes.size() - filled));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return ReadStatus::kFailed;
+        }
+        if (n == 0) {
+            break;  // shrank while we read; what is there is judged like any other file
+        }
+        filled += n;
+    }
+    bytes.truncate(filled);
+    return ReadStatus::kOk;
+}
+
+// True when the first JPEG stream in `bytes` runs on to its end-of-image marker. Decoders
+// pad a stream that stops early with grey and call it a success; as thumbnails are never
+// replaced, a half-downloaded poster would otherwise stay half grey for good.
+bool JpegStreamIsComplete(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) {
+        return false;
+    }
+    std::size_t at = 2;
+    while (at < size) {
+        // Anything between markers is entropy-coded data (or stray bytes decoders skip).
+        const void* mark = std::memchr(data + at, 0xFF, size - at);
+        if (mark == nullptr) {
+            return false;
+        }
+        at = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data);
+        while (at < size && data[at] == 0xFF) {
+            ++at;  // fill bytes
+        }
+        if (at >= size) {
+            return false;
+        }
+        const unsigned char marker = data[at++];
+        if (marker == 0xD9) {
+            return true;
+        }
+        // Stuffed zero, restart and TEM markers carry no length.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            continue;
+        }
+        if (size - at < 2) {
+            return false;
+        }
+        const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
+        if (length < 2 || length > size - at) {
+            return false;
+        }
+        at += length;
+    }
+    return false;
+}
+
+// The rectangle of the stored (not yet turned) image that shows as `shown` once the
+// orientation `transformation` is applied. The reader mirrors/flips first, then turns a
+// quarter clockwise.
+QRect StoredRect(QRect shown, QSize stored, QImageIOHandler::Transformations transformation) {
+    QRect rect = shown;
+    if (transformation & QImageIOHandler::TransformationRotate90) {
+        rect = QRect(shown.y(), stored.height() - shown.x() - shown.width(), shown.height(),
+                     shown.width());
+    }
+    if (transformation & QImageIOHandler::TransformationMirror) {
+        rect.moveLeft(stored.width() - rect.x() - rect.width());
+    }
+    if (transformation & QImageIOHandler::TransformationFlip) {
+        rect.moveTop(stored.height() - rect.y() - rect.height());
+    }
+    return rect;
+}
+
+// Opaque RGB32 in sRGB; transparent parts end up on black, the colour of an empty frame.
+QImage OpaqueSrgb(QImage image) {
+    const bool alpha = image.hasAlphaChannel();
+    image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
+        image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    }
+    // Unmarked JPEGs are read as sRGB anyway; an embedded profile would only add bytes.
+    image.setColorSpace(QColorSpace());
+    if (alpha) {
+        // A premultiplied pixel is already that colour laid on black: make it opaque.
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                line[x] |= 0xFF000000u;
+            }
+        }
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    return image;
+}
+
+ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& thumbnail) {
+    QBuffer device;
+    device.setData(bytes);
+    if (!device.open(QIODevice::ReadOnly)) {
+        return ThumbnailResult::kUnreadable;
+    }
+    QImageReader reader(&device);  // a buffer has no name: the format is judged by content
+    reader.setAllocationLimit(kAllocationLimitMegabytes);
+    const QByteArray format = reader.format();
+    if (std::none_of(std::begin(kPosterFormats), std::end(kPosterFormats),
+                     [&](const char* known) { return format == known; })) {
+        return ThumbnailResult::kUnreadable;
+    }
+    if (format == "jpeg" && !JpegStreamIsComplete(bytes)) {
+        return ThumbnailResult::kUnreadable;
+    }
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) {
+        return ThumbnailResult::kUnreadable;
+    }
+    if (qint64{stored.width()} * stored.height() > kMaxPosterPixels) {
+        return ThumbnailResult::kTooLarge;
+    }
+
+    // Posters are shown upright, the way every viewer shows a photo with an orientation tag.
+    const auto transformation = reader.transformation();
+    const bool turned = transformation & QImageIOHandler::TransformationRotate90;
+    const QSize shown = turned ? stored.transposed() : stored;
+    const PosterCut cut = CentredPosterCut(shown.width(), shown.height(), width, height);
+    const QRect clip =
+        StoredRect(QRect(cut.x, cut.y, cut.width, cut.height), stored, transformation);
+    if (clip != QRect(QPoint(0, 0), stored)) {
+        reader.setClipRect(clip);
+    }
+    // The JPEG decoder shrinks by 1/2, 1/4, 1/8 (or M/8 without a clip) while it decodes and
+    // smooth-scales the rest of the way; other formats decode whole and are smooth-scaled.
+    reader.setScaledSize(turned ? QSize(height, width) : QSize(width, height));
+    reader.setAutoTransform(true);
+
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        return ThumbnailResult::kUnreadable;
+    }
+    if (image.size() != QSize(width, height)) {
+        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    thumbnail = OpaqueSrgb(std::move(image));
+    return thumbnail.isNull() ? ThumbnailResult::kUnreadable : ThumbnailResult::kMade;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    auto left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes `jpeg` beside `target` and publishes it only if `target` is still absent, so a
+// reader never sees half a thumbnail and the first of two writers wins.
+ThumbnailResult Publish(const QByteArray& jpeg, const std::filesystem::path& target) {
+    const auto temporary = TemporarySibling(target);
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (file.get() < 0) {
+        return ThumbnailResult::kWriteFailed;
+    }
+    // Flushed before it gets its name: an existing thumbnail is never redone, so one left
+    // empty by a crash would stay empty.
+    bool ok = WriteAll(file.get(), jpeg) && ::fsync(file.get()) == 0;
+    ok = ::close(file.release()) == 0 && ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return ThumbnailResult::kWriteFailed;
+    }
+    if (PublishIfAbsent(temporary, target)) {
+        return ThumbnailResult::kMade;
+    }
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(target, ignored))
+               ? ThumbnailResult::kTargetExists
+               : ThumbnailResult::kWriteFailed;
+}
+
+bool TargetExists(const std::filesystem::path& target, bool& failed) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(target, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return false;
+    }
+    failed = static_cast<bool>(error);
+    return !failed;
+}
+
+ThumbnailResult MakeThumbnail(const std::filesystem::path& source,
+                              const std::filesystem::path& target, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
+        return ThumbnailResult::kBadFrame;
+    }
+    bool statFailed = false;
+    if (TargetExists(target, statFailed)) {
+        return ThumbnailResult::kTargetExists;
+    }
+    if (statFailed) {
+        return ThumbnailResult::kNoFolder;
+    }
+    const auto folder = target.parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error || !std::filesystem::is_directory(folder, error)) {
+            return ThumbnailResult::kNoFolder;
+        }
+    }
+
+    QByteArray bytes;
+    switch (ReadPosterFile(source, bytes)) {
+        case ReadStatus::kOk:
+            break;
+        case ReadStatus::kMissing:
+            return ThumbnailResult::kNoSource;
+        case ReadStatus::kTooLarge:
+            return ThumbnailResult::kTooLarge;
+        case ReadStatus::kFailed:
+            return ThumbnailResult::kUnreadable;
+    }
+
+    QImage thumbnail;
+    if (const auto decoded = Decode(bytes, width, height, thumbnail);
+        decoded != ThumbnailResult::kMade) {
+        return decoded;
+    }
+    bytes = QByteArray();  // the poster is not needed any more
+
+    QByteArray jpeg;
+    QBuffer output(&jpeg);
+    if (!output.open(QIODevice::WriteOnly)) {
+        return ThumbnailResult::kWriteFailed;
+    }
+    QImageWriter writer(&output, "jpeg");  // quality left at the encoder's default
+    if (!writer.write(thumbnail)) {
+        return ThumbnailResult::kWriteFailed;
+    }
+    output.close();
+    return Publish(jpeg, target);
+}
+
+}  // namespace
+
+PosterCut CentredPosterCut(int sourceWidth, int sourceHeight, int frameWidth, int frameHeight) {
+    const double rs = static_cast<double>(sourceWidth) / sourceHeight;
+    const double rt = static_cast<double>(frameWidth) / frameHeight;
+    PosterCut cut;
+    if (rs > rt) {
+        const double width = RoundHalfToEven(sourceWidth * rt / rs);
+        cut.width = std::clamp(static_cast<int>(width), 1, sourceWidth);
+        cut.height = sourceHeight;
+        cut.x = static_cast<int>(RoundHalfToEven((sourceWidth - cut.width) / 2.0));
+    } else {
+        const double height = RoundHalfToEven(sourceHeight * rs / rt);
+        cut.width = sourceWidth;
+        cut.height = std::clamp(static_cast<int>(height), 1, sourceHeight);
+        cut.y = static_cast<int>(RoundHalfToEven((sourceHeight - cut.height) / 2.0));
+    }
+    return cut;
+}
+
+ThumbnailResult TryMakePosterThumbnail(const std::filesystem::path& source,
+                                       const std::filesystem::path& target, int width, int height) {
+    try {
+        return MakeThumbnail(source, target, width, height);
+    } catch (...) {
+        // Out of memory, mostly; nothing is published before the last step.
+        return ThumbnailResult::kWriteFailed;
+    }
+}
+
+bool MakePosterThumbnail(const std::filesystem::path& source, const std::filesystem::path& target,
+                         int width, int height) {
+    return TryMakePosterThumbnail(source, target, width, height) == ThumbnailResult::kMade;
+}
+
+}  // namespace cineshelf
