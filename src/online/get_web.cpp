@@ -1,0 +1,446 @@
+#include "online/get_web.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "library/atomic_file.h"
+
+namespace cineshelf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// libcurl wants one global initialisation per process before any handle exists.
+bool CurlReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+}  // namespace
+
+// The handles of one request: the multi handle drives the transfer so that a stop or a
+// deadline is noticed at once, the easy handle is the request itself.
+class TReqContext {
+  public:
+    TReqContext() {
+        if (CurlReady()) {
+            m_hOpen = curl_multi_init();
+            m_hUrl = curl_easy_init();
+        }
+    }
+    ~TReqContext() { Destroy(); }
+    TReqContext(const TReqContext&) = delete;
+    TReqContext& operator=(const TReqContext&) = delete;
+
+    bool Valid() const { return m_hOpen != nullptr && m_hUrl != nullptr; }
+
+    bool Attach() {
+        attached_ = curl_multi_add_handle(m_hOpen, m_hUrl) == CURLM_OK;
+        return attached_;
+    }
+
+    void Destroy() {
+        if (attached_) {
+            curl_multi_remove_handle(m_hOpen, m_hUrl);
+            attached_ = false;
+        }
+        if (m_hUrl != nullptr) {
+            curl_easy_cleanup(m_hUrl);
+            m_hUrl = nullptr;
+        }
+        if (m_hOpen != nullptr) {
+            curl_multi_cleanup(m_hOpen);
+            m_hOpen = nullptr;
+        }
+    }
+
+    CURLM* m_hOpen = nullptr;
+    CURL* m_hUrl = nullptr;
+
+  private:
+    bool attached_ = false;
+};
+
+namespace {
+
+// Where the body of a transfer goes; false when it could not take the bytes.
+using BodySink = std::function<bool(const char* data, std::size_t size)>;
+
+enum class SinkFailure { kNone, kMemory, kFile };
+
+struct Transfer {
+    CURL* easy = nullptr;
+    std::stop_token stop;
+    std::uint64_t cap = 0;
+    bool needSuccessStatus = false;  // downloads: anything but 2xx is a failure
+    BodySink sink;
+    const ProgressProc* progress = nullptr;
+    SinkFailure sinkFailureKind = SinkFailure::kMemory;
+
+    bool started = false;  // the first body bytes have arrived
+    Clock::time_point lastActivity;
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+    bool tooBig = false;
+    bool badStatus = false;
+    SinkFailure sinkFailed = SinkFailure::kNone;
+};
+
+bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
+
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    try {
+        if (transfer.stop.stop_requested()) {
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (!transfer.started) {
+            transfer.started = true;
+            long status = 0;
+            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            if (transfer.needSuccessStatus && !IsSuccessStatus(status)) {
+                transfer.badStatus = true;
+                return CURL_WRITEFUNC_ERROR;
+            }
+            curl_off_t length = -1;
+            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            transfer.total = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+        }
+        transfer.lastActivity = Clock::now();
+        if (bytes > transfer.cap - transfer.received) {
+            transfer.tooBig = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (!transfer.sink(data, bytes)) {
+            transfer.sinkFailed = transfer.sinkFailureKind;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        transfer.received += bytes;
+        if (bytes > 0 && transfer.progress != nullptr && *transfer.progress) {
+            (*transfer.progress)(transfer.received, transfer.total);
+        }
+        return bytes;
+    } catch (...) {
+        // Nothing may unwind through libcurl.
+        transfer.sinkFailed = transfer.sinkFailureKind;
+        return CURL_WRITEFUNC_ERROR;
+    }
+}
+
+int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->stop.stop_requested() ? 1 : 0;
+}
+
+bool IsHttpAddress(std::string_view url) {
+    const auto starts = [url](std::string_view prefix) {
+        return url.size() > prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return starts("https://") || starts("http://");
+}
+
+bool IsHttpsAddress(std::string_view url) {
+    return url.size() > 8 &&
+           std::equal(url.begin(), url.begin() + 8, "https://", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+void SetOptions(CURL* easy, const std::string& url, Transfer& transfer, const WebLimits& limits,
+                char* errorBuffer) {
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent.data());  // a literal, so terminated
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // A request that began over TLS never continues in the clear.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                     IsHttpsAddress(url) ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Ask for exactly the path we built, dot segments included.
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.completion.count()));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.cap));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CheckStop);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+}
+
+// Runs one GET to its end, its stop or its deadline; the body goes to transfer.sink.
+WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& limits) {
+    WebResult result;
+    if (!IsHttpAddress(url)) {
+        result.error = WebError::kBadAddress;
+        return result;
+    }
+    TReqContext context;
+    if (!context.Valid()) {
+        result.error = WebError::kNetwork;
+        result.detail = "libcurl";
+        return result;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    transfer.easy = context.m_hUrl;
+    SetOptions(context.m_hUrl, url, transfer, limits, errorBuffer);
+    if (!context.Attach()) {
+        result.error = WebError::kNetwork;
+        result.detail = "libcurl";
+        return result;
+    }
+
+    CURLcode outcome = CURLE_OK;
+    bool done = false;
+    bool timedOut = false;
+    {
+        // Wakes the wait below the moment a stop is requested.
+        std::stop_callback wake(transfer.stop, [&context] { curl_multi_wakeup(context.m_hOpen); });
+        const auto start = Clock::now();
+        while (true) {
+            int running = 0;
+            if (curl_multi_perform(context.m_hOpen, &running) != CURLM_OK) {
+                outcome = CURLE_FAILED_INIT;
+                done = true;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(context.m_hOpen, &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    outcome = message->data.result;
+                    done = true;
+                }
+            }
+            if (done || transfer.stop.stop_requested()) {
+                break;
+            }
+            const auto now = Clock::now();
+            const auto deadline =
+                (transfer.started ? transfer.lastActivity : start) + limits.completion;
+            if (now >= deadline) {
+                timedOut = true;
+                break;
+            }
+            const auto wait =
+                std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(100));
+            const auto waitMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
+            curl_multi_poll(context.m_hOpen, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        }
+    }
+
+    curl_easy_getinfo(context.m_hUrl, CURLINFO_RESPONSE_CODE, &result.status);
+    long redirects = 0;
+    curl_easy_getinfo(context.m_hUrl, CURLINFO_REDIRECT_COUNT, &redirects);
+    result.bytes = transfer.received;
+
+    if (transfer.stop.stop_requested()) {
+        result.error = WebError::kStopped;
+    } else if (timedOut || outcome == CURLE_OPERATION_TIMEDOUT) {
+        result.error = WebError::kTimeout;
+    } else if (transfer.tooBig || outcome == CURLE_FILESIZE_EXCEEDED) {
+        result.error = WebError::kTooBig;
+    } else if (transfer.badStatus || (done && outcome == CURLE_OK && transfer.needSuccessStatus &&
+                                      !IsSuccessStatus(result.status))) {
+        result.error = WebError::kHttpStatus;
+    } else if (transfer.sinkFailed == SinkFailure::kFile) {
+        result.error = WebError::kFile;
+    } else if (transfer.sinkFailed == SinkFailure::kMemory) {
+        result.error = WebError::kNetwork;
+        result.detail = "out of memory";
+    } else if ((outcome == CURLE_URL_MALFORMAT || outcome == CURLE_UNSUPPORTED_PROTOCOL) &&
+               redirects == 0) {
+        result.error = WebError::kBadAddress;
+    } else if (outcome != CURLE_OK) {
+        result.error = WebError::kNetwork;
+        result.detail =
+            MaskSecrets(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome));
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string DescribeWebError(const WebResult& result) {
+    const auto withDetail = [&result](std::string text) {
+        if (!result.detail.empty()) {
+            text += ": " + MaskSecrets(result.detail);
+        }
+        return text;
+    };
+    switch (result.error) {
+        case WebError::kNone:
+            return {};
+        case WebError::kStopped:
+            return "请求已取消";
+        case WebError::kTimeout:
+            return "服务器没有及时响应";
+        case WebError::kTooBig:
+            return "服务器的回复超过了大小上限";
+        case WebError::kNetwork:
+            return withDetail("无法连接服务器");
+        case WebError::kHttpStatus:
+            return "服务器返回了 HTTP " + std::to_string(result.status);
+        case WebError::kFile:
+            return withDetail("无法写入文件");
+        case WebError::kBadAddress:
+            return "请求地址无效";
+    }
+    return "未知错误";
+}
+
+WebResult FetchPage(const std::string& url, std::stop_token stop, const WebLimits& limits) {
+    std::string body;
+    Transfer transfer;
+    transfer.stop = std::move(stop);
+    transfer.cap = limits.maxPageBytes;
+    transfer.sink = [&body](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+    };
+    auto result = Perform(url, transfer, limits);
+    if (result.ok()) {
+        result.body = std::move(body);
+    }
+    return result;
+}
+
+std::string GetWebPage(const std::string& url, std::stop_token stop, const WebLimits& limits) {
+    const auto result = FetchPage(url, std::move(stop), limits);
+    return result.ok() ? ValidUtf8(result.body) : std::string();
+}
+
+WebResult DownloadToFile(const std::string& url, const std::filesystem::path& output,
+                         const ProgressProc& progress, std::stop_token stop,
+                         const WebLimits& limits) {
+    std::error_code ignored;
+    WebResult result;
+    const auto temporary = TemporarySibling(output);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        result.error = WebError::kFile;
+        result.detail = output.string() + " (" + std::strerror(errno) + ")";
+        std::filesystem::remove(output, ignored);
+        return result;
+    }
+
+    int writeErrno = 0;
+    Transfer transfer;
+    transfer.stop = std::move(stop);
+    transfer.cap = limits.maxDownloadBytes;
+    transfer.needSuccessStatus = true;
+    transfer.progress = &progress;
+    transfer.sinkFailureKind = SinkFailure::kFile;
+    transfer.sink = [fd, &writeErrno](const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t written = ::write(fd, data, size);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                writeErrno = written < 0 ? errno : EIO;
+                return false;
+            }
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    };
+    result = Perform(url, transfer, limits);
+
+    if (::close(fd) != 0 && result.ok()) {
+        result.error = WebError::kFile;
+        writeErrno = errno;
+    }
+    if (result.ok() && std::rename(temporary.c_str(), output.c_str()) != 0) {
+        result.error = WebError::kFile;
+        writeErrno = errno;
+    }
+    if (!result.ok()) {
+        if (result.error == WebError::kFile) {
+            result.detail = output.string() + " (" + std::strerror(writeErrno) + ")";
+        }
+        ::unlink(temporary.c_str());
+        std::filesystem::remove(output, ignored);
+    }
+    return result;
+}
+
+bool DownLoadFile(const std::string& url, const std::filesystem::path& output,
+                  const ProgressProc& progress, std::stop_token stop, const WebLimits& limits) {
+    return DownloadToFile(url, output, progress, std::move(stop), limits).ok();
+}
+
+std::string UrlEncode(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') ||
+                          std::string_view("!$'()*-._@").find(c) != std::string_view::npos;
+        if (kept) {
+            encoded += c;
+        } else if (byte == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::string MaskSecrets(std::string_view text) {
+    static constexpr std::string_view kName = "api_key=";
+    std::string masked;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool atName =
+            text.size() - i >= kName.size() &&
+            std::equal(
+                kName.begin(), kName.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
+                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+        if (!atName) {
+            masked += text[i++];
+            continue;
+        }
+        masked.append(text.substr(i, kName.size()));
+        i += kName.size();
+        std::size_t end = i;
+        while (end < text.size() &&
+               std::string_view("&# \t\r\n\"'<>").find(text[end]) == std::string_view::npos) {
+            ++end;
+        }
+        masked += "***";
+        i = end;
+    }
+    return masked;
+}
+
+std::string ValidUtf8(std::string_view bytes) {
+    // The JSON serialiser's replace mode does exactly this; parsing its output gives the text back.
+    const std::string quoted = nlohmann::json(std::string(bytes))
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(quoted).get<std::string>();
+}
+
+}  // namespace cineshelf

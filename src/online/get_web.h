@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace cineshelf {
+
+// Sent with every request.
+inline constexpr std::string_view kUserAgent =
+    "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/95.0.4638.69 Safari/537.36";
+
+// How long a request may take to start its reply, and the longest silence after that.
+inline constexpr std::chrono::milliseconds kCompletionLimit{10000};
+// A page fetch (a JSON reply) larger than this fails.
+inline constexpr std::uint64_t kMaxPageBytes = 4u << 20;
+// A download (a poster) larger than this fails.
+inline constexpr std::uint64_t kMaxDownloadBytes = 20u << 20;
+// Redirects followed before a request fails.
+inline constexpr long kMaxRedirects = 5;
+
+// The limits of one request; the defaults are the product's, tests shorten them.
+struct WebLimits {
+    std::chrono::milliseconds completion = kCompletionLimit;
+    std::uint64_t maxPageBytes = kMaxPageBytes;
+    std::uint64_t maxDownloadBytes = kMaxDownloadBytes;
+};
+
+enum class WebError {
+    kNone,
+    kStopped,     // the stop token was triggered
+    kTimeout,     // no reply within the completion limit, or a reply that stalled that long
+    kTooBig,      // the reply is larger than allowed
+    kNetwork,     // no connection, TLS failure, broken transfer, too many redirects
+    kHttpStatus,  // a download answered with a status other than 2xx
+    kFile,        // the output file could not be written
+    kBadAddress,  // the address is empty or not http(s)
+};
+
+struct WebResult {
+    WebError error = WebError::kNone;
+    long status = 0;          // HTTP status of the final reply; 0 when none arrived
+    std::string body;         // page fetches only: the reply body as received
+    std::string detail;       // the transport's own explanation of a failure, secrets masked
+    std::uint64_t bytes = 0;  // body bytes received
+
+    bool ok() const { return error == WebError::kNone; }
+};
+
+// A short Chinese explanation of a failed request, fit for the user; never holds a secret.
+std::string DescribeWebError(const WebResult& result);
+
+// Progress of a download: bytes received so far, total the server announced (0 when none).
+using ProgressProc = std::function<void(std::uint64_t received, std::uint64_t total)>;
+
+// One GET whose whole body is kept in memory. The HTTP status is not examined: an error page
+// comes back as a body like any other. Runs on the calling thread; `stop` aborts it.
+WebResult FetchPage(const std::string& url, std::stop_token stop = {},
+                    const WebLimits& limits = {});
+
+// The body of a page fetch as UTF-8 text (invalid sequences replaced by U+FFFD), or an empty
+// text on any failure or stop.
+std::string GetWebPage(const std::string& url, std::stop_token stop = {},
+                       const WebLimits& limits = {});
+
+// One GET whose body goes to `output` through a temporary sibling that is renamed into place
+// when the whole body has arrived with a 2xx status. `progress` (may be empty) is called after
+// every chunk that brought data. On any failure or stop nothing is left at `output`: neither
+// the partial body nor an older file of that name.
+WebResult DownloadToFile(const std::string& url, const std::filesystem::path& output,
+                         const ProgressProc& progress, std::stop_token stop = {},
+                         const WebLimits& limits = {});
+
+// DownloadToFile reduced to its outcome.
+bool DownLoadFile(const std::string& url, const std::filesystem::path& output,
+                  const ProgressProc& progress, std::stop_token stop = {},
+                  const WebLimits& limits = {});
+
+// Percent-encodes bytes for a query value: letters, digits and ! $ ' ( ) * - . _ @ stay, a
+// space becomes "+", every other byte becomes %XX (upper-case hex).
+std::string UrlEncode(std::string_view bytes);
+
+// `text` with the value of every api_key parameter replaced by "***".
+std::string MaskSecrets(std::string_view text);
+
+// `bytes` as valid UTF-8: every invalid sequence becomes U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
+
+}  // namespace cineshelf

@@ -1,0 +1,290 @@
+#include "online/tmdb.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "library/settings.h"
+#include "online/get_web.h"
+
+namespace cineshelf {
+namespace {
+
+using nlohmann::json;
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool IsLoopbackHost(std::string_view authority) {
+    if (authority.find('@') != std::string_view::npos) {
+        return false;  // user information hides the real host
+    }
+    std::string_view host = authority;
+    if (host.starts_with('[')) {
+        host = host.substr(0, host.find(']') + 1);
+        return host == "[::1]";
+    }
+    host = host.substr(0, host.find(':'));
+    if (Lower(host) == "localhost") {
+        return true;
+    }
+    // A dotted quad 127.x.y.z.
+    if (!host.starts_with("127.")) {
+        return false;
+    }
+    int dots = 0;
+    for (const char c : host) {
+        if (c == '.') {
+            ++dots;
+        } else if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return dots == 3 && !host.ends_with('.') && host.find("..") == std::string_view::npos;
+}
+
+// The text form of a value: a string as it is, a number in decimal, null as "null".
+std::string TextForm(const json& value) {
+    switch (value.type()) {
+        case json::value_t::string:
+            return value.get_ref<const std::string&>();
+        case json::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case json::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
+        case json::value_t::number_float:
+            return value.dump();
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        default:
+            return {};  // arrays and objects have no text form
+    }
+}
+
+// The text form of `object[name]`, or nothing when `object` lacks it.
+bool ReadMember(const json& object, const char* name, std::string& field) {
+    if (!object.is_object()) {
+        return false;
+    }
+    const auto found = object.find(name);
+    if (found == object.end()) {
+        return false;
+    }
+    field = TextForm(*found);
+    return true;
+}
+
+json Parse(std::string_view reply) { return json::parse(reply, nullptr, false); }
+
+// Adds one to a string of decimal digits.
+void Increment(std::string& digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+}  // namespace
+
+TmdbSettings LoadTmdbSettings() {
+    const auto read = [](std::string_view key, std::string_view fallback) {
+        const std::string value{TrimBlanks(ReadSetting(ini::kNetwork, key, fallback))};
+        return value.empty() ? std::string(fallback) : value;
+    };
+    TmdbSettings settings;
+    settings.apiKey = read(ini::kTmdbApiKey, kDefaultTmdbApiKey);
+    settings.apiBase =
+        ServiceBase(read(ini::kTmdbApiHost, kDefaultTmdbApiHost), kDefaultTmdbApiHost);
+    settings.imageBase =
+        ServiceBase(read(ini::kTmdbImageHost, kDefaultTmdbImageHost), kDefaultTmdbImageHost);
+    return settings;
+}
+
+std::string ServiceBase(std::string_view configured, std::string_view fallbackHost) {
+    const std::string_view value = TrimBlanks(configured);
+    const auto withoutTrailingSlashes = [](std::string_view text) {
+        while (text.ends_with('/')) {
+            text.remove_suffix(1);
+        }
+        return std::string(text);
+    };
+    const std::string fallback = "https://" + std::string(fallbackHost);
+    const auto schemeEnd = value.find("://");
+    if (schemeEnd == std::string_view::npos) {
+        const auto host = withoutTrailingSlashes(value);
+        return host.empty() ? fallback : "https://" + host;
+    }
+    const std::string scheme = Lower(value.substr(0, schemeEnd));
+    const std::string rest = withoutTrailingSlashes(value.substr(schemeEnd + 3));
+    if (rest.empty()) {
+        return fallback;
+    }
+    if (scheme == "https") {
+        return "https://" + rest;
+    }
+    if (scheme == "http") {
+        const auto authority = rest.substr(0, rest.find_first_of("/?#"));
+        return (IsLoopbackHost(authority) ? "http://" : "https://") + rest;
+    }
+    return fallback;
+}
+
+std::string SearchAddress(std::string_view query, const TmdbSettings& settings) {
+    return settings.apiBase + "/3/search/movie?api_key=" + UrlEncode(settings.apiKey) +
+           "&query=" + UrlEncode(ValidUtf8(query)) + "&language=zh-CN";
+}
+
+std::string SearchAddress(std::string_view query) {
+    return SearchAddress(query, LoadTmdbSettings());
+}
+
+std::string DetailAddress(std::string_view id, const TmdbSettings& settings) {
+    return settings.apiBase + "/3/movie/" + UrlEncode(ValidUtf8(id)) +
+           "?api_key=" + UrlEncode(settings.apiKey) + "&language=zh-CN";
+}
+
+std::string DetailAddress(std::string_view id) { return DetailAddress(id, LoadTmdbSettings()); }
+
+std::string PosterBase(const TmdbSettings& settings) {
+    return settings.imageBase + std::string(kPosterSizePath);
+}
+
+std::string PosterBase() { return PosterBase(LoadTmdbSettings()); }
+
+std::string PosterAddress(std::string_view posterPath, const TmdbSettings& settings) {
+    const bool plain = posterPath.starts_with('/') &&
+                       posterPath.find("..") == std::string_view::npos &&
+                       std::all_of(posterPath.begin(), posterPath.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) ||
+                                  std::string_view("-._~/").find(c) != std::string_view::npos;
+                       });
+    return plain ? PosterBase(settings) + std::string(posterPath) : std::string();
+}
+
+std::string PosterAddress(std::string_view posterPath) {
+    return PosterAddress(posterPath, LoadTmdbSettings());
+}
+
+SearchDataArray ReadSearchReply(std::string_view reply) {
+    SearchDataArray hits;
+    try {
+        const json document = Parse(reply);
+        if (!document.is_object()) {
+            return hits;
+        }
+        const auto results = document.find("results");
+        if (results == document.end() || !results->is_array()) {
+            return hits;
+        }
+        hits.reserve(results->size());
+        for (const auto& element : *results) {
+            SearchData hit;
+            ReadMember(element, "title", hit.DwTitle);
+            if (ReadMember(element, "release_date", hit.DwYear)) {
+                hit.DwYear = hit.DwYear.substr(0, hit.DwYear.find('-'));
+            }
+            ReadMember(element, "id", hit.DwID);
+            ReadMember(element, "poster_path", hit.DwPoster);
+            hits.push_back(std::move(hit));
+        }
+    } catch (...) {
+        // Only memory exhaustion gets here; an unreadable reply has no hits.
+        hits.clear();
+    }
+    return hits;
+}
+
+PageData ReadDetailReply(std::string_view reply) {
+    PageData page;
+    try {
+        const json document = Parse(reply);
+        if (!document.is_object()) {
+            return page;
+        }
+        ReadMember(document, "title", page.DwTitle);
+        std::string vote;
+        if (ReadMember(document, "vote_average", vote)) {
+            page.DwGrade = HalfGrade(vote);
+        }
+        ReadMember(document, "release_date", page.DwRunTime);
+        ReadMember(document, "runtime", page.DwTime);
+        ReadMember(document, "overview", page.DwPlot);
+        const auto genres = document.find("genres");
+        if (genres != document.end() && genres->is_array()) {
+            page.DwGenresList.resize(genres->size());
+            for (std::size_t i = 0; i < genres->size(); ++i) {
+                ReadMember((*genres)[i], "name", page.DwGenresList[i]);
+                page.DwGenre += (i == 0 ? "" : ",") + page.DwGenresList[i];
+            }
+        }
+    } catch (...) {
+        page = PageData{};
+    }
+    return page;
+}
+
+std::string HalfGrade(std::string_view voteText) {
+    std::string text(TrimBlanks(voteText));
+    if (text.ends_with('.')) {
+        text += '0';
+    }
+    std::string_view number = text;
+    if (number.starts_with('+')) {
+        number.remove_prefix(1);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
+        !std::isfinite(value)) {
+        value = 0;
+    }
+
+    // Round the shortest decimal form of the half, so that a tie on the decimal digits
+    // (3.25, 0.15) goes up as the user reads it, whatever its binary value is.
+    char buffer[400];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value / 2, std::chars_format::fixed);
+    if (written.ec != std::errc()) {
+        return "0.0";
+    }
+    std::string decimal(buffer, written.ptr);
+    const bool negative = decimal.starts_with('-');
+    if (negative) {
+        decimal.erase(0, 1);
+    }
+    const auto point = decimal.find('.');
+    std::string tenths = decimal.substr(0, point);  // the value in tenths, as digits
+    const std::string fraction = point == std::string::npos ? "" : decimal.substr(point + 1);
+    tenths += fraction.empty() ? '0' : fraction[0];
+    if (fraction.size() > 1 && fraction[1] >= '5') {
+        Increment(tenths);
+    }
+    const bool zero = tenths.find_first_not_of('0') == std::string::npos;
+    tenths.insert(tenths.size() - 1, ".");
+    return (negative && !zero ? "-" : "") + tenths;
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cineshelf {
+
+// Settings of the movie database service in the settings file.
+namespace ini {
+inline constexpr std::string_view kNetwork = "网络设置";
+inline constexpr std::string_view kTmdbApiKey = "TMDB密钥";
+inline constexpr std::string_view kTmdbApiHost = "TMDB接口主机";
+inline constexpr std::string_view kTmdbImageHost = "TMDB图片主机";
+}  // namespace ini
+
+inline constexpr std::string_view kDefaultTmdbApiKey = "3f0a9d2e71c84b56a0e9d3c27f1b8e64";
+inline constexpr std::string_view kDefaultTmdbApiHost = "api.themoviedb.org";
+inline constexpr std::string_view kDefaultTmdbImageHost = "image.tmdb.org";
+// Appended to the image host to give the poster base.
+inline constexpr std::string_view kPosterSizePath = "/t/p/w500";
+
+// Where and how the service is reached, as the settings say now.
+struct TmdbSettings {
+    std::string apiKey;     // sent with every request, never shown
+    std::string apiBase;    // scheme and host (and port), no trailing slash
+    std::string imageBase;  // likewise, for posters
+};
+
+// The settings file's values, each falling back to its default when missing or empty.
+TmdbSettings LoadTmdbSettings();
+
+// A configured host as the base of request addresses. A bare host gets "https://"; plain
+// "http://" is kept only for this machine (127.0.0.0/8, localhost, [::1]) and becomes https
+// for any other host, so the key never crosses a network in the clear. An empty value or one
+// of another scheme gives "https://" + fallbackHost.
+std::string ServiceBase(std::string_view configured, std::string_view fallbackHost);
+
+// The search request for a title (UTF-8; invalid sequences are sent as U+FFFD).
+std::string SearchAddress(std::string_view query, const TmdbSettings& settings);
+std::string SearchAddress(std::string_view query);
+
+// The detail request for a film id.
+std::string DetailAddress(std::string_view id, const TmdbSettings& settings);
+std::string DetailAddress(std::string_view id);
+
+// The image base followed by "/t/p/w500"; a poster's address is this plus its poster path.
+std::string PosterBase(const TmdbSettings& settings);
+std::string PosterBase();
+
+// The address of a poster, or an empty text when `posterPath` is not a plain absolute path
+// (a slash first, then only letters, digits, "-", ".", "_", "~" and "/", no "..") and so must
+// not be requested.
+std::string PosterAddress(std::string_view posterPath, const TmdbSettings& settings);
+std::string PosterAddress(std::string_view posterPath);
+
+// One search hit.
+struct SearchData {
+    std::string DwTitle;   // title in the requested language
+    std::string DwYear;    // the release date up to its first hyphen
+    std::string DwID;      // the film's id, decimal
+    std::string DwPoster;  // poster path below the poster base; "null" when there is none
+};
+
+using SearchDataArray = std::vector<SearchData>;
+
+// The detail page of one film.
+struct PageData {
+    std::string DwTitle;
+    std::string DwGrade;    // rating out of 5, one decimal
+    std::string DwRunTime;  // release date (year-month-day)
+    std::string DwTime;     // running time in minutes
+    std::string DwPlot;
+    std::vector<std::string> DwGenresList;
+    std::string DwGenre;  // the genre names joined with ","
+};
+
+// The hits of a search reply, in order; empty when the reply is not JSON or has no "results"
+// array. A member that is missing leaves its field empty.
+SearchDataArray ReadSearchReply(std::string_view reply);
+
+// The detail page of a detail reply; every field empty when the reply is not JSON.
+PageData ReadDetailReply(std::string_view reply);
+
+// Half of a vote_average text, one decimal, a decimal tie rounded away from zero ("6.5" gives
+// "3.3"); a text that is not a number counts as 0.
+std::string HalfGrade(std::string_view voteText);
+
+}  // namespace cineshelf

@@ -1,0 +1,11 @@
+#pragma once
+
+// Numbers of the replies the web workers hand to the metadata editor. The workers call the
+// matching WebReplyTarget method; the window side delivers them under these numbers.
+namespace cineshelf {
+
+inline constexpr int kSearchReplyMessage = 15452;       // OnSearchReply (reply text, search text)
+inline constexpr int kDetailReplyMessage = 15453;       // OnDetailReply (reply text, film id)
+inline constexpr int kPosterDownloadedMessage = 15454;  // OnPosterDownloaded (film id)
+
+}  // namespace cineshelf

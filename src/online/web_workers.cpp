@@ -1,0 +1,133 @@
+#include "online/web_workers.h"
+
+#include <algorithm>
+
+#include "online/tmdb.h"
+
+namespace cineshelf {
+namespace {
+
+void MarkFinished(std::atomic<bool>& finished) {
+    finished.store(true);
+    finished.notify_all();
+}
+
+}  // namespace
+
+WebWorkers::WebWorkers(WebLimits limits) : limits_(limits) {}
+
+WebWorkers::~WebWorkers() { Stop(); }
+
+void WebWorkers::WaitFinished(const Worker& worker) {
+    if (worker.state) {
+        worker.state->finished.wait(false);
+    }
+}
+
+void WebWorkers::Retire(Worker& worker) {
+    if (worker.thread.joinable()) {
+        retired_.push_back(std::move(worker));
+    }
+    worker = Worker{};
+    // A retired worker may still be handing its result over; those that are through are joined
+    // here without waiting.
+    std::erase_if(retired_, [](Worker& old) {
+        if (!old.state->done.load()) {
+            return false;
+        }
+        old.thread.join();
+        return true;
+    });
+}
+
+void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url,
+                                    int mode) {
+    WebPageThreadData data{std::move(url), &target, std::move(tag), mode};
+    fetch_.thread.request_stop();
+    download_.thread.request_stop();
+    WaitFinished(fetch_);
+    Retire(fetch_);
+
+    auto state = std::make_shared<WorkerState>();
+    fetch_.state = state;
+    fetch_.thread =
+        std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
+            std::string text;
+            try {
+                text = GetWebPage(data.DwURL, stop, limits);
+            } catch (...) {
+                text.clear();
+            }
+            // Finished before sending, so a starter never waits on a worker blocked in a send.
+            MarkFinished(state->finished);
+            try {
+                if (!text.empty() && !stop.stop_requested() && data.DwHwnd->Exists()) {
+                    if (data.DwMode == 0) {
+                        data.DwHwnd->OnSearchReply(text, data.DwEditText);
+                    } else {
+                        data.DwHwnd->OnDetailReply(text, data.DwEditText);
+                    }
+                }
+            } catch (...) {
+                // The window's failure to take a reply ends nothing but this reply.
+            }
+            state->done.store(true);
+        });
+}
+
+void WebWorkers::StartDownLoadThread(WebReplyTarget& target, std::string id,
+                                     std::string_view posterPath, ProgressProc progress,
+                                     std::filesystem::path output) {
+    download_.thread.request_stop();
+    WaitFinished(download_);
+    Retire(download_);
+
+    TDownLoadThreadData data{PosterAddress(posterPath), &target, std::move(id), std::move(output),
+                             std::move(progress)};
+    auto state = std::make_shared<WorkerState>();
+    download_.state = state;
+    download_.thread =
+        std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
+            bool ok = false;
+            try {
+                ok = DownLoadFile(data.DwURL, data.DwOutPach, data.DwFun, stop, limits);
+            } catch (...) {
+                ok = false;
+            }
+            MarkFinished(state->finished);
+            try {
+                if (ok && !stop.stop_requested() && data.DwHwnd->Exists()) {
+                    data.DwHwnd->OnPosterDownloaded(data.DwID);
+                }
+            } catch (...) {
+            }
+            state->done.store(true);
+        });
+}
+
+void WebWorkers::Stop() {
+    fetch_.thread.request_stop();
+    download_.thread.request_stop();
+    for (auto& old : retired_) {
+        old.thread.request_stop();
+    }
+    for (auto* worker : {&fetch_, &download_}) {
+        if (worker->thread.joinable()) {
+            worker->thread.join();
+        }
+        *worker = Worker{};
+    }
+    for (auto& old : retired_) {
+        old.thread.join();
+    }
+    retired_.clear();
+}
+
+bool WebWorkers::Idle() const {
+    const auto idle = [](const Worker& worker) {
+        return !worker.state || worker.state->done.load();
+    };
+    return idle(fetch_) && idle(download_) && std::all_of(retired_.begin(), retired_.end(), idle);
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "online/get_web.h"
+#include "online/web_messages.h"
+
+namespace cineshelf {
+
+// The window that receives what the web workers bring. Every call comes on a worker thread and
+// its texts are valid for the duration of the call only; an implementation hands a copy to the
+// window's thread. It must never wait for the thread that calls WebWorkers::Stop (or destroys
+// the WebWorkers), since that thread waits for the call to return.
+class WebReplyTarget {
+  public:
+    virtual ~WebReplyTarget() = default;
+
+    // Whether the window still exists; nothing is delivered to a window that is gone.
+    virtual bool Exists() const = 0;
+
+    // kSearchReplyMessage: the reply of a fetch in mode 0 and the tag it was started with.
+    virtual void OnSearchReply(const std::string& reply, const std::string& tag) = 0;
+    // kDetailReplyMessage: the reply of a fetch in any other mode and its tag.
+    virtual void OnDetailReply(const std::string& reply, const std::string& tag) = 0;
+    // kPosterDownloadedMessage: the poster of film `id` is complete in the output file.
+    virtual void OnPosterDownloaded(const std::string& id) = 0;
+};
+
+// Parameters of one fetch worker.
+struct WebPageThreadData {
+    std::string DwURL;                 // the complete request address
+    WebReplyTarget* DwHwnd = nullptr;  // receives the reply
+    std::string DwEditText;            // tag returned with the reply
+    int DwMode = 0;                    // 0 search reply, anything else detail reply
+};
+
+// Parameters of one download worker.
+struct TDownLoadThreadData {
+    std::string DwURL;                 // the image address; empty when the poster path was unfit
+    WebReplyTarget* DwHwnd = nullptr;  // told of completion
+    std::string DwID;                  // film id returned on completion
+    std::filesystem::path DwOutPach;   // the file to write
+    // Progress after every chunk, on the worker thread. Like the target's methods it must hand
+    // its work over without waiting for the window's thread: a starter on that thread may be
+    // waiting for this worker.
+    ProgressProc DwFun;
+};
+
+// The page-fetch worker and the poster-download worker of one window: at most one of each
+// runs. A new fetch stops the running fetch and download; a new download stops the running
+// download. A stopped worker drops its result (a download deletes its file) and delivers
+// nothing. Start and Stop are called from one thread, the window's.
+class WebWorkers {
+  public:
+    explicit WebWorkers(WebLimits limits = {});
+    ~WebWorkers();  // Stop()
+    WebWorkers(const WebWorkers&) = delete;
+    WebWorkers& operator=(const WebWorkers&) = delete;
+
+    // Stops the running fetch and download, waits until the previous fetch worker has finished
+    // its request, then fetches `url` on a new worker and returns. A non-empty reply goes to
+    // target.OnSearchReply (mode 0) or OnDetailReply (other modes) with `tag`.
+    void StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url, int mode);
+
+    // Stops the running download, waits until it has finished, then downloads the poster
+    // PosterAddress(posterPath) to `output` on a new worker and returns. On success
+    // target.OnPosterDownloaded(id) follows.
+    void StartDownLoadThread(WebReplyTarget& target, std::string id, std::string_view posterPath,
+                             ProgressProc progress, std::filesystem::path output);
+
+    // Stops both workers and waits for every thread this object started. Call it before the
+    // target goes away.
+    void Stop();
+
+    // True when no worker of this object is fetching, downloading or handing a result over.
+    bool Idle() const;
+
+  private:
+    struct WorkerState {
+        std::atomic<bool> finished{false};  // the request is over; the result may still be sent
+        std::atomic<bool> done{false};      // the thread has nothing left to do
+    };
+    struct Worker {
+        std::jthread thread;
+        std::shared_ptr<WorkerState> state;
+    };
+
+    static void WaitFinished(const Worker& worker);
+    // Keeps a finished worker's thread until it is done sending, and joins those that are.
+    void Retire(Worker& worker);
+
+    WebLimits limits_;
+    Worker fetch_;
+    Worker download_;
+    std::vector<Worker> retired_;
+};
+
+}  // namespace cineshelf

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "online/web_workers.h"
+
+namespace cineshelf::test {
+
+// One call a worker made on its target, under the message number the window would see.
+struct Delivery {
+    int message = 0;
+    std::string text;  // reply text, or the film id for a poster
+    std::string tag;   // the fetch tag; empty for a poster
+
+    bool operator==(const Delivery&) const = default;
+};
+
+// A reply target that records what reaches it. `exists` says whether the "window" is there;
+// `onCall`, when set, runs inside each delivery on the worker thread.
+class RecordingTarget : public WebReplyTarget {
+  public:
+    std::atomic<bool> exists{true};
+    std::function<void()> onCall;
+    mutable std::atomic<int> existsAsked{0};
+
+    bool Exists() const override {
+        ++existsAsked;
+        return exists.load();
+    }
+    void OnSearchReply(const std::string& reply, const std::string& tag) override {
+        Record({kSearchReplyMessage, reply, tag});
+    }
+    void OnDetailReply(const std::string& reply, const std::string& tag) override {
+        Record({kDetailReplyMessage, reply, tag});
+    }
+    void OnPosterDownloaded(const std::string& id) override {
+        Record({kPosterDownloadedMessage, id, ""});
+    }
+
+    std::vector<Delivery> Deliveries() const {
+        std::lock_guard lock(mutex_);
+        return deliveries_;
+    }
+
+    // Waits until `count` deliveries have arrived; false when that takes longer than `limit`.
+    bool WaitFor(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return deliveries_.size() >= count; });
+    }
+
+  private:
+    void Record(Delivery delivery) {
+        if (onCall) {
+            onCall();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            deliveries_.push_back(std::move(delivery));
+        }
+        changed_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Delivery> deliveries_;
+};
+
+}  // namespace cineshelf::test

@@ -1,0 +1,367 @@
+#include "online/tmdb.h"
+
+#include <gtest/gtest.h>
+
+#include "library/settings.h"
+#include "online/get_web.h"
+#include "online/recording_target.h"
+#include "online/web_workers.h"
+#include "support/loopback_http_server.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+const std::string kKey(kDefaultTmdbApiKey);
+
+std::string Fixture(const char* name) {
+    const auto folder = test::RealFixtures();
+    if (folder.empty() || !std::filesystem::exists(folder / "tmdb" / name)) {
+        return {};
+    }
+    return test::ReadFile(folder / "tmdb" / name);
+}
+
+#define LOAD_FIXTURE(variable, name)                               \
+    const std::string variable = Fixture(name);                    \
+    if (variable.empty()) {                                        \
+        GTEST_SKIP() << "real fixture tmdb/" << name << " absent"; \
+    }
+
+// ---------------------------------------------------------------------------------------------
+// Settings and request addresses
+
+TEST(TmdbSettingsTest, DefaultsWhenTheFileSaysNothing) {
+    test::TempHome home;
+    const auto settings = LoadTmdbSettings();
+    EXPECT_EQ(settings.apiKey, kKey);
+    EXPECT_EQ(settings.apiBase, "https://api.themoviedb.org");
+    EXPECT_EQ(settings.imageBase, "https://image.tmdb.org");
+    EXPECT_EQ(PosterBase(), "https://image.tmdb.org/t/p/w500");
+
+    // Written but empty values fall back as well.
+    WriteSetting(ini::kNetwork, ini::kTmdbApiKey, "");
+    WriteSetting(ini::kNetwork, ini::kTmdbApiHost, " ");
+    EXPECT_EQ(LoadTmdbSettings().apiKey, kKey);
+    EXPECT_EQ(LoadTmdbSettings().apiBase, "https://api.themoviedb.org");
+}
+
+TEST(TmdbSettingsTest, TheSettingsFileChangesKeyAndHosts) {
+    test::TempHome home;
+    WriteSetting(ini::kNetwork, ini::kTmdbApiKey, "0123abcd");
+    WriteSetting(ini::kNetwork, ini::kTmdbApiHost, "tmdb.example.org");
+    WriteSetting(ini::kNetwork, ini::kTmdbImageHost, "http://127.0.0.1:8080/");
+    const auto settings = LoadTmdbSettings();
+    EXPECT_EQ(settings.apiKey, "0123abcd");
+    EXPECT_EQ(settings.apiBase, "https://tmdb.example.org");
+    EXPECT_EQ(settings.imageBase, "http://127.0.0.1:8080");
+    EXPECT_EQ(DetailAddress("550"),
+              "https://tmdb.example.org/3/movie/550?api_key=0123abcd&language=zh-CN");
+    EXPECT_EQ(PosterAddress("/a.jpg"), "http://127.0.0.1:8080/t/p/w500/a.jpg");
+}
+
+struct BaseCase {
+    std::string configured;
+    std::string expected;
+};
+
+class ServiceBaseTest : public testing::TestWithParam<BaseCase> {};
+
+TEST_P(ServiceBaseTest, GivesAnHttpsBaseOrLoopbackHttp) {
+    EXPECT_EQ(ServiceBase(GetParam().configured, "api.themoviedb.org"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServiceBaseTest,
+    testing::Values(BaseCase{"", "https://api.themoviedb.org"},
+                    BaseCase{"api.tmdb.org", "https://api.tmdb.org"},
+                    BaseCase{"HTTPS://api.tmdb.org/", "https://api.tmdb.org"},
+                    BaseCase{"https://proxy.example/tmdb", "https://proxy.example/tmdb"},
+                    // Plain HTTP is for this machine only; elsewhere it is upgraded.
+                    BaseCase{"http://api.tmdb.org", "https://api.tmdb.org"},
+                    BaseCase{"http://127.0.0.1:9000", "http://127.0.0.1:9000"},
+                    BaseCase{"http://localhost:9000/x", "http://localhost:9000/x"},
+                    BaseCase{"http://[::1]:9000", "http://[::1]:9000"},
+                    BaseCase{"http://127.0.0.1@evil.example", "https://127.0.0.1@evil.example"},
+                    BaseCase{"http://127.0.0.1.evil.example", "https://127.0.0.1.evil.example"},
+                    BaseCase{"ftp://api.tmdb.org", "https://api.themoviedb.org"},
+                    BaseCase{"https://", "https://api.themoviedb.org"}));
+
+TEST(TmdbAddressTest, SearchAddressEncodesTheTitleAsUtf8) {
+    const TmdbSettings settings{kKey, "https://api.themoviedb.org", "https://image.tmdb.org"};
+    EXPECT_EQ(SearchAddress("阿甘正传", settings),
+              "https://api.themoviedb.org/3/search/movie?api_key=" + kKey +
+                  "&query=%E9%98%BF%E7%94%98%E6%AD%A3%E4%BC%A0&language=zh-CN");
+    EXPECT_EQ(SearchAddress("Heat 1995 & more", settings),
+              "https://api.themoviedb.org/3/search/movie?api_key=" + kKey +
+                  "&query=Heat+1995+%26+more&language=zh-CN");
+    // A byte that is no character reaches the service as the replacement character.
+    EXPECT_EQ(SearchAddress("a\xFF", settings),
+              "https://api.themoviedb.org/3/search/movie?api_key=" + kKey +
+                  "&query=a%EF%BF%BD&language=zh-CN");
+}
+
+TEST(TmdbAddressTest, DetailAddressKeepsADecimalId) {
+    const TmdbSettings settings{kKey, "https://api.themoviedb.org", "https://image.tmdb.org"};
+    EXPECT_EQ(DetailAddress("550", settings),
+              "https://api.themoviedb.org/3/movie/550?api_key=" + kKey + "&language=zh-CN");
+    // An id from a reply cannot add parameters or path segments of its own.
+    EXPECT_EQ(
+        DetailAddress("1?x=1/", settings),
+        "https://api.themoviedb.org/3/movie/1%3Fx%3D1%2F?api_key=" + kKey + "&language=zh-CN");
+}
+
+TEST(TmdbAddressTest, AKeyWithSeparatorsIsEncoded) {
+    const TmdbSettings settings{"a&b=c", "https://h", "https://i"};
+    EXPECT_EQ(DetailAddress("1", settings), "https://h/3/movie/1?api_key=a%26b%3Dc&language=zh-CN");
+}
+
+TEST(TmdbAddressTest, OnlyPlainPosterPathsGetAnAddress) {
+    const TmdbSettings settings{kKey, "https://api.themoviedb.org", "https://image.tmdb.org"};
+    EXPECT_EQ(PosterAddress("/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg", settings),
+              "https://image.tmdb.org/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg");
+    for (const char* path : {"null", "", "x.jpg", "/../x.jpg", "/a b.jpg", "/a.jpg?x", "/a.jpg#x",
+                             "/a%2e.jpg", "/a\r\nHost: x", "/\xE9.jpg"}) {
+        EXPECT_EQ(PosterAddress(path, settings), "") << path;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search replies
+
+TEST(ReadSearchReplyTest, OneHitFromTheService) {
+    LOAD_FIXTURE(reply, "jdrouet-search-movie.json");
+    const auto hits = ReadSearchReply(reply);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].DwTitle, "RRRrrrr!!!");
+    EXPECT_EQ(hits[0].DwYear, "2004");
+    EXPECT_EQ(hits[0].DwID, "21778");
+    EXPECT_EQ(hits[0].DwPoster, "/qsGU6myn85MfqpNAxzJtxJ3VgrM.jpg");
+}
+
+TEST(ReadSearchReplyTest, TwentyHitsWithNullPostersAndEmptyDates) {
+    LOAD_FIXTURE(reply, "ceg-search-movie.json");
+    const auto hits = ReadSearchReply(reply);
+    ASSERT_EQ(hits.size(), 20u);
+    EXPECT_EQ(hits[0].DwTitle, "Fight Club");
+    EXPECT_EQ(hits[0].DwYear, "1999");
+    EXPECT_EQ(hits[0].DwID, "550");
+    EXPECT_EQ(hits[0].DwPoster, "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg");
+    // "Fight Club (Russian version)": empty date, null poster.
+    EXPECT_EQ(hits[3].DwID, "973534");
+    EXPECT_EQ(hits[3].DwYear, "");
+    EXPECT_EQ(hits[3].DwPoster, "null");
+    EXPECT_EQ(hits[17].DwTitle, "Insane Fight Club II - This Time It\u2019s Personal");
+    EXPECT_EQ(hits[19].DwID, "935845");
+    EXPECT_EQ(
+        std::count_if(hits.begin(), hits.end(), [](const auto& h) { return h.DwPoster == "null"; }),
+        6);
+    EXPECT_EQ(
+        std::count_if(hits.begin(), hits.end(), [](const auto& h) { return h.DwYear.empty(); }), 2);
+}
+
+TEST(ReadSearchReplyTest, ErrorRepliesHaveNoHits) {
+    LOAD_FIXTURE(invalidKey, "jdrouet-invalid-api-key.json");
+    LOAD_FIXTURE(notFound, "jdrouet-resource-not-found.json");
+    EXPECT_TRUE(ReadSearchReply(invalidKey).empty());
+    EXPECT_TRUE(ReadSearchReply(notFound).empty());
+}
+
+TEST(ReadSearchReplyTest, FieldsFollowTheirMembers) {
+    const auto hits = ReadSearchReply(R"({"results":[
+        {"title":"A","release_date":"2020","id":1,"poster_path":null},
+        {"title":"B","release_date":"2019-05-30","id":"77"},
+        {"release_date":null,"id":12.5,"poster_path":"/p.jpg"},
+        {"title":7,"release_date":"-05","poster_path":true},
+        1, "x", null, []]})");
+    ASSERT_EQ(hits.size(), 8u);
+    EXPECT_EQ(hits[0].DwYear, "2020");
+    EXPECT_EQ(hits[0].DwPoster, "null");
+    EXPECT_EQ(hits[1].DwYear, "2019");
+    EXPECT_EQ(hits[1].DwID, "77");
+    EXPECT_EQ(hits[1].DwPoster, "");  // member missing
+    EXPECT_EQ(hits[2].DwTitle, "");
+    EXPECT_EQ(hits[2].DwYear, "null");
+    EXPECT_EQ(hits[2].DwID, "12.5");
+    EXPECT_EQ(hits[3].DwTitle, "7");
+    EXPECT_EQ(hits[3].DwYear, "");
+    EXPECT_EQ(hits[3].DwPoster, "true");
+    for (std::size_t i = 4; i < hits.size(); ++i) {
+        EXPECT_EQ(hits[i].DwTitle + hits[i].DwYear + hits[i].DwID + hits[i].DwPoster, "");
+    }
+}
+
+class GarbageTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(GarbageTest, ReadersGiveEmptyResults) {
+    EXPECT_TRUE(ReadSearchReply(GetParam()).empty());
+    const auto page = ReadDetailReply(GetParam());
+    EXPECT_EQ(
+        page.DwTitle + page.DwGrade + page.DwRunTime + page.DwTime + page.DwPlot + page.DwGenre,
+        "");
+    EXPECT_TRUE(page.DwGenresList.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, GarbageTest,
+    testing::Values("", "not json", "{", "[]", "null", "42", "\"text\"", R"({"results":{}})",
+                    R"({"results":"x"})", R"({"results":null})", R"({"results":[]})",
+                    R"({"results":[{"title":"cut)", "{\"title\":\"a\xFF\"}", "\xEF\xBB\xBF",
+                    R"({"title":"A","vote_average":1e999})", std::string(300000, '['),
+                    std::string(300000, '[') + std::string(300000, ']'),
+                    std::string("{\"title\":\"a\0b\"}", 15), "<html>502 Bad Gateway</html>"));
+
+// ---------------------------------------------------------------------------------------------
+// Detail replies
+
+TEST(ReadDetailReplyTest, FightClub) {
+    LOAD_FIXTURE(reply, "jdrouet-movie-details.json");
+    const auto page = ReadDetailReply(reply);
+    EXPECT_EQ(page.DwTitle, "Fight Club");
+    EXPECT_EQ(page.DwGrade, "4.2");  // 8.44 / 2
+    EXPECT_EQ(page.DwRunTime, "1999-10-15");
+    EXPECT_EQ(page.DwTime, "139");
+    EXPECT_TRUE(page.DwPlot.starts_with("A ticking-time-bomb insomniac"));
+    EXPECT_EQ(page.DwGenresList, std::vector<std::string>{"Drama"});
+    EXPECT_EQ(page.DwGenre, "Drama");
+}
+
+TEST(ReadDetailReplyTest, AFilmWithNothingFilledIn) {
+    LOAD_FIXTURE(reply, "jdrouet-movie-latest.json");
+    const auto page = ReadDetailReply(reply);
+    EXPECT_EQ(page.DwTitle, "Better Than Me");
+    EXPECT_EQ(page.DwGrade, "0.0");
+    EXPECT_EQ(page.DwRunTime, "");
+    EXPECT_EQ(page.DwTime, "0");
+    EXPECT_EQ(page.DwPlot, "");
+    EXPECT_TRUE(page.DwGenresList.empty());
+    EXPECT_EQ(page.DwGenre, "");
+}
+
+TEST(ReadDetailReplyTest, ErrorRepliesLeaveEveryFieldEmpty) {
+    for (const char* name : {"jdrouet-invalid-api-key.json", "jdrouet-resource-not-found.json"}) {
+        LOAD_FIXTURE(reply, name);
+        const auto page = ReadDetailReply(reply);
+        EXPECT_EQ(
+            page.DwTitle + page.DwGrade + page.DwRunTime + page.DwTime + page.DwPlot + page.DwGenre,
+            "")
+            << name;
+    }
+}
+
+TEST(ReadDetailReplyTest, MissingAndNullMembers) {
+    const auto none = ReadDetailReply(R"({"title":"T"})");
+    EXPECT_EQ(none.DwTitle, "T");
+    EXPECT_EQ(none.DwGrade, "");  // no vote_average is not 0.0
+    EXPECT_EQ(none.DwTime, "");
+
+    const auto nulls = ReadDetailReply(
+        R"({"title":null,"vote_average":null,"release_date":null,"runtime":null,"overview":null})");
+    EXPECT_EQ(nulls.DwTitle, "null");
+    EXPECT_EQ(nulls.DwGrade, "0.0");
+    EXPECT_EQ(nulls.DwRunTime, "null");
+    EXPECT_EQ(nulls.DwTime, "null");
+    EXPECT_EQ(nulls.DwPlot, "null");
+}
+
+TEST(ReadDetailReplyTest, GenresJoinedWithCommas) {
+    const auto two = ReadDetailReply(R"({"genres":[{"id":28,"name":"Action"},{"name":"Drama"}]})");
+    EXPECT_EQ(two.DwGenresList, (std::vector<std::string>{"Action", "Drama"}));
+    EXPECT_EQ(two.DwGenre, "Action,Drama");
+
+    const auto gap = ReadDetailReply(R"({"genres":[{"name":"剧情"},{"id":1},{"name":"犯罪"}]})");
+    EXPECT_EQ(gap.DwGenresList, (std::vector<std::string>{"剧情", "", "犯罪"}));
+    EXPECT_EQ(gap.DwGenre, "剧情,,犯罪");
+
+    EXPECT_EQ(ReadDetailReply(R"({"genres":[]})").DwGenre, "");
+    // Not an array: read as no genres.
+    const auto odd = ReadDetailReply(R"({"genres":{"name":"Drama"}})");
+    EXPECT_TRUE(odd.DwGenresList.empty());
+    EXPECT_EQ(odd.DwGenre, "");
+}
+
+struct GradeCase {
+    std::string vote;  // the JSON value of vote_average
+    std::string grade;
+};
+
+class GradeTest : public testing::TestWithParam<GradeCase> {};
+
+TEST_P(GradeTest, HalvesTheVoteWithOneDecimal) {
+    EXPECT_EQ(ReadDetailReply(R"({"vote_average":)" + GetParam().vote + "}").DwGrade,
+              GetParam().grade);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GradeTest,
+                         testing::Values(GradeCase{"7.8", "3.9"}, GradeCase{"8", "4.0"},
+                                         GradeCase{"10", "5.0"}, GradeCase{"6.5", "3.3"},
+                                         GradeCase{"8.5", "4.3"}, GradeCase{"0", "0.0"},
+                                         GradeCase{"0.3", "0.2"}, GradeCase{"8.433", "4.2"},
+                                         GradeCase{"9.99", "5.0"}, GradeCase{"19.99", "10.0"},
+                                         GradeCase{"7.0", "3.5"}, GradeCase{"-1", "-0.5"},
+                                         GradeCase{"null", "0.0"}, GradeCase{"\"7.5\"", "3.8"},
+                                         GradeCase{"\"7.\"", "3.5"}, GradeCase{"\" 6 \"", "3.0"},
+                                         GradeCase{"\"abc\"", "0.0"}, GradeCase{"\"\"", "0.0"},
+                                         GradeCase{"\"inf\"", "0.0"}, GradeCase{"\"7,5\"", "0.0"},
+                                         GradeCase{"true", "0.0"}, GradeCase{"[]", "0.0"},
+                                         GradeCase{"1e20", "50000000000000000000.0"}));
+
+// ---------------------------------------------------------------------------------------------
+// The whole path: request, loopback service, worker, reader
+
+class TmdbRoundTripTest : public testing::Test {
+  protected:
+    test::TempHome home;
+    test::LoopbackHttpServer server;
+    test::RecordingTarget target;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        WriteSetting(ini::kNetwork, ini::kTmdbApiHost, server.base());
+    }
+};
+
+TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
+    LOAD_FIXTURE(search, "ceg-search-movie.json");
+    LOAD_FIXTURE(detail, "jdrouet-movie-details.json");
+    server.Route("/3/search/movie", test::Reply(search));
+    server.Route("/3/movie/550", test::Reply(detail));
+
+    WebWorkers workers;
+    workers.StartWebPageThread(target, "搏击 俱乐部", SearchAddress("搏击 俱乐部"), 0);
+    ASSERT_TRUE(target.WaitFor(1));
+    const auto first = target.Deliveries()[0];
+    EXPECT_EQ(first.message, kSearchReplyMessage);
+    EXPECT_EQ(first.tag, "搏击 俱乐部");
+    const auto hits = ReadSearchReply(first.text);
+    ASSERT_EQ(hits.size(), 20u);
+
+    workers.StartWebPageThread(target, hits[0].DwID, DetailAddress(hits[0].DwID), 1);
+    ASSERT_TRUE(target.WaitFor(2));
+    workers.Stop();
+    const auto second = target.Deliveries()[1];
+    EXPECT_EQ(second.message, kDetailReplyMessage);
+    EXPECT_EQ(second.tag, "550");
+    EXPECT_EQ(ReadDetailReply(second.text).DwTitle, "Fight Club");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/3/search/movie?api_key=" + kKey +
+                                      "&query=%E6%90%8F%E5%87%BB+%E4%BF%B1%E4%B9%90%E9%83%A8"
+                                      "&language=zh-CN");
+    EXPECT_EQ(requests[1].target, "/3/movie/550?api_key=" + kKey + "&language=zh-CN");
+}
+
+TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAReplyWithoutResults) {
+    LOAD_FIXTURE(invalidKey, "jdrouet-invalid-api-key.json");
+    server.Route("/3/search/movie", test::Reply(invalidKey, 401));
+    WebWorkers workers;
+    workers.StartWebPageThread(target, "Heat", SearchAddress("Heat"), 0);
+    ASSERT_TRUE(target.WaitFor(1));
+    workers.Stop();
+    EXPECT_EQ(target.Deliveries()[0].text, invalidKey);
+    EXPECT_TRUE(ReadSearchReply(target.Deliveries()[0].text).empty());
+}
+
+}  // namespace
+}  // namespace cineshelf

@@ -1,0 +1,245 @@
+#include "online/web_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <latch>
+
+#include "library/settings.h"
+#include "online/recording_target.h"
+#include "online/tmdb.h"
+#include "support/loopback_http_server.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Delivery;
+
+// A window (the recording target), its two workers and a loopback server that stands in for
+// the movie database and its image host.
+class WebWorkersTest : public testing::Test {
+  protected:
+    test::TempHome home;
+    test::LoopbackHttpServer server;
+    test::RecordingTarget target;
+    std::filesystem::path poster = home.path() / "Data" / "temp" / "temp.jpg";
+
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        WriteSetting(ini::kNetwork, ini::kTmdbImageHost, server.base());
+        std::filesystem::create_directories(poster.parent_path());
+        server.Route("/fast", test::Reply("fast reply"));
+        server.Route("/slow", test::Reply("slow reply").DelayReply(test::kForever));
+        server.Route("/t/p/w500/stalls.jpg", test::Reply(std::string(4000, 'x'))
+                                                 .Type("image/jpeg")
+                                                 .StallAfter(2000, test::kForever));
+        server.Route("/t/p/w500/ok.jpg", test::Reply("JPEG bytes").Type("image/jpeg"));
+    }
+
+    // Files below the temporary poster folder, temporary siblings included.
+    std::size_t FilesInPosterFolder() const {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(poster.parent_path()), {}));
+    }
+};
+
+// Waits until the workers are through by themselves; false after 20 s.
+bool WaitIdle(const WebWorkers& workers) {
+    for (int i = 0; i < 4000 && !workers.Idle(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    return workers.Idle();
+}
+
+// Runs `start` and says how long it took.
+template <typename F>
+std::chrono::milliseconds Timed(F&& start) {
+    const auto begin = std::chrono::steady_clock::now();
+    start();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 begin);
+}
+
+TEST_F(WebWorkersTest, TheModeChoosesSearchOrDetailReply) {
+    WebWorkers workers;
+    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), 0);
+    ASSERT_TRUE(target.WaitFor(1));
+    workers.StartWebPageThread(target, "949", server.Url("/fast"), 1);
+    ASSERT_TRUE(target.WaitFor(2));
+    workers.StartWebPageThread(target, "7", server.Url("/fast"), 7);
+    ASSERT_TRUE(target.WaitFor(3));
+    workers.Stop();
+    EXPECT_EQ(target.Deliveries(),
+              (std::vector<Delivery>{{kSearchReplyMessage, "fast reply", "Heat"},
+                                     {kDetailReplyMessage, "fast reply", "949"},
+                                     {kDetailReplyMessage, "fast reply", "7"}}));
+}
+
+TEST_F(WebWorkersTest, AFetchWithoutAReplySendsNothing) {
+    server.Route("/empty", test::Reply(""));
+    server.Route("/stalls", test::Reply("x").DelayReply(test::kForever));
+    const std::string dead = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort());
+    WebLimits limits;
+    limits.completion = 300ms;
+    WebWorkers workers(limits);
+    for (const auto& url : {server.Url("/empty"), server.Url("/stalls"), dead + "/x",
+                            std::string("not an address")}) {
+        workers.StartWebPageThread(target, "tag", url, 0);
+        ASSERT_TRUE(WaitIdle(workers)) << url;
+    }
+    workers.Stop();
+    EXPECT_TRUE(target.Deliveries().empty());
+    EXPECT_EQ(target.existsAsked, 0);
+}
+
+TEST_F(WebWorkersTest, ANewFetchStopsTheRunningOneWhichSendsNothing) {
+    WebWorkers workers;  // the product's 10 s limit
+    workers.StartWebPageThread(target, "first", server.Url("/slow"), 0);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    // The first worker is waiting for its reply; the second start ends that wait at once.
+    const auto took =
+        Timed([&] { workers.StartWebPageThread(target, "second", server.Url("/fast"), 0); });
+    EXPECT_LT(took, 5s);
+    ASSERT_TRUE(target.WaitFor(1));
+    workers.Stop();
+    EXPECT_EQ(target.Deliveries(),
+              (std::vector<Delivery>{{kSearchReplyMessage, "fast reply", "second"}}));
+}
+
+TEST_F(WebWorkersTest, ANewFetchStopsARunningDownloadWhichDeletesItsFile) {
+    WebWorkers workers;
+    std::atomic<bool> bytesArrived{false};
+    workers.StartDownLoadThread(
+        target, "550", "/stalls.jpg", [&](std::uint64_t, std::uint64_t) { bytesArrived = true; },
+        poster);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    while (!bytesArrived) {
+        std::this_thread::sleep_for(5ms);
+    }
+    workers.StartWebPageThread(target, "550", server.Url("/fast"), 1);
+    ASSERT_TRUE(target.WaitFor(1));
+    workers.Stop();
+    EXPECT_EQ(target.Deliveries(),
+              (std::vector<Delivery>{{kDetailReplyMessage, "fast reply", "550"}}));
+    EXPECT_FALSE(std::filesystem::exists(poster));
+    EXPECT_EQ(FilesInPosterFolder(), 0u);
+}
+
+TEST_F(WebWorkersTest, ANewDownloadStopsTheRunningOne) {
+    WebWorkers workers;
+    const auto other = poster.parent_path() / "other.jpg";
+    workers.StartDownLoadThread(target, "1", "/stalls.jpg", {}, other);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    const auto took =
+        Timed([&] { workers.StartDownLoadThread(target, "2", "/ok.jpg", {}, poster); });
+    EXPECT_LT(took, 5s);
+    ASSERT_TRUE(target.WaitFor(1));
+    workers.Stop();
+    EXPECT_EQ(target.Deliveries(), (std::vector<Delivery>{{kPosterDownloadedMessage, "2", ""}}));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(test::ReadFile(poster), "JPEG bytes");
+    EXPECT_EQ(FilesInPosterFolder(), 1u);
+}
+
+TEST_F(WebWorkersTest, ADownloadReportsProgressThenCompletion) {
+    const std::string bytes(30000, 'p');
+    server.Route("/t/p/w500/big.jpg", test::Reply(bytes).Pieces(10000, 5ms));
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+    WebWorkers workers;
+    workers.StartDownLoadThread(
+        target, "550", "/big.jpg",
+        [&](std::uint64_t received, std::uint64_t total) {
+            std::lock_guard lock(mutex);
+            progress.emplace_back(received, total);
+        },
+        poster);
+    ASSERT_TRUE(target.WaitFor(1));
+    workers.Stop();
+    EXPECT_EQ(target.Deliveries(), (std::vector<Delivery>{{kPosterDownloadedMessage, "550", ""}}));
+    EXPECT_EQ(test::ReadFile(poster), bytes);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{30000}, std::uint64_t{30000}));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/t/p/w500/big.jpg");
+}
+
+TEST_F(WebWorkersTest, APosterPathThatIsNotAPlainPathIsNeverRequested) {
+    test::WriteFile(poster, "older poster");
+    WebWorkers workers;
+    for (const char* path :
+         {"null", "", "/../../etc/passwd", "/a b.jpg", "/x.jpg?api_key=1", "@evil.example/x.jpg"}) {
+        workers.StartDownLoadThread(target, "1", path, {}, poster);
+    }
+    workers.Stop();
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(target.Deliveries().empty());
+    EXPECT_FALSE(std::filesystem::exists(poster));
+}
+
+TEST_F(WebWorkersTest, NothingIsSentToATargetThatIsGone) {
+    target.exists = false;
+    WebWorkers workers;
+    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), 0);
+    ASSERT_TRUE(WaitIdle(workers));
+    workers.StartDownLoadThread(target, "550", "/ok.jpg", {}, poster);
+    ASSERT_TRUE(WaitIdle(workers));
+    EXPECT_EQ(target.existsAsked, 2);  // both had a result to give
+    EXPECT_EQ(test::ReadFile(poster), "JPEG bytes");
+    workers.Stop();
+    EXPECT_TRUE(target.Deliveries().empty());
+}
+
+TEST_F(WebWorkersTest, StopEndsStalledWorkersAtOnce) {
+    WebWorkers workers;
+    // A new fetch would stop the download, so the fetch goes first.
+    workers.StartWebPageThread(target, "Heat", server.Url("/slow"), 0);
+    workers.StartDownLoadThread(target, "550", "/stalls.jpg", {}, poster);
+    ASSERT_TRUE(server.WaitForRequests(2));
+    const auto took = Timed([&] { workers.Stop(); });
+    EXPECT_LT(took, 5s);
+    EXPECT_TRUE(target.Deliveries().empty());
+    EXPECT_EQ(FilesInPosterFolder(), 0u);
+
+    // The same workers serve again after a stop.
+    workers.StartWebPageThread(target, "again", server.Url("/fast"), 0);
+    ASSERT_TRUE(target.WaitFor(1));
+}
+
+TEST_F(WebWorkersTest, AStarterNeverWaitsForAWorkerThatIsBusySending) {
+    // The first reply's handler blocks, as a window that is busy would; the worker counts as
+    // finished already, so the next start does not wait for it.
+    std::latch entered(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls{0};
+    target.onCall = [&] {
+        if (calls++ == 0) {
+            entered.count_down();
+            released.wait();
+        }
+    };
+    WebWorkers workers;
+    workers.StartWebPageThread(target, "first", server.Url("/fast"), 0);
+    entered.wait();
+    auto second = std::async(std::launch::async, [&] {
+        workers.StartWebPageThread(target, "second", server.Url("/fast"), 0);
+    });
+    const bool returned = second.wait_for(10s) == std::future_status::ready;
+    release.set_value();
+    second.get();
+    EXPECT_TRUE(returned);
+    ASSERT_TRUE(target.WaitFor(2));
+    workers.Stop();
+    auto deliveries = target.Deliveries();
+    std::sort(deliveries.begin(), deliveries.end(),
+              [](const auto& a, const auto& b) { return a.tag < b.tag; });
+    EXPECT_EQ(deliveries, (std::vector<Delivery>{{kSearchReplyMessage, "fast reply", "first"},
+                                                 {kSearchReplyMessage, "fast reply", "second"}}));
+}
+
+}  // namespace
+}  // namespace cineshelf
