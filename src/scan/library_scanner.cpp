@@ -144,13 +144,25 @@ void LibraryScanner::ShowBusyNotice() {
     view_.ShowNotice(std::string(kScanBusyText), std::string(kNoticeCaption));
 }
 
+// A failure of the store or the file system ends the worker with a notice instead of
+// ending the program.
+template <typename Work>
+void LibraryScanner::Guarded(Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        view_.ShowNotice(std::string(kWorkerFailedText) + e.what(), std::string(kNoticeCaption));
+    }
+}
+
 bool LibraryScanner::StartLibraryScan() {
     if (ScanThread.IsRunning()) {
         ShowBusyNotice();
         return false;
     }
     view_.SetBarText(std::string(kScanStartText));
-    if (!ScanThread.Start([this](std::stop_token stop) { LibraryScanWorker(stop); })) {
+    if (!ScanThread.Start(
+            [this](std::stop_token stop) { Guarded([&] { LibraryScanWorker(stop); }); })) {
         ShowBusyNotice();
         return false;
     }
@@ -164,7 +176,7 @@ bool LibraryScanner::StartDropImport(std::vector<std::string> paths) {
     }
     StoredCount = 0;
     if (!ScanThread.Start([this, paths = std::move(paths)](std::stop_token stop) {
-            DropImportWorker(paths, stop);
+            Guarded([&] { DropImportWorker(paths, stop); });
         })) {
         ShowBusyNotice();
         return false;
@@ -173,7 +185,7 @@ bool LibraryScanner::StartDropImport(std::vector<std::string> paths) {
 }
 
 bool LibraryScanner::StartProbe() {
-    return ProbeThread.Start([this](std::stop_token stop) { ProbeWorker(stop); });
+    return ProbeThread.Start([this](std::stop_token stop) { Guarded([&] { ProbeWorker(stop); }); });
 }
 
 void LibraryScanner::LibraryScanWorker(std::stop_token stop) {

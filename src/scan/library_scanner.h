@@ -22,6 +22,7 @@ inline constexpr std::string_view kScanDoneTextEnd = "个未扫描的视频";
 inline constexpr std::string_view kScanBusyText = "已经有线程正在扫描,请等待扫描完成后再操作";
 inline constexpr std::string_view kNoticeCaption = "提示";
 inline constexpr std::string_view kNoDateText = "暂无信息";
+inline constexpr std::string_view kWorkerFailedText = "扫描中断: ";
 
 // Receives each technical text the probe worker reads (path, INFO text). The window stores
 // it and updates the wall item; it is called on the probe worker's thread and the worker
@@ -81,6 +82,8 @@ class LibraryScanner {
     void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop);
     void ProbeWorker(std::stop_token stop);
     void ShowBusyNotice();
+    template <typename Work>
+    void Guarded(Work&& work);
 
     VideoDBData& store_;
     LibraryView& view_;

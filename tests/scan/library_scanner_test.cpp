@@ -235,3 +235,26 @@ TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichReportsEveryNewVideo) {
 
 }  // namespace
 }  // namespace cineshelf
+
+namespace cineshelf {
+namespace {
+
+TEST(LibraryScannerFailureTest, AStoreFailureEndsTheWorkerWithANotice) {
+    test::TempHome home;
+    LoadSettings();
+    VideoDBData store;  // never opened
+    test::RecordingView view;
+    LibraryScanner scanner(store, view, nullptr);
+    scanner.SetProbeAfterImport(false);
+    test::WriteFile(home.path() / "a.mkv", "");
+
+    ASSERT_TRUE(scanner.StartDropImport({(home.path() / "a.mkv").string()}));
+    WaitUntilIdle(scanner);
+    std::lock_guard lock(view.mutex);
+    ASSERT_EQ(view.notices.size(), 1u);
+    EXPECT_TRUE(view.notices[0].starts_with("提示:扫描中断: ")) << view.notices[0];
+    EXPECT_FALSE(scanner.IsImportRunning());
+}
+
+}  // namespace
+}  // namespace cineshelf
