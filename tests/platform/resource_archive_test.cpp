@@ -1,0 +1,114 @@
+#include "platform/resource_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+struct PathCase {
+    const char* name;
+    const char* path;
+};
+
+class ResourcePathTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(ResourcePathTest, MapsPackageNamesToArchivePaths) {
+    EXPECT_EQ(ResourcePath(QString::fromUtf8(GetParam().name)), QString::fromUtf8(GetParam().path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ResourcePathTest,
+                         testing::Values(PathCase{"SysBtn\\NO.png", ":/SysBtn/NO.png"},
+                                         PathCase{"SysBtn/NO.png", ":/SysBtn/NO.png"},
+                                         PathCase{"menu_background.png", ":/menu_background.png"},
+                                         PathCase{"Resource\\SysBtn\\menu_ico_folder.png",
+                                                  ":/Resource/SysBtn/menu_ico_folder.png"},
+                                         PathCase{"/SysBtn/Play.svg", ":/SysBtn/Play.svg"},
+                                         PathCase{":/SysBtn/Play.svg", ":/SysBtn/Play.svg"},
+                                         PathCase{"SysBtn\\设置关闭.png",
+                                                  ":/SysBtn/设置关闭.png"}));
+
+// Registers the built archive for one test and unregisters it again.
+class RegisteredArchive {
+  public:
+    RegisteredArchive() : ok(RegisterResourceArchive(CINESHELF_RESOURCE_ARCHIVE, &error)) {}
+    ~RegisteredArchive() {
+        if (ok) UnregisterResourceArchive(CINESHELF_RESOURCE_ARCHIVE);
+    }
+    QString error;
+    bool ok;
+};
+
+TEST(ResourceArchiveTest, RegistersTheBuiltArchive) {
+    RegisteredArchive archive;
+    ASSERT_TRUE(archive.ok) << archive.error.toStdString();
+    EXPECT_TRUE(HasResource(u"SysBtn\\NO.png"));
+    const QImage poster(ResourcePath(u"SysBtn\\NO.png"));
+    EXPECT_EQ(poster.size(), QSize(300, 450));
+    EXPECT_FALSE(HasResource(u"SysBtn\\NoSuchPicture.png"));
+    EXPECT_FALSE(HasResource(u"SysBtn"));  // a folder is not a picture
+    EXPECT_FALSE(HasResource(u""));
+}
+
+TEST(ResourceArchiveTest, UnregisteringRemovesThePictures) {
+    {
+        RegisteredArchive archive;
+        ASSERT_TRUE(archive.ok);
+    }
+    EXPECT_FALSE(HasResource(u"SysBtn\\NO.png"));
+}
+
+TEST(ResourceArchiveTest, FindsTheArchiveBesideTheProgram) {
+    test::TempHome home;
+    QString error;
+    EXPECT_FALSE(RegisterResourceArchive(&error));
+    EXPECT_TRUE(error.contains(QString::fromStdString(ResourceArchivePath().string())))
+        << error.toStdString();
+
+    std::filesystem::create_directories(home.path() / "Resource");
+    std::filesystem::copy_file(CINESHELF_RESOURCE_ARCHIVE, home.path() / "Resource/Resource.rdb");
+    EXPECT_EQ(ResourceArchivePath(), home.path() / "Resource/Resource.rdb");
+    EXPECT_TRUE(RegisterResourceArchive(&error)) << error.toStdString();
+    EXPECT_TRUE(HasResource(u"menu_background.png"));
+    UnregisterResourceArchive(ResourceArchivePath());
+    EXPECT_FALSE(HasResource(u"menu_background.png"));
+}
+
+struct BadArchive {
+    const char* name;
+    std::string content;  // empty: a folder in its place
+    const char* errorStart;
+};
+
+class BadArchiveTest : public testing::TestWithParam<BadArchive> {};
+
+TEST_P(BadArchiveTest, FailsWithATextNamingTheFile) {
+    test::TempDir dir;
+    const auto file = dir.path() / "Resource.rdb";
+    if (std::string(GetParam().name) == "folder") {
+        std::filesystem::create_directories(file);
+    } else if (std::string(GetParam().name) != "missing") {
+        test::WriteFile(file, GetParam().content);
+    }
+    QString error;
+    EXPECT_FALSE(RegisterResourceArchive(file, &error));
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8(GetParam().errorStart))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromStdString(file.string()))) << error.toStdString();
+    EXPECT_FALSE(RegisterResourceArchive(file));  // no text wanted: still no crash
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadArchiveTest,
+                         testing::Values(BadArchive{"missing", "", "找不到资源包"},
+                                         BadArchive{"folder", "", "无法读取资源包"},
+                                         BadArchive{"empty", std::string(), "资源包"},
+                                         BadArchive{"garbage", std::string(4096, 'x'), "资源包"},
+                                         BadArchive{"truncated", std::string("qres\0\0\0\3", 8),
+                                                    "资源包"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace cineshelf
