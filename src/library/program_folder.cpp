@@ -9,6 +9,10 @@ std::filesystem::path ProgramFolder() {
     if (const char* home = std::getenv("CINESHELF_HOME"); home != nullptr && *home != '\0') {
         return std::filesystem::path(home);
     }
+    return ExecutableFolder();
+}
+
+std::filesystem::path ExecutableFolder() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {

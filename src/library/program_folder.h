@@ -8,6 +8,9 @@ namespace cineshelf {
 // It is the folder of the running executable unless CINESHELF_HOME names another.
 std::filesystem::path ProgramFolder();
 
+// The folder of the running executable, whatever CINESHELF_HOME says.
+std::filesystem::path ExecutableFolder();
+
 // Data/ below the program folder: the store and its caches.
 std::filesystem::path DataFolder();
 

@@ -16,7 +16,16 @@ QString ToQString(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path ResourceArchivePath() { return ProgramFolder() / kResourceArchive; }
+std::filesystem::path ResourceArchivePath() {
+    // A program folder named by CINESHELF_HOME usually holds only the user's data; the
+    // pictures then come from beside the executable.
+    auto archive = ProgramFolder() / kResourceArchive;
+    std::error_code error;
+    if (!std::filesystem::exists(archive, error)) {
+        archive = ExecutableFolder() / kResourceArchive;
+    }
+    return archive;
+}
 
 bool RegisterResourceArchive(const std::filesystem::path& archive, QString* error) {
     const QString file = ToQString(archive);

@@ -9,7 +9,8 @@ namespace cineshelf {
 // The archive of pictures beside the program, relative to ProgramFolder().
 inline constexpr char kResourceArchive[] = "Resource/Resource.rdb";
 
-// ProgramFolder() / "Resource/Resource.rdb".
+// ProgramFolder() / "Resource/Resource.rdb", or the one beside the executable when the
+// program folder (set by CINESHELF_HOME) has none.
 std::filesystem::path ResourceArchivePath();
 
 // Registers a binary Qt resource archive so its pictures open under ":/". False when the file

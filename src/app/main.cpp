@@ -1,0 +1,60 @@
+// CineShelf: the desktop program.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "library/settings.h"
+#include "platform/resource_archive.h"
+#include "style/theme.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("CineShelf"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral(
+        "CineShelf 影片库。设置与数据在程序文件夹 (可执行文件所在的文件夹, 或环境变量 "
+        "CINESHELF_HOME 指定的文件夹)。"));
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"), QStringLiteral("窗口显示后把截图存入 FILE 并退出 (用于检查)"),
+        QStringLiteral("FILE"));
+    const QCommandLineOption delay(QStringLiteral("screenshot-delay"),
+                                   QStringLiteral("截图前等待的毫秒数 (默认 1500)"),
+                                   QStringLiteral("MS"), QStringLiteral("1500"));
+    options.addOption(screenshot);
+    options.addOption(delay);
+    options.process(app);
+
+    QString error;
+    if (!cineshelf::RegisterResourceArchive(&error)) {
+        std::fprintf(stderr, "cineshelf: %s\n", qPrintable(error));
+        return 1;
+    }
+    cineshelf::ApplyDarkTheme(app);
+    cineshelf::LoadSettings();
+
+    cineshelf::MainWindow window;
+    try {
+        window.InitMainWindow();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cineshelf: %s\n", e.what());
+        QMessageBox::critical(nullptr, QStringLiteral("CineShelf"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+    window.show();
+    if (options.isSet(screenshot)) {
+        QTimer::singleShot(options.value(delay).toInt(), &window, [&] {
+            window.grab().save(options.value(screenshot));
+            window.close();
+        });
+    }
+    const int code = app.exec();
+    window.Shutdown();
+    return code;
+}

@@ -1,0 +1,486 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+
+#include "app/listing_overlay.h"
+#include "app/main_window_ids.h"
+#include "app/notifier.h"
+#include "app/title_bar.h"
+#include "library/password.h"
+#include "library/settings.h"
+#include "metadata/media_info.h"
+#include "platform/element_id.h"
+#include "platform/messages.h"
+#include "scan/purge.h"
+#include "style/button_style.h"
+#include "style/menu_skin.h"
+#include "style/pickers.h"
+#include "style/theme.h"
+#include "views/nfo_box_layout.h"
+
+namespace cineshelf {
+namespace {
+
+constexpr int kResizeBorder = 1;
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Paths keep their bytes: Qt's local 8-bit encoding is UTF-8 here, and the store is keyed
+// by the bytes the file system gave.
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+template <typename ButtonType = QToolButton>
+ButtonType* MakeButton(QWidget* parent, int id) {
+    auto* button = new ButtonType(parent);
+    SetElementId(button, id);
+    return button;
+}
+
+}  // namespace
+
+int WallCentringMargin(int wallWidth, int itemWidth) {
+    const int columns = static_cast<int>(
+        std::trunc(static_cast<double>(wallWidth + 9) / static_cast<double>(itemWidth + 18)));
+    return static_cast<int>(
+        std::trunc(static_cast<double>(wallWidth + 8 - columns * (itemWidth + 18)) / 2.0));
+}
+
+MainWindow::MainWindow(Notifier* notifier, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>() : nullptr),
+      notifier_(notifier == nullptr ? ownNotifier_.get() : notifier) {
+    setWindowTitle(QStringLiteral("CineShelf"));
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    BuildLayout();
+}
+
+MainWindow::~MainWindow() { Shutdown(); }
+
+void MainWindow::BuildLayout() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kResizeBorder, kResizeBorder, kResizeBorder, kResizeBorder);
+    outer->setSpacing(0);
+
+    // Title bar: name, search box, the small icon buttons and the window buttons.
+    auto* titleBar = new TitleBar(this);
+    titleBar->setFixedHeight(44);
+    auto* title = new QHBoxLayout(titleBar);
+    title->setContentsMargins(14, 0, 8, 0);
+    title->setSpacing(6);
+    auto* name = new QLabel(QStringLiteral("CineShelf"), titleBar);
+    name->setFont(theme::UiFont(11, QFont::DemiBold));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    title->addWidget(name);
+    title->addStretch(1);
+    auto* searchHost = new QWidget(titleBar);
+    SetElementId(searchHost, main_id::kSearchHost);
+    title->addWidget(searchHost);
+    title->addSpacing(10);
+    for (int id : {main_id::kUnlockButton, main_id::kCategoryButton, main_id::kViewOptionsButton,
+                   main_id::kSettingsButton}) {
+        title->addWidget(MakeButton(titleBar, id));
+    }
+    title->addSpacing(10);
+    for (int id : {main_id::kMinimiseButton, main_id::kMaximiseButton, main_id::kCloseButton}) {
+        title->addWidget(MakeButton(titleBar, id));
+    }
+    outer->addWidget(titleBar);
+
+    // Toolbar.
+    auto* toolbar = new QWidget(this);
+    toolbar->setFixedHeight(40);
+    auto* tools = new QHBoxLayout(toolbar);
+    tools->setContentsMargins(10, 4, 10, 4);
+    tools->setSpacing(6);
+    tools->addWidget(MakeButton(toolbar, main_id::kBackButton));
+    tools->addWidget(MakeButton(toolbar, main_id::kReloadButton));
+    tools->addSpacing(8);
+    tools->addWidget(MakeButton<QPushButton>(toolbar, main_id::kAddFolderButton));
+    tools->addWidget(MakeButton<QPushButton>(toolbar, main_id::kAddVideoButton));
+    tools->addStretch(1);
+    outer->addWidget(toolbar);
+
+    // Body: the detail panel, then the wall with its status line and side buttons.
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(BuildDetailPanel(this));
+
+    wallArea_ = new QWidget(this);
+    wallLayout_ = new QVBoxLayout(wallArea_);
+    wallLayout_->setContentsMargins(0, 0, 0, 0);
+    wallLayout_->setSpacing(4);
+    auto* statusRow = new QHBoxLayout();
+    statusRow->setContentsMargins(12, 0, 12, 0);
+    auto* status = new QLabel(wallArea_);
+    SetElementId(status, main_id::kStatusText);
+    statusRow->addWidget(status, 1);
+    statusRow->addWidget(MakeButton(wallArea_, main_id::kSortButton));
+    statusRow->addWidget(MakeButton(wallArea_, main_id::kCleanUpButton));
+    wallLayout_->addLayout(statusRow);
+    body->addWidget(wallArea_, 1);
+    outer->addLayout(body, 1);
+
+    // Takes the keyboard focus away from edit boxes.
+    focusSink_ = new QWidget(this);
+    SetElementId(focusSink_, main_id::kFocusSink);
+    focusSink_->setFocusPolicy(Qt::StrongFocus);
+    focusSink_->setFixedSize(0, 0);
+    focusSink_->move(0, 0);
+
+    resize(1280, 800);
+    setMinimumSize(844, 640);
+}
+
+QAbstractButton* MainWindow::Button(int id) const {
+    return FindElementAs<QAbstractButton>(const_cast<MainWindow*>(this), id);
+}
+
+void MainWindow::SetUpChrome() {
+    StyleIconButton(Button(main_id::kMinimiseButton), "SysBtn\\Btn_min_16.svg", "最小化", 16, 16);
+    StyleIconButton(Button(main_id::kMaximiseButton), "SysBtn\\Btn_max_16.svg", "最大化", 16, 16);
+    StyleIconButton(Button(main_id::kCloseButton), "SysBtn\\Btn_close_16.svg", "关闭", 16, 16);
+    StyleIconButton(Button(main_id::kSettingsButton), "SysBtn\\Btn_SetMenu_16.svg", "菜单", 16, 16);
+    StyleIconButton(Button(main_id::kBackButton), "SysBtn\\Btn_Back_16.svg", "返回", 16, 16);
+    StyleIconButton(Button(main_id::kReloadButton), "SysBtn\\Btn_Reload_16.svg", "重载媒体库", 16,
+                    16);
+    StyleIconButton(Button(main_id::kUnlockButton), "SysBtn\\Unlock.svg", "解锁", 20, 20);
+    StyleIconButton(Button(main_id::kCategoryButton), "SysBtn\\Filter.svg", "分类查找", 18, 18);
+    StyleCheckIconButton(Button(main_id::kViewOptionsButton), "SysBtn\\Btn_more.svg",
+                         "SysBtn\\Btn_more.svg", "预览区设置");
+    StyleTextButton(Button(main_id::kAddFolderButton), "SysBtn\\ADD.png", "添加文件夹");
+    StyleTextButton(Button(main_id::kAddVideoButton), "SysBtn\\ADD.png", "添加视频");
+    for (int id : {main_id::kAddFolderButton, main_id::kAddVideoButton}) {
+        Button(id)->setMinimumSize(96, 28);
+    }
+    for (int id : {main_id::kMinimiseButton, main_id::kMaximiseButton, main_id::kCloseButton,
+                   main_id::kSettingsButton, main_id::kBackButton, main_id::kReloadButton,
+                   main_id::kUnlockButton, main_id::kCategoryButton, main_id::kViewOptionsButton}) {
+        Button(id)->setFixedSize(30, 30);
+    }
+
+    connect(Button(main_id::kMinimiseButton), &QAbstractButton::clicked, this,
+            &QWidget::showMinimized);
+    connect(Button(main_id::kMaximiseButton), &QAbstractButton::clicked, this,
+            [this] { ToggleMaximised(this); });
+    connect(Button(main_id::kCloseButton), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(Button(main_id::kBackButton), &QAbstractButton::clicked, this,
+            [this] { ListLibrary({}, ListingMode::kBack); });
+    connect(Button(main_id::kReloadButton), &QAbstractButton::clicked, this, &MainWindow::Reload);
+    connect(Button(main_id::kAddFolderButton), &QAbstractButton::clicked, this,
+            &MainWindow::AddFolder);
+    connect(Button(main_id::kAddVideoButton), &QAbstractButton::clicked, this,
+            &MainWindow::AddVideo);
+}
+
+void MainWindow::InitMainWindow() {
+    SetUpChrome();
+    store_.Create();
+
+    searchEdit_.Create(this, 180, 30, main_id::kSearchHost);
+    searchEdit_.SetFocusSink(focusSink_);
+    wall_.Create(this, main_id::kWall);
+    wall_.SetFocusSink(focusSink_);
+    wallLayout_->addWidget(wall_.View(), 1);
+    overlay_ = new ListingOverlay(wall_.View());
+    SetElementId(overlay_, main_id::kListingOverlay);
+    nfoBox_.Create(this, main_id::kPosterBox);
+
+    handOver_ = std::make_unique<UiThreadHandOver>();
+    workerView_ = std::make_unique<UiThreadLibraryView>(*this, *handOver_);
+    scanner_ = std::make_unique<LibraryScanner>(
+        store_, *workerView_, [this](const std::string& path, const std::string& info) {
+            // Message 1516: the probe worker waits until the window has taken the text.
+            handOver_->Send([&] { ApplyProbeResult(path, info); });
+        });
+    listing_ = std::make_unique<LibraryListing>(store_, *scanner_, *workerView_, *this);
+
+    wall_.RegEventC(msg::kMenuChosen, [](int) { return 0; });
+    connect(&wall_, &XImageList::filmSelected, this, &MainWindow::ShowFilm);
+    connect(&wall_, &XImageList::titleRenamed, this,
+            [this](const QString& path, const QString& title) {
+                UpdateColumn({PathBytes(path), "name", title.toStdString()});
+            });
+    connect(&wall_, &XImageList::sortButtonClicked, this, &MainWindow::ShowSortMenu);
+    connect(&wall_, &XImageList::cleanUpButtonClicked, this, &MainWindow::PurgeMissing);
+    connect(&searchEdit_, &XSearchEdit::searchRequested, this,
+            [this](const QString& text) { ListLibrary(text, ListingMode::kSearch); });
+    connect(&nfoBox_, &XNfoBox::actorClicked, this,
+            [this](const QString& name) { ListLibrary(name, ListingMode::kActor); });
+
+    LoadMediaInfo();
+    ListLibrary({}, ListingMode::kSearch);
+    scanner_->StartProbe();
+    EnableBackButton(false);
+    qApp->installEventFilter(this);
+    CheckUnlock({});
+}
+
+void MainWindow::ListLibrary(const QString& text, ListingMode mode) {
+    if (listing_) listing_->ListLibrary(text.toStdString(), mode);
+}
+
+void MainWindow::ImportPaths(const QStringList& paths) {
+    if (!scanner_ || paths.isEmpty()) return;
+    std::vector<std::string> bytes;
+    for (const auto& path : paths) bytes.push_back(PathBytes(path));
+    scanner_->StartDropImport(std::move(bytes));
+}
+
+void MainWindow::Reload() {
+    scanner_->StartLibraryScan();
+    scanner_->FinishScanView(kLibraryGroup);
+}
+
+void MainWindow::AddFolder() {
+    const QString folder = AppPickers().PickFolder(this);
+    if (!folder.isEmpty()) {
+        auto folders = GetSettings().dwDirList;
+        const std::string added = PathBytes(folder);
+        if (std::find(folders.begin(), folders.end(), added) == folders.end()) {
+            std::string joined;
+            for (const auto& entry : folders) joined += entry + "|";
+            joined += added;
+            try {
+                WriteSetting(ini::kFilter, ini::kDirList, joined);
+                LoadSettings();
+            } catch (const std::exception& e) {
+                ShowNotice(e.what(), "提示");
+            }
+        }
+        ImportPaths({folder});
+    }
+    wall_.Redraw();
+}
+
+void MainWindow::AddVideo() {
+    const QString file =
+        AppPickers().PickVideoFile(this, QString::fromStdString(GetSettings().dwFormat));
+    if (!file.isEmpty()) ImportPaths({file});
+    wall_.Redraw();
+}
+
+void MainWindow::ShowSortMenu() {
+    QMenu menu(this);
+    ApplyMenuSkin(&menu);
+    const std::pair<int, const char*> entries[] = {
+        {21, "按影片标题"}, {22, "按发布时间"}, {24, "随机排序"}};
+    for (const auto& [id, text] : entries) {
+        XImageList::AddMenuItem(menu, id, QString::fromUtf8(text));
+    }
+    const QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == nullptr) return;
+    switch (chosen->data().toInt()) {
+        case 21:
+            ListLibrary({}, ListingMode::kSortTitle);
+            break;
+        case 22:
+            ListLibrary({}, ListingMode::kSortDate);
+            break;
+        case 24:
+            ListLibrary({}, ListingMode::kSortRandom);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::PurgeMissing() { PurgeMissingVideos(store_, *workerView_, *listing_); }
+
+void MainWindow::UpdateColumn(const SetDBData& request) {
+    try {
+        store_.UPDATEItem(request.dwFileName, request.dwName, request.dwTxet);
+    } catch (const std::exception& e) {
+        ShowNotice(e.what(), "提示");
+    }
+}
+
+void MainWindow::ShowFilm(const QString& path, const QString& info) {
+    nfoBox_.SetImage(PathBytes(path), info.toStdString());
+}
+
+void MainWindow::ShowDetailPanel(int show) {
+    if (show == 0) {
+        nfoBox_.Show(false);
+        const int margin = WallCentringMargin(wall_.GetWidth(), wall_.ItemSize().width());
+        wallLayout_->setContentsMargins(margin, 0, 0, 0);
+    } else if (show == 1) {
+        nfoBox_.Show(true);
+        wallLayout_->setContentsMargins(0, 0, 0, 0);
+    }
+    layout()->activate();
+    update();
+}
+
+void MainWindow::SetPosterPainting(int paint) {
+    nfoBox_.IMGShow(paint != 0);
+    update();
+}
+
+void MainWindow::ApplyProbeResult(const std::string& path, const std::string& info) {
+    if (shutDown_) return;
+    try {
+        store_.UPDATEItem(path, "INFO", info);
+    } catch (const std::exception&) {
+        return;  // the store is closing; the next probe run reads the file again
+    }
+    if (info.empty()) return;
+    for (int group = 0; group < wall_.GetGroupCount(); ++group) {
+        const int index = wall_.FindItem(group, path);
+        if (index >= 0) {
+            wall_.UpdateItemData(group, index,
+                                 [&](ImageListData& record) { record.Dwinfo = info; });
+            wall_.Redraw();
+        }
+    }
+}
+
+void MainWindow::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    // Workers first: they use the store and the wall.
+    if (handOver_) handOver_->Close();
+    if (scanner_) scanner_->StopWorkers();
+    qApp->removeEventFilter(this);
+    store_.Free();
+    wall_.free();
+}
+
+// --- LibraryView ------------------------------------------------------------------------
+
+void MainWindow::AppendItem(int group, const ImageListData& record) {
+    wall_.AppendItem(group, record);
+}
+int MainWindow::Count(int group) { return wall_.Count(group); }
+void MainWindow::DeleteAllItems(int group) { wall_.DeleteALLItem(group); }
+void MainWindow::ExpandGroup(int group, bool expand) { wall_.ExpandGroup(group, expand); }
+void MainWindow::SelectItem(int group, int index) { wall_.SelectItem(group, index); }
+void MainWindow::SetBarText(const std::string& text) { wall_.SetBarText(text); }
+void MainWindow::ScrollToEndAndRedraw() { wall_.ScrollToEndAndRedraw(); }
+void MainWindow::Redraw() { wall_.Redraw(); }
+void MainWindow::ClearDetailPanel() { nfoBox_.SetImage({}, {}); }
+
+void MainWindow::ShowNotice(const std::string& text, const std::string& caption) {
+    notifier_->Show(this, FromUtf8(text), FromUtf8(caption));
+}
+
+void MainWindow::EnableBackButton(bool enable) { Button(main_id::kBackButton)->setEnabled(enable); }
+void MainWindow::SetSearchText(const std::string& text) { searchEdit_.SetText(FromUtf8(text)); }
+void MainWindow::ShowListingOverlay() {
+    if (overlay_) overlay_->ShowOpaque();
+}
+void MainWindow::FadeOutListingOverlay() {
+    if (overlay_) overlay_->FadeOut();
+}
+
+// --- Window events ----------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    Shutdown();
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const auto& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    ImportPaths(paths);
+}
+
+Qt::Edges MainWindow::EdgesAt(const QPoint& position) const {
+    Qt::Edges edges;
+    if (isMaximized()) return edges;
+    constexpr int grip = kResizeBorder + 3;  // a little easier to catch than one pixel
+    if (position.x() < grip) edges |= Qt::LeftEdge;
+    if (position.x() >= width() - grip) edges |= Qt::RightEdge;
+    if (position.y() < grip) edges |= Qt::TopEdge;
+    if (position.y() >= height() - grip) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    const Qt::Edges edges = EdgesAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && edges && windowHandle() != nullptr) {
+        windowHandle()->startSystemResize(edges);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    const Qt::Edges edges = EdgesAt(event->position().toPoint());
+    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) ||
+        (edges & Qt::RightEdge && edges & Qt::BottomEdge)) {
+        setCursor(Qt::SizeFDiagCursor);
+    } else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) ||
+               (edges & Qt::LeftEdge && edges & Qt::BottomEdge)) {
+        setCursor(Qt::SizeBDiagCursor);
+    } else if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
+        setCursor(Qt::SizeHorCursor);
+    } else if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
+        setCursor(Qt::SizeVerCursor);
+    } else {
+        unsetCursor();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::kWindowBackground);
+    painter.setPen(QColor(255, 255, 255, 25));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        if (auto* maximise = Button(main_id::kMaximiseButton)) {
+            const bool maximised = isMaximized();
+            StyleIconButton(maximise,
+                            maximised ? "SysBtn\\Btn_restore_16.svg" : "SysBtn\\Btn_max_16.svg",
+                            maximised ? "还原" : "最大化", 16, 16);
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+// The focus rule: a press anywhere in the window outside an edit box ends typing.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this) {
+            const bool editBox = qobject_cast<QLineEdit*>(widget) != nullptr ||
+                                 qobject_cast<QTextEdit*>(widget) != nullptr ||
+                                 qobject_cast<QTextEdit*>(widget->parentWidget()) != nullptr;
+            if (!editBox && focusSink_) focusSink_->setFocus(Qt::MouseFocusReason);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "app/listing_overlay.h"
+#include "library/video_db.h"
+#include "platform/ui_thread_view.h"
+#include "scan/library_listing.h"
+#include "scan/library_scanner.h"
+#include "scan/library_view.h"
+#include "views/image_list.h"
+#include "views/nfo_box.h"
+#include "views/search_edit.h"
+
+class QAbstractButton;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace cineshelf {
+
+class Notifier;
+
+// The centre-left margin that centres the wall's columns while the detail panel is hidden.
+int WallCentringMargin(int wallWidth, int itemWidth);
+
+// The main window: a frameless window with its own title bar and toolbar, the detail panel on
+// the left and the poster wall on the right. It owns the store, the views and the workers,
+// and implements what the workers and the listing do to the wall (on the UI thread).
+class MainWindow : public QWidget, public LibraryView, public ListingControls {
+    Q_OBJECT
+  public:
+    explicit MainWindow(Notifier* notifier = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Wires the window: chrome, store, search box, wall, detail panel, the first listing, the
+    // probe worker, drops. Throws StoreError when the library cannot be opened.
+    void InitMainWindow();
+
+    VideoDBData& Store() { return store_; }
+    XImageList& Wall() { return wall_; }
+    XNfoBox& DetailPanel() { return nfoBox_; }
+    XSearchEdit& SearchBox() { return searchEdit_; }
+    LibraryScanner& Scanner() { return *scanner_; }
+    LibraryListing& Listing() { return *listing_; }
+    ListingOverlay* Overlay() const { return overlay_; }
+
+    // The listing driver, for the search box, the actor labels, the back and sort commands.
+    void ListLibrary(const QString& text, ListingMode mode);
+
+    // Imports dropped (or picked) files and folders; refused with a notice while an import runs.
+    void ImportPaths(const QStringList& paths);
+
+    // The custom messages.
+    void UpdateColumn(const SetDBData& request);                              // 1212
+    void ShowFilm(const QString& path, const QString& info);                  // 1513
+    void ShowDetailPanel(int show);                                           // 1514
+    void SetPosterPainting(int paint);                                        // 1515
+    void ApplyProbeResult(const std::string& path, const std::string& info);  // 1516
+
+    // Stops the workers and closes the store; the window is then only a picture.
+    void Shutdown();
+
+    // LibraryView, on the UI thread.
+    void AppendItem(int group, const ImageListData& data) override;
+    int Count(int group) override;
+    void DeleteAllItems(int group) override;
+    void ExpandGroup(int group, bool expand) override;
+    void SelectItem(int group, int index) override;
+    void SetBarText(const std::string& text) override;
+    void ScrollToEndAndRedraw() override;
+    void Redraw() override;
+    void ClearDetailPanel() override;
+    void ShowNotice(const std::string& text, const std::string& caption) override;
+
+    // ListingControls.
+    void EnableBackButton(bool enable) override;
+    void SetSearchText(const std::string& text) override;
+    void ShowListingOverlay() override;
+    void FadeOutListingOverlay() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildLayout();
+    void SetUpChrome();
+    void Reload();
+    void AddFolder();
+    void AddVideo();
+    void ShowSortMenu();
+    void PurgeMissing();
+    Qt::Edges EdgesAt(const QPoint& position) const;
+    QAbstractButton* Button(int id) const;
+
+    std::unique_ptr<Notifier> ownNotifier_;
+    Notifier* notifier_;
+    VideoDBData store_;
+    XSearchEdit searchEdit_;
+    XImageList wall_;
+    XNfoBox nfoBox_;
+    std::unique_ptr<UiThreadHandOver> handOver_;
+    std::unique_ptr<UiThreadLibraryView> workerView_;
+    std::unique_ptr<LibraryScanner> scanner_;
+    std::unique_ptr<LibraryListing> listing_;
+    QPointer<ListingOverlay> overlay_;
+    QPointer<QWidget> wallArea_;
+    QPointer<QVBoxLayout> wallLayout_;
+    QPointer<QWidget> focusSink_;
+    bool shutDown_ = false;
+};
+
+}  // namespace cineshelf

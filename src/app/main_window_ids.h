@@ -1,0 +1,29 @@
+#pragma once
+
+// Element ids of the main window. Tests and the other windows find the elements by them
+// (FindElement in platform/element_id.h).
+namespace cineshelf::main_id {
+
+inline constexpr int kSettingsButton = 1;
+inline constexpr int kMinimiseButton = 2;
+inline constexpr int kMaximiseButton = 3;
+inline constexpr int kCloseButton = 4;
+inline constexpr int kBackButton = 5;
+inline constexpr int kSearchHost = 6;
+inline constexpr int kReloadButton = 7;
+inline constexpr int kUnlockButton = 8;
+inline constexpr int kAddFolderButton = 12;
+inline constexpr int kAddVideoButton = 13;
+inline constexpr int kViewOptionsButton = 20;
+inline constexpr int kStatusText = 21;
+inline constexpr int kSortButton = 22;
+inline constexpr int kCleanUpButton = 23;
+inline constexpr int kCategoryButton = 24;
+inline constexpr int kPanelTitle = 26;
+inline constexpr int kWall = 101;
+inline constexpr int kListingOverlay = 102;
+inline constexpr int kDetailPanel = 700;
+inline constexpr int kPosterBox = 800;
+inline constexpr int kFocusSink = 9001;
+
+}  // namespace cineshelf::main_id
