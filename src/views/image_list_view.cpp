@@ -1,0 +1,375 @@
+#include "views/image_list_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <QWheelEvent>
+
+#include "library/settings.h"
+#include "platform/element_id.h"
+#include "style/menu_skin.h"
+#include "style/scroll_bar.h"
+#include "views/image_list_model.h"
+#include "views/poster_cache.h"
+#include "views/poster_delegate.h"
+#include "views/poster_hover.h"
+
+namespace cineshelf {
+
+namespace {
+
+// Pixels per arrow-key step; a wheel notch scrolls three of them.
+constexpr int kScrollStep = 60;
+// The enlarged poster's subtitle reaches a few pixels past the item.
+constexpr int kPaintOverflow = 6;
+
+// Exactly one mouse button, and neither Shift nor Control held.
+bool OnlyButton(const QMouseEvent* event, Qt::MouseButton button) {
+    return event->buttons() == button &&
+           !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+}
+
+}  // namespace
+
+ImageListView::ImageListView(QWidget* parent)
+    : QListView(parent),
+      model_(new ImageListModel(this)),
+      cache_(new PosterCache(this)),
+      hover_(new PosterHover(this)),
+      delegate_(new PosterDelegate(*cache_, *hover_, this)) {
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);  // files dropped on the wall go to the main window
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::Window, Qt::transparent);
+    setPalette(clear);
+    StyleScrollBar(this);
+
+    setItemDelegate(delegate_);
+    setModel(model_);
+    delegate_->SetFocusSink([this] { MoveFocusToSink(); });
+    ApplyCellSize();
+
+    pruneTimer_.setSingleShot(true);
+    pruneTimer_.setInterval(0);
+    connect(&pruneTimer_, &QTimer::timeout, this, &ImageListView::PruneLoads);
+    connect(cache_, &PosterCache::posterReady, viewport(), qOverload<>(&QWidget::update));
+    connect(hover_, &PosterHover::changed, this, &ImageListView::RepaintItem);
+    connect(model_, &ImageListModel::itemsRemoved, this, &ImageListView::ItemsRemoved);
+    auto layoutChanged = [this] {
+        SchedulePrune();
+        QMetaObject::invokeMethod(this, &ImageListView::UpdateHoverAtCursor, Qt::QueuedConnection);
+    };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, layoutChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, layoutChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, layoutChanged);
+}
+
+ImageListView::~ImageListView() {
+    // The delegate refers to the hover state and the cache: let it go first.
+    setItemDelegate(nullptr);
+}
+
+void ImageListView::ApplyCellSize() {
+    const QSize cell = delegate_->CellSize();
+    if (gridSize() != cell) setGridSize(cell);
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+    SchedulePrune();
+}
+
+void ImageListView::SetItemSize(QSize size) {
+    delegate_->SetItemSize(size);
+    ApplyCellSize();
+}
+
+QSize ImageListView::ItemSize() const { return delegate_->ItemSize(); }
+
+void ImageListView::SetColumnSpace(int space) {
+    delegate_->SetSpacing(space, delegate_->RowSpace());
+    ApplyCellSize();
+}
+
+void ImageListView::SetRowSpace(int space) {
+    delegate_->SetSpacing(delegate_->ColumnSpace(), space);
+    ApplyCellSize();
+}
+
+int ImageListView::ColumnSpace() const { return delegate_->ColumnSpace(); }
+int ImageListView::RowSpace() const { return delegate_->RowSpace(); }
+
+void ImageListView::RefreshLook() {
+    delegate_->SetLook(PosterLookFrom(GetSettings()));
+    viewport()->update();
+}
+
+std::optional<std::pair<int, int>> ImageListView::ItemAt(QPoint viewportPoint) {
+    const QModelIndex index = indexAt(viewportPoint);
+    if (!index.isValid()) return std::nullopt;
+    const QRect item(visualRect(index).topLeft(), delegate_->ItemSize());
+    if (!item.contains(viewportPoint)) return std::nullopt;
+    auto [group, row] = model_->Locate(index);
+    if (group < 0) return std::nullopt;
+    return std::pair{group, row};
+}
+
+QRect ImageListView::ItemRect(int group, int index) {
+    const QModelIndex row = model_->IndexOf(group, index);
+    if (!row.isValid()) return {};
+    executeDelayedItemsLayout();
+    const QRect cell = visualRect(row);
+    if (cell.isEmpty()) return {};
+    return {cell.topLeft(), delegate_->ItemSize()};
+}
+
+QRect ImageListView::PlayButtonRectOf(int group, int index) const {
+    return PlayButtonRect(hover_->SizesOf(model_->ItemId(group, index)).play);
+}
+
+QSize ImageListView::PosterFrameSizeOf(int group, int index) const {
+    return hover_->SizesOf(model_->ItemId(group, index)).frame;
+}
+
+std::optional<std::pair<int, int>> ImageListView::CurrentItem() const {
+    return model_->Locate(currentId_);
+}
+
+bool ImageListView::RenameCurrent() {
+    if (IsRenaming()) return false;
+    auto current = CurrentItem();
+    if (!current) return false;
+    const QModelIndex index = model_->IndexOf(current->first, current->second);
+    if (!index.isValid() || model_->Record(current->first, current->second) == nullptr) {
+        return false;
+    }
+    delegate_->SetRenaming(currentId_);
+    if (!edit(index, QAbstractItemView::AllEditTriggers, nullptr)) {
+        delegate_->SetRenaming(0);
+        return false;
+    }
+    viewport()->update(visualRect(index));
+    return true;
+}
+
+bool ImageListView::IsRenaming() const { return delegate_->Renaming() != 0; }
+
+void ImageListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    delegate_->SetRenaming(0);
+    QListView::closeEditor(editor, hint);
+    viewport()->update();
+}
+
+void ImageListView::ScrollStep(int direction) {
+    verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd);
+}
+
+void ImageListView::MoveFocusToSink() {
+    if (!focusSink_) focusSink_ = FindElement(window(), kFocusSinkId);
+    if (focusSink_) {
+        focusSink_->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        // Without a sink the focus still has to leave an open rename box.
+        focused->clearFocus();
+    }
+}
+
+void ImageListView::paintEvent(QPaintEvent* event) {
+    // The poster settings may change at any time (the settings window previews them live).
+    delegate_->SetLook(PosterLookFrom(GetSettings()));
+    // Posters are decoded at the largest size they are painted, in device pixels.
+    cache_->SetDecodeSize(kPosterHoverSize * viewport()->devicePixelRatioF());
+    QListView::paintEvent(event);
+}
+
+void ImageListView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    const QPoint pos = event->position().toPoint();
+    auto item = ItemAt(pos);
+    if (!item) return;
+    if (IsRenaming()) MoveFocusToSink();  // a press elsewhere ends the rename first
+    auto [group, index] = *item;
+    const quint64 id = model_->ItemId(group, index);
+    const quint64 previous = currentId_;
+    emit itemPressed(group, index, event->button());
+
+    currentId_ = id;
+    if (previous != 0 && previous != id) {
+        Track(previous);
+        hover_->Leave(previous);  // the previous current item shrinks back
+    }
+
+    const QRect itemRect = ItemRect(group, index);
+    const QPoint local = pos - itemRect.topLeft();
+    if (OnlyButton(event, Qt::LeftButton)) {
+        if (PlayButtonHit(PlayButtonRectOf(group, index), local)) emit playPressed(group, index);
+    } else if (OnlyButton(event, Qt::RightButton) && index >= 0) {
+        OpenMenu(group, index, event->globalPosition().toPoint());
+    }
+}
+
+void ImageListView::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    mousePos_ = event->position().toPoint();
+    auto item = ItemAt(*mousePos_);
+    SetHovered(item ? model_->ItemId(item->first, item->second) : 0);
+}
+
+void ImageListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void ImageListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A second press in a row is still a press.
+    mousePressEvent(event);
+}
+
+void ImageListView::wheelEvent(QWheelEvent* event) {
+    MoveFocusToSink();
+    QListView::wheelEvent(event);
+}
+
+bool ImageListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        mousePos_.reset();
+        SetHovered(0);
+    }
+    return QListView::viewportEvent(event);
+}
+
+void ImageListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    SchedulePrune();
+}
+
+void ImageListView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    SchedulePrune();
+    UpdateHoverAtCursor();
+}
+
+void ImageListView::startDrag(Qt::DropActions) {}
+
+void ImageListView::updateGeometries() {
+    QListView::updateGeometries();
+    verticalScrollBar()->setSingleStep(kScrollStep);
+}
+
+void ImageListView::SetHovered(quint64 id) {
+    if (id == hoveredId_) return;
+    const quint64 old = hoveredId_;
+    hoveredId_ = id;
+    if (old != 0 && old != currentId_) {
+        Track(old);
+        hover_->Leave(old);  // the current item keeps its enlarged poster
+    }
+    if (id != 0) {
+        Track(id);
+        hover_->Enter(id);
+    }
+    viewport()->setCursor(id != 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    emit hoverChanged(id);
+}
+
+void ImageListView::UpdateHoverAtCursor() {
+    if (!mousePos_) return;
+    auto item = ItemAt(*mousePos_);
+    SetHovered(item ? model_->ItemId(item->first, item->second) : 0);
+}
+
+void ImageListView::Track(quint64 id) {
+    auto where = model_->Locate(id);
+    if (!where) return;
+    tracked_[id] = QPersistentModelIndex(model_->IndexOf(where->first, where->second));
+}
+
+void ImageListView::RepaintItem(quint64 id) {
+    auto it = tracked_.find(id);
+    if (it == tracked_.end() || !it->second.isValid()) {
+        viewport()->update();
+    } else {
+        viewport()->update(visualRect(it->second).adjusted(0, 0, 0, kPaintOverflow));
+    }
+    if (it != tracked_.end() && !hover_->IsAnimating(id)) {
+        const PosterHover::Sizes sizes = hover_->SizesOf(id);
+        if (sizes.frame == kPosterRestSize && sizes.play == kPlayRestSize) tracked_.erase(it);
+    }
+}
+
+void ImageListView::ItemsRemoved(const std::vector<quint64>& ids) {
+    for (quint64 id : ids) {
+        hover_->Forget(id);
+        tracked_.erase(id);
+        if (id == hoveredId_) hoveredId_ = 0;
+        if (id == currentId_) currentId_ = 0;
+    }
+}
+
+void ImageListView::OpenMenu(int group, int index, QPoint globalPos) {
+    if (!menuBuilder_) return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("wall-context-menu"));
+    ApplyMenuSkin(menu);
+    menuBuilder_(*menu, group, index);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+        bool ok = false;
+        const int id = action->data().toInt(&ok);
+        if (ok) emit menuChosen(id);
+    });
+    menu->popup(globalPos);
+}
+
+void ImageListView::SchedulePrune() {
+    if (!pruneTimer_.isActive()) pruneTimer_.start();
+}
+
+void ImageListView::PruneLoads() {
+    // Reads still waiting for items that scrolled out of view are dropped.
+    QSet<QString> wanted;
+    const QRect area = viewport()->rect();
+    const QSize cell = delegate_->CellSize();
+    const int stepX = std::max(1, cell.width() / 2);
+    const int stepY = std::max(1, cell.height() / 2);
+    for (int y = area.top();; y = std::min(y + stepY, area.bottom())) {
+        for (int x = area.left();; x = std::min(x + stepX, area.right())) {
+            auto [group, index] = model_->Locate(indexAt({x, y}));
+            if (const ImageListData* record = model_->Record(group, index)) {
+                if (!record->DwSmallImg.empty()) {
+                    wanted.insert(QString::fromStdString(record->DwSmallImg));
+                }
+            }
+            if (x >= area.right()) break;
+        }
+        if (y >= area.bottom()) break;
+    }
+    cache_->KeepOnly(wanted);
+    // Room for twice what is in view, so scrolling back a little finds its posters.
+    const QSize poster = cache_->DecodeSize().isValid() ? cache_->DecodeSize() : kPosterHoverSize;
+    cache_->SetInViewBytes(2LL * wanted.size() * poster.width() * poster.height() * 4);
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QListView>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "views/poster_look.h"
+
+class QMenu;
+
+namespace cineshelf {
+
+// Element ids of the main window that the wall uses.
+inline constexpr int kWallBarTextId = 21;
+inline constexpr int kWallSortButtonId = 22;
+inline constexpr int kWallCleanUpButtonId = 23;
+inline constexpr int kWallElementId = 101;
+inline constexpr int kFocusSinkId = 9001;
+
+class ImageListModel;
+class PosterCache;
+class PosterDelegate;
+class PosterHover;
+
+// The poster wall's list view: a grid of uniform cells, one per item, painted by
+// PosterDelegate. It has no selection and no keyboard focus of its own; the item last pressed
+// is the current item and keeps its enlarged poster. It handles the mouse itself: hover
+// animation, selection on a left or right press, the play button, the context menu, and the
+// wheel, which first hands the keyboard focus to the focus sink.
+class ImageListView : public QListView {
+    Q_OBJECT
+  public:
+    explicit ImageListView(QWidget* parent = nullptr);
+    ~ImageListView() override;
+
+    ImageListModel& Model() const { return *model_; }
+    PosterCache& Cache() const { return *cache_; }
+    PosterHover& Hover() const { return *hover_; }
+    PosterDelegate& Delegate() const { return *delegate_; }
+
+    // Item size and the gaps between columns and rows.
+    void SetItemSize(QSize size);
+    QSize ItemSize() const;
+    void SetColumnSpace(int space);
+    void SetRowSpace(int space);
+    int ColumnSpace() const;
+    int RowSpace() const;
+
+    // The item (group, index) under a viewport point, when the point is on the item itself
+    // (not on the gap beside it).
+    std::optional<std::pair<int, int>> ItemAt(QPoint viewportPoint);
+    // The item's rectangle in viewport coordinates (empty while it is not laid out).
+    QRect ItemRect(int group, int index);
+    // The play button's rectangle of an item, in the item's coordinates.
+    QRect PlayButtonRectOf(int group, int index) const;
+    QSize PosterFrameSizeOf(int group, int index) const;
+
+    // The current item: the one last pressed.
+    std::optional<std::pair<int, int>> CurrentItem() const;
+    quint64 CurrentId() const { return currentId_; }
+
+    // Opens the rename box on the current item; false when there is none or it is not shown.
+    bool RenameCurrent();
+    bool IsRenaming() const;
+
+    // Scroll one step up (-1) or down (+1), as the arrow keys do.
+    void ScrollStep(int direction);
+
+    // The widget that takes the keyboard focus on a wheel turn and when Enter ends a rename;
+    // when none is set, the window's element 9001.
+    void SetFocusSink(QWidget* sink) { focusSink_ = sink; }
+    QWidget* FocusSink() const { return focusSink_; }
+    void MoveFocusToSink();
+
+    // Fills the context menu each time it opens (right press on an item); an empty menu is
+    // not shown.
+    using MenuBuilder = std::function<void(QMenu& menu, int group, int index)>;
+    void SetMenuBuilder(MenuBuilder builder) { menuBuilder_ = std::move(builder); }
+
+    // Repaint with the poster settings as they are now.
+    void RefreshLook();
+
+  signals:
+    // Left or right press on an item (the selection, then the press).
+    void itemPressed(int group, int index, Qt::MouseButton button);
+    // A left press on the play button of an item.
+    void playPressed(int group, int index);
+    // The id of the context-menu entry that was chosen.
+    void menuChosen(int id);
+    // The hovered item changed (0: none).
+    void hoverChanged(quint64 id);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void updateGeometries() override;
+
+  private:
+    void ApplyCellSize();
+    void SetHovered(quint64 id);
+    void UpdateHoverAtCursor();
+    void RepaintItem(quint64 id);
+    void Track(quint64 id);
+    void OpenMenu(int group, int index, QPoint globalPos);
+    void ItemsRemoved(const std::vector<quint64>& ids);
+    void SchedulePrune();
+    void PruneLoads();
+
+    ImageListModel* model_;
+    PosterCache* cache_;
+    PosterHover* hover_;
+    PosterDelegate* delegate_;
+    quint64 hoveredId_ = 0;
+    quint64 currentId_ = 0;
+    std::optional<QPoint> mousePos_;  // last mouse position while over the viewport
+    // Where the animated items are, so that only their cells are repainted.
+    std::unordered_map<quint64, QPersistentModelIndex> tracked_;
+    QPointer<QWidget> focusSink_;
+    MenuBuilder menuBuilder_;
+    QTimer pruneTimer_;
+};
+
+}  // namespace cineshelf
