@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QTextLayout;
+
+namespace cineshelf {
+
+// A line of text of the panel (title, date, technical and genre lines): the text wraps at
+// word boundaries, or anywhere inside a word wider than the line, and the element is as high
+// as its rows. Its contentsMargins() are its layout margins: the text keeps that far from the
+// element's edges (the view options move the title with its top margin).
+class TextShape : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+  public:
+    explicit TextShape(QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void clear() { setText(QString()); }
+    void setTextColor(const QColor& color);
+    QColor textColor() const { return color_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // Lays the text out in rows of `width` pixels; returns the height of the rows.
+    qreal LayOut(QTextLayout& layout, qreal width) const;
+
+    QString text_;
+    QColor color_{255, 255, 255};
+};
+
+// Element ids of the detail panel in the main window.
+namespace panel_id {
+inline constexpr int kContainer = 700;  // the whole panel, shown or hidden as one
+inline constexpr int kTitle = 26;       // the film's title
+inline constexpr int kPosterBox = 800;  // the element the poster is painted on
+inline constexpr int kDateLine = 751;   // premiere date, runtime and file size
+inline constexpr int kTechLine = 752;   // container, frame size, frame rate, bit rate
+inline constexpr int kGenreLine = 753;  // genres
+inline constexpr int kPlot = 802;       // the plot
+inline constexpr int kActors = 803;     // the actor labels
+inline constexpr int kFanArt = 805;     // the fan-art picture
+}  // namespace panel_id
+
+// Width of the detail panel: the poster is painted into (0, 0, 300, 450) of the poster box.
+inline constexpr int kDetailPanelWidth = 300;
+// Top margin of the title while the poster is painted (below the poster's face) and while it
+// is not. The title's layout margin is its contentsMargins(); its left margin is 6.
+inline constexpr int kTitleTopWithPoster = 200;
+inline constexpr int kTitleTopWithoutPoster = 60;
+
+// Builds the detail panel's elements inside `parent`: the container (700) and in it the
+// poster box (800) holding, top to bottom, the title (26, a TextShape), the three lines
+// (751, 752, 753, TextShapes), the actor box (803), the plot (802, a QTextEdit) and the
+// fan-art picture (805). Returns the container, for the caller to place in its layout. XNfoBox then
+// takes the elements by their ids.
+QWidget* BuildDetailPanel(QWidget* parent);
+
+}  // namespace cineshelf

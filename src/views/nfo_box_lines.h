@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "metadata/media_probe.h"
+
+namespace cineshelf {
+
+// Shown on the genre line of a film whose NFO names no genre.
+inline constexpr std::string_view kNoGenreText = "暂无分类";
+
+// Everything the detail panel writes for one film.
+struct DetailTexts {
+    std::string title;      // the NFO title, else the file-name title
+    std::string dateLine;   // date, runtime and file size (empty without an NFO)
+    std::string techLine;   // container, frame size, frame rate, bit rate (empty without a size)
+    std::string genreLine;  // genres or kNoGenreText (empty without an NFO)
+    std::vector<std::string> actors;  // the non-empty actor names, in the NFO's order
+    std::string plot;
+    std::string posterPath;  // the poster thumbnail when that file exists, else empty
+};
+
+// The premiere date with its first "-" made "年" and the next one "月" ("2019-05-01" gives
+// "2019年05月01"; no "日" is added).
+std::string PremiereDateText(std::string_view date);
+
+// The date line: "<date>  (<runtime>分钟 , <file size>)" when `info` has a file size, else
+// "<date>  (<runtime>分钟)". `date` is the NFO's premiere text as written.
+std::string DateRuntimeLine(std::string_view date, std::string_view runtime, const InfoData& info);
+
+// "<container>,<width>×<height>,<frame rate>,<bit rate>" when `info` has a width and a height
+// above 0, else empty.
+std::string TechnicalLine(const InfoData& info);
+
+// The NFO's genre text, or kNoGenreText when it is empty.
+std::string GenreLine(std::string_view genres);
+
+// Reads the texts of the film `video` from its files: its sidecars and NFO (which may copy
+// the NFO into the cache, as every lookup does) and the technical text `info` the library
+// stores for it. Missing files fall back silently: no NFO leaves the file-name title and no
+// date, genre, actors or plot.
+DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view info);
+
+}  // namespace cineshelf

@@ -1,0 +1,140 @@
+#include "views/search_edit.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/element_id.h"
+#include "style/button_style.h"
+#include "style/pictures.h"
+#include "style/theme.h"
+
+namespace cineshelf {
+namespace {
+
+// Fixed borders of the stretched background picture: left, top, right, bottom.
+const QMargins kBackgroundBorders(25, 15, 25, 15);
+
+QString Rgba(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+}  // namespace
+
+XSearchEdit::XSearchEdit(QObject* parent) : QObject(parent) {}
+
+void XSearchEdit::Create(QWidget* hwnd, int cx, int cy, int hParent) {
+    window_ = hwnd;
+    Layout = FindElement(hwnd, hParent);
+    if (Layout == nullptr) return;
+    Layout->setFixedSize(cx, cy);
+
+    auto* button = new QPushButton(QString(), Layout);
+    button->setFixedSize(16, 16);
+    SearchBtn = button;
+
+    auto* field = new QLineEdit(Layout);
+    field->setGeometry(20, 0, 60, cy);
+    field->setFixedHeight(cy);
+    field->setFrame(false);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field->setPlaceholderText(kPlaceholder);
+    field->setTextMargins(0, 0, 0, 0);
+    field->setContentsMargins(0, 0, 0, 0);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, theme::kSearchText);
+    palette.setColor(QPalette::PlaceholderText, theme::kSearchPlaceholder);
+    palette.setColor(QPalette::Highlight, theme::kSearchSelection);
+    palette.setColor(QPalette::HighlightedText, theme::kSearchText);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+    // Its own look wins over any look the program gives line edits in general.
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
+                                        "padding: 0px; margin: 0px; color: %1; "
+                                        "selection-background-color: %2; selection-color: %1; }")
+                             .arg(Rgba(theme::kSearchText), Rgba(theme::kSearchSelection)));
+    SearchEdit = field;
+
+    // Button 8 pixels from the left and 6 from the top; the field takes what is left between
+    // 4 pixels after the button and 24 before the right edge.
+    QLayout* existing = Layout->layout();
+    auto* row = existing == nullptr ? new QHBoxLayout(Layout) : new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(8);
+    auto* buttonColumn = new QVBoxLayout();
+    buttonColumn->setContentsMargins(0, 6, 0, 0);
+    buttonColumn->setSpacing(0);
+    buttonColumn->addWidget(button);
+    buttonColumn->addStretch(1);
+    row->addLayout(buttonColumn);
+    row->addSpacing(4);
+    row->addWidget(field, 1);
+    row->addSpacing(24);
+    if (existing != nullptr) {
+        if (auto* box = qobject_cast<QBoxLayout*>(existing)) box->addLayout(row);
+    }
+
+    background_ = LoadPicture(QStringLiteral("SysBtn\\SearchEdit_BK.png"));
+    Layout->installEventFilter(this);
+    Layout->update();
+
+    StyleImageButton(button, QStringLiteral("SysBtn\\Search_normal.png"),
+                     QStringLiteral("SysBtn\\Search_hover.png"), QString());
+    connect(button, &QAbstractButton::clicked, this, &XSearchEdit::SearchFromButton);
+    connect(field, &QLineEdit::returnPressed, this, &XSearchEdit::Search);
+}
+
+QString XSearchEdit::Text() const {
+    if (SearchEdit == nullptr) return {};
+    QString text = SearchEdit->text();
+    if (text.size() > kMaxTextLength) {
+        // Cut to the first 259 code units, but never keep half of a surrogate pair.
+        qsizetype length = kMaxTextLength;
+        if (text.at(length - 1).isHighSurrogate()) --length;
+        text.truncate(length);
+    }
+    return text;
+}
+
+void XSearchEdit::SetText(const QString& text) {
+    if (SearchEdit != nullptr) SearchEdit->setText(text);
+}
+
+void XSearchEdit::SetFocusSink(QWidget* sink) { focusSink_ = sink; }
+
+QAbstractButton* XSearchEdit::Button() const { return SearchBtn; }
+
+QLineEdit* XSearchEdit::Field() const { return SearchEdit; }
+
+void XSearchEdit::Search() { emit searchRequested(Text()); }
+
+void XSearchEdit::SearchFromButton() {
+    Search();
+    QWidget* sink = focusSink_ != nullptr ? focusSink_.data() : FindElement(window_, kFocusSinkId);
+    if (sink != nullptr) {
+        sink->setFocus(Qt::OtherFocusReason);
+    } else if (SearchEdit != nullptr) {
+        // Without a focus sink the field still gives up the focus, as the search box promises.
+        SearchEdit->clearFocus();
+    }
+}
+
+bool XSearchEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Layout && event->type() == QEvent::Paint && !background_.isNull()) {
+        QPainter painter(Layout);
+        DrawNinePart(painter, Layout->rect(), background_, kBackgroundBorders);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace cineshelf

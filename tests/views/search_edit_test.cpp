@@ -1,0 +1,249 @@
+// The search box on real widgets: typing, Enter, the button, the focus and the text limit.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/element_id.h"
+#include "platform/resource_archive.h"
+#include "style/pictures.h"
+#include "style/theme.h"
+#include "views/search_edit.h"
+
+namespace cineshelf::test {
+namespace {
+
+constexpr int kHostId = 6;
+
+class SearchEditTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+#ifdef CINESHELF_RESOURCE_ARCHIVE
+        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
+#endif
+    }
+
+    explicit SearchEditTest(bool withSink = true) {
+        auto* layout = new QHBoxLayout(&window);
+        auto* host = new QWidget(&window);
+        SetElementId(host, kHostId);
+        layout->addWidget(host);
+        if (withSink) {
+            sink = new QWidget(&window);
+            SetElementId(sink, XSearchEdit::kFocusSinkId);
+            sink->setFocusPolicy(Qt::StrongFocus);
+            sink->setFixedSize(1, 1);
+            layout->addWidget(sink);
+        }
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+        search.Create(&window, 180, 30, kHostId);
+    }
+
+    void ShowAndFocusField() {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        Field()->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(Field()->hasFocus());
+    }
+
+    // Types `text` the way an input method commits it (works for any script).
+    void Type(const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(Field(), &event);
+    }
+
+    QLineEdit* Field() { return search.Field(); }
+
+    QWidget window;
+    QWidget* sink = nullptr;
+    QLineEdit* other = nullptr;
+    XSearchEdit search;
+};
+
+TEST_F(SearchEditTest, BuildsTheButtonAndTheFieldInTheHost) {
+    QWidget* host = FindElement(&window, kHostId);
+    ASSERT_EQ(search.Host(), host);
+    EXPECT_EQ(host->minimumSize(), QSize(180, 30));
+    EXPECT_EQ(host->maximumSize(), QSize(180, 30));
+    ASSERT_NE(search.Button(), nullptr);
+    EXPECT_EQ(search.Button()->parentWidget(), host);
+    EXPECT_EQ(search.Button()->text(), "");
+    EXPECT_EQ(search.Button()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(Field()->parentWidget(), host);
+
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(search.Button()->geometry(), QRect(8, 6, 16, 16));
+    // The field takes what the button and the margins leave: 180 - 8 - 16 - 4 - 24.
+    EXPECT_EQ(Field()->geometry(), QRect(28, 0, 128, 30));
+}
+
+TEST_F(SearchEditTest, EmptyFieldShowsThePlaceholderWhichIsNotItsText) {
+    EXPECT_EQ(Field()->placeholderText(), QString::fromUtf8("请输入查询内容"));
+    EXPECT_EQ(search.Text(), "");
+    EXPECT_EQ(search.property("Text").toString(), "");
+    EXPECT_EQ(Field()->palette().color(QPalette::PlaceholderText), QColor(255, 255, 255, 80));
+    EXPECT_EQ(Field()->palette().color(QPalette::Text), QColor(255, 255, 255, 160));
+}
+
+TEST_F(SearchEditTest, WritingTheTextReplacesItAndEmptyShowsThePlaceholderAgain) {
+    search.setProperty("Text", QString::fromUtf8("流浪地球"));
+    EXPECT_EQ(Field()->text(), QString::fromUtf8("流浪地球"));
+    EXPECT_EQ(search.Text(), QString::fromUtf8("流浪地球"));
+    search.SetText({});
+    EXPECT_EQ(Field()->text(), "");
+    EXPECT_EQ(search.Text(), "");
+}
+
+TEST_F(SearchEditTest, EnterSearchesTheTypedTextAndKeepsTheFocus) {
+    ShowAndFocusField();
+    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    Type(QString::fromUtf8("星际穿越"));
+    QTest::keyClicks(Field(), " 2014");
+    EXPECT_EQ(requested.count(), 0);  // typing alone does not search
+
+    QTest::keyClick(Field(), Qt::Key_Return);
+
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toString(), QString::fromUtf8("星际穿越 2014"));
+    EXPECT_TRUE(Field()->hasFocus());
+
+    QTest::keyClick(Field(), Qt::Key_Enter);  // the keypad's Enter too
+    EXPECT_EQ(requested.count(), 2);
+}
+
+TEST_F(SearchEditTest, ButtonSearchesTheSameTextAndMovesTheFocusToTheSink) {
+    ShowAndFocusField();
+    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    Type(QString::fromUtf8("张艺谋"));
+
+    QStringList seenFocus;
+    QObject::connect(&search, &XSearchEdit::searchRequested, [&] {
+        // The search runs before the focus moves.
+        seenFocus << (Field()->hasFocus() ? "field" : "elsewhere");
+    });
+    QTest::mouseClick(search.Button(), Qt::LeftButton);
+
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toString(), QString::fromUtf8("张艺谋"));
+    EXPECT_EQ(seenFocus, QStringList{"field"});
+    EXPECT_FALSE(Field()->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), sink);
+}
+
+TEST_F(SearchEditTest, ButtonOnAnEmptyFieldSearchesTheEmptyText) {
+    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    QTest::mouseClick(search.Button(), Qt::LeftButton);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toString(), "");
+}
+
+TEST_F(SearchEditTest, AFocusSinkGivenByTheWindowIsUsed) {
+    ShowAndFocusField();
+    search.SetFocusSink(other);
+    QTest::mouseClick(search.Button(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+}
+
+class SearchEditWithoutSink : public SearchEditTest {
+  protected:
+    SearchEditWithoutSink() : SearchEditTest(false) {}
+};
+
+TEST_F(SearchEditWithoutSink, ButtonStillTakesTheFocusFromTheField) {
+    ShowAndFocusField();
+    QTest::mouseClick(search.Button(), Qt::LeftButton);
+    EXPECT_FALSE(Field()->hasFocus());
+}
+
+struct LimitCase {
+    const char* name;
+    QString typed;
+    QString read;
+};
+
+class SearchTextLimit : public SearchEditTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(SearchTextLimit, ReadsAtMost259Characters) {
+    const LimitCase& c = GetParam();
+    search.SetText(c.typed);
+    EXPECT_EQ(Field()->text(), c.typed);  // the field itself keeps everything
+    EXPECT_EQ(search.Text(), c.read);
+
+    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    QTest::keyClick(Field(), Qt::Key_Return);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toString(), c.read);
+}
+
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x8E\xAC");  // one character, two code units
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchTextLimit,
+    ::testing::Values(
+        LimitCase{"Short", "abc", "abc"},
+        LimitCase{"Exactly259", QString(259, 'a'), QString(259, 'a')},
+        LimitCase{"Over259", QString(259, 'a') + "bcd", QString(259, 'a')},
+        LimitCase{"ChineseOver259", QString(300, QChar(0x7535)), QString(259, QChar(0x7535))},
+        // Cutting at 259 would split the pair: the whole character goes.
+        LimitCase{"PairAcrossTheLimit", QString(258, 'a') + kEmoji + "z", QString(258, 'a')},
+        LimitCase{"PairBeforeTheLimit", QString(257, 'a') + kEmoji + "z",
+                  QString(257, 'a') + kEmoji}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SearchEditTest, TypedTextOverTheLimitIsCutWhenRead) {
+    ShowAndFocusField();
+    QTest::keyClicks(Field(), QString(300, 'x'));
+    EXPECT_EQ(Field()->text().size(), 300);
+    EXPECT_EQ(search.Text(), QString(259, 'x'));
+}
+
+TEST_F(SearchEditTest, DrawsTheStretchedBackgroundBehindTheButtonAndTheField) {
+    if (LoadPicture(QStringLiteral("SysBtn\\SearchEdit_BK.png")).isNull()) {
+        GTEST_SKIP() << "the resource archive has no search box background";
+    }
+    const char* shots = std::getenv("CINESHELF_SCREENSHOT_DIR");
+    if (shots != nullptr)
+        ApplyDarkTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    window.setStyleSheet(QStringLiteral("background: rgb(30, 30, 30);"));
+    window.show();
+    QCoreApplication::processEvents();
+    QImage empty = search.Host()->grab().toImage();
+    search.SetText(QString::fromUtf8("星际穿越"));
+    QImage typed = search.Host()->grab().toImage();
+    if (shots != nullptr) {
+        empty.save(QString::fromLocal8Bit(shots) + QStringLiteral("/search_empty.png"));
+        typed.save(QString::fromLocal8Bit(shots) + QStringLiteral("/search_typed.png"));
+    }
+    ASSERT_EQ(empty.size(), QSize(180, 30));
+    // The picture's middle is stretched over the whole box: its centre row is drawn at the
+    // far left and right as well as in the middle.
+    const QColor middle = empty.pixelColor(170, 15);
+    EXPECT_GT(middle.alpha(), 0);
+    // Text and placeholder differ where they are drawn.
+    EXPECT_NE(empty, typed);
+}
+
+TEST(SearchEditMissingHost, CreateWithoutTheHostElementDoesNothing) {
+    QWidget window;
+    XSearchEdit search;
+    search.Create(&window, 180, 30, kHostId);
+    EXPECT_EQ(search.Host(), nullptr);
+    EXPECT_EQ(search.Text(), "");
+    search.SetText("x");  // harmless
+}
+
+}  // namespace
+}  // namespace cineshelf::test
