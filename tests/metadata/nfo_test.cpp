@@ -1,0 +1,532 @@
+#include "metadata/nfo.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "metadata/cache_paths.h"
+#include "metadata/nfo_encoding.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+
+void PrintTo(const NfoData& data, std::ostream* out) {
+    *out << "{title=\"" << data.dwTitle << "\" premiered=\"" << data.DwTime << "\" runtime=\""
+         << data.DwRuntime << "\" plot=\"" << data.dwPlot << "\" studio=\"" << data.dwStudio
+         << "\" genre=\"" << data.dwGenre << "\" actors=[";
+    for (const auto& name : data.dwActorList) *out << "\"" << name << "\",";
+    *out << "]}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::TempHome;
+using test::WriteFile;
+
+NfoData Record(std::string title, std::string time, std::string runtime, std::string plot,
+               std::string studio, std::string genre, std::vector<std::string> actors) {
+    return NfoData{std::move(title),  std::move(time),  std::move(runtime), std::move(plot),
+                   std::move(studio), std::move(genre), std::move(actors)};
+}
+
+NfoData TitleOnly(std::string title) { return Record(std::move(title), "", "", "", "", "", {}); }
+
+// Reads `bytes` as an NFO file; `read` tells whether ReadNfo accepted it.
+struct ReadResult {
+    bool read;
+    NfoData data;
+};
+
+ReadResult ReadBytes(std::string_view bytes) {
+    TempDir dir;
+    const auto file = dir.path() / "film.nfo";
+    WriteFile(file, bytes);
+    ReadResult result{false, {}};
+    result.read = ReadNfo(file, result.data);
+    return result;
+}
+
+// ---- What the reader takes from a document ----
+
+struct ReadCase {
+    const char* name;
+    std::string document;
+    bool read;
+    NfoData expected;
+};
+
+class ReadNfoCases : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadNfoCases, ReadsTheRecord) {
+    const auto& param = GetParam();
+    const auto result = ReadBytes(param.document);
+    EXPECT_EQ(result.read, param.read);
+    EXPECT_EQ(result.data, param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReadNfoCases,
+    testing::Values(
+        ReadCase{"NamesInAnyCase",
+                 "<movie><TITLE>T</TITLE><Plot>P</Plot><Studio>S</Studio><RunTime>90</RunTime>"
+                 "<PREMIERED>2019-05-01</PREMIERED><GENRE>G</GENRE>"
+                 "<ACTOR><Name>A</Name></ACTOR></movie>",
+                 true, Record("T", "2019-05-01", "90", "P", "S", "G", {"A"})},
+        ReadCase{"RootNameDoesNotMatter", "<film><title>X</title></film>", true, TitleOnly("X")},
+        ReadCase{"LastRepeatedElementWins",
+                 "<movie><title>A</title><title>B</title><studio>S1</studio><studio>S2</studio>"
+                 "</movie>",
+                 true, Record("B", "", "", "", "S2", "", {})},
+        ReadCase{"OutlineFillsAnEmptyPlotOnly",
+                 "<movie><outline>O1</outline><plot>P</plot><outline>O2</outline></movie>", true,
+                 Record("", "", "", "P", "", "", {})},
+        ReadCase{"OutlineAfterAnEmptyPlot", "<movie><plot/><outline>O</outline></movie>", true,
+                 Record("", "", "", "O", "", "", {})},
+        ReadCase{"AnEmptyPlotReplacesTheOutline", "<movie><outline>O</outline><plot/></movie>",
+                 true, Record("", "", "", "", "", "", {})},
+        ReadCase{"TitleNeverComesFromOutline", "<movie><outline>O</outline></movie>", true,
+                 Record("", "", "", "O", "", "", {})},
+        ReadCase{"GenresJoinedEmptySkippedNotTrimmed",
+                 "<movie><genre>Action</genre><genre></genre><genre>Drama</genre><genre/>"
+                 "<genre>Crime, Noir </genre></movie>",
+                 true, Record("", "", "", "", "", "Action,Drama,Crime, Noir ", {})},
+        ReadCase{"ActorsInOrderEmptyNamesSkipped",
+                 "<movie><actor><name>B</name><role>r</role></actor><actor><name></name></actor>"
+                 "<actor><role>x</role></actor><actor><name>A</name><name>C</name></actor>"
+                 "<actor/><actor>D</actor></movie>",
+                 true, Record("", "", "", "", "", "", {"B", "A", "C"})},
+        ReadCase{"OnlyChildrenOfTheRootCount",
+                 "<movie><set><title>Saga</title></set><genres><genre>G</genre></genres>"
+                 "<cast><actor><name>N</name></actor></cast></movie>",
+                 true, Record("", "", "", "", "", "", {})},
+        ReadCase{"EntitiesAndCdataResolved",
+                 "<movie><title>Lilo &amp; Stitch &#x2665;</title><plot>\n  "
+                 "<![CDATA[a <b> & c]]></plot><studio>&lt;S&gt;</studio></movie>",
+                 true, Record("Lilo & Stitch \u2665", "", "", "a <b> & c", "<S>", "", {})},
+        ReadCase{"TextAroundChildElementsAndComments",
+                 "<movie><title>Fo<!-- x -->o<i>ignored</i>d</title><plot><p>only child</p></plot>"
+                 "</movie>",
+                 true, Record("Food", "", "", "", "", "", {})},
+        ReadCase{"WhitespaceOnlyTextIsEmpty",
+                 "<movie><title>  </title><genre> </genre><actor><name>\t</name></actor></movie>",
+                 true, Record("", "", "", "", "", "", {})},
+        ReadCase{"RootHoldingOnlyCommentsIsAnEmptyRecord", "<movie><!-- nothing yet --></movie>",
+                 true, NfoData{}},
+        ReadCase{"UnknownElementsOnlyIsAnEmptyRecord", "<movie><rating>7</rating></movie>", true,
+                 NfoData{}},
+        ReadCase{"EmptyRoot", "<movie/>", false, NfoData{}},
+        ReadCase{"RootWithOnlyWhitespace", "<movie>\r\n  \r\n</movie>", false, NfoData{}},
+        ReadCase{"EmptyFile", "", false, NfoData{}},
+        ReadCase{"DeclarationOnly", "<?xml version=\"1.0\"?>\n", false, NfoData{}},
+        ReadCase{"TwoLinksAsOtherToolsWrite",
+                 "https://www.themoviedb.org/movie/583689\nhttps://www.imdb.com/title/tt4154796\n",
+                 false, NfoData{}},
+        ReadCase{"PlainText", "Just some words about the film.", false, NfoData{}},
+        ReadCase{"LinkAfterTheRootIsIgnored",
+                 "<movie><title>X</title></movie>\nhttps://www.imdb.com/title/tt0078748/\n", true,
+                 TitleOnly("X")},
+        ReadCase{"SecondRootAfterTheFirstIsIgnored",
+                 "<movie><title>X</title></movie><movie><title>Y</title></movie>", true,
+                 TitleOnly("X")},
+        ReadCase{"TextBeforeTheRootIsSkipped", "Release notes\n<movie><title>X</title></movie>",
+                 true, TitleOnly("X")},
+        ReadCase{"CutOffDocumentKeepsWhatCameBefore",
+                 "<movie><title>X</title><studio>S</studio><plot>Half a pl", true,
+                 Record("X", "", "", "Half a pl", "S", "", {})},
+        ReadCase{"MismatchedTagKeepsWhatCameBefore",
+                 "<movie><title>X</title><plot>P</plt><studio>S</studio></movie>", true,
+                 Record("X", "", "", "P", "", "", {})},
+        ReadCase{"BrokenDocumentWithoutAnyElement", "<movie>just text, never closed", false,
+                 NfoData{}},
+        ReadCase{"UnescapedLessThanCutsTheText",
+                 "<movie><title>X</title><plot>a < b</plot><studio>S</studio></movie>", true,
+                 Record("X", "", "", "a ", "", "", {})},
+        ReadCase{"NulBytesAndBinaryGarbage", std::string("\x00\x01<\xFF\x00>\x89PNG\r\n", 11),
+                 false, NfoData{}}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(ReadNfoTest, HandWrittenFileWithEveryKindOfEdge) {
+    NfoData data;
+    ASSERT_TRUE(ReadNfo(fs::path(CINESHELF_TEST_DATA) / "nfo" / "edge_cases.nfo", data));
+    EXPECT_EQ(data, Record("Kept title", "1979-05-25", "117", "The plot replaces the outline",
+                           "Brandywine", "Horror, Science Fiction ",
+                           {"Tom Skerritt", "Sigourney Weaver", "Second name in one actor"}));
+}
+
+TEST(ReadNfoTest, FailureLeavesTheRecordEmpty) {
+    TempDir dir;
+    NfoData data = Record("stale", "x", "x", "x", "x", "x", {"x"});
+    EXPECT_FALSE(ReadNfo(dir.path() / "missing.nfo", data));
+    EXPECT_EQ(data, NfoData{});
+
+    data.dwTitle = "stale";
+    EXPECT_FALSE(ReadNfo(dir.path(), data)) << "a folder is no document";
+    EXPECT_EQ(data, NfoData{});
+}
+
+TEST(ReadNfoTest, SpecialFilesAreRefusedWithoutBlocking) {
+    TempDir dir;
+    const auto fifo = dir.path() / "pipe.nfo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    NfoData data;
+    EXPECT_FALSE(ReadNfo(fifo, data));  // would hang forever if the open waited for a writer
+    EXPECT_FALSE(ReadNfo("/dev/null", data));
+}
+
+TEST(ReadNfoTest, OversizedFileIsNotRead) {
+    TempDir dir;
+    const auto file = dir.path() / "huge.nfo";
+    WriteFile(file, "<movie><title>X</title></movie>");
+    NfoData data;
+    ASSERT_TRUE(ReadNfo(file, data));
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxNfoBytes) + 1), 0);
+    EXPECT_FALSE(ReadNfo(file, data));
+}
+
+TEST(ReadNfoTest, DeepNestingDoesNotCrash) {
+    std::string deep = "<movie><title>X</title>";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    const auto open = ReadBytes(deep);
+    EXPECT_TRUE(open.read);
+    EXPECT_EQ(open.data, TitleOnly("X"));
+
+    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    deep += "</movie>";
+    const auto closed = ReadBytes(deep);
+    EXPECT_TRUE(closed.read);
+    EXPECT_EQ(closed.data, TitleOnly("X"));
+}
+
+// ---- Encodings ----
+
+std::string Utf16(std::u16string_view text, bool bigEndian, bool bom) {
+    std::string bytes;
+    auto put = [&](char16_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+    if (bom) put(u'\uFEFF');
+    for (const char16_t unit : text) put(unit);
+    return bytes;
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string document;
+    std::string title;
+};
+
+class NfoEncodings : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(NfoEncodings, TitleComesBackAsUtf8) {
+    const auto result = ReadBytes(GetParam().document);
+    ASSERT_TRUE(result.read);
+    EXPECT_EQ(result.data.dwTitle, GetParam().title);
+}
+
+std::string Declared(std::string_view encoding, std::string_view titleBytes) {
+    return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) +
+           "\" standalone=\"yes\"?>\r\n<movie>\r\n\t<title>" + std::string(titleBytes) +
+           "</title>\r\n</movie>\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, NfoEncodings,
+    testing::Values(
+        EncodingCase{"Utf8WithoutDeclaration", "<movie><title>中文 é</title></movie>", "中文 é"},
+        EncodingCase{"Utf8WithBom", "\xEF\xBB\xBF<movie><title>中文</title></movie>", "中文"},
+        EncodingCase{"BomWinsOverDeclaration", "\xEF\xBB\xBF" + Declared("GBK", "中文"), "中文"},
+        EncodingCase{"Utf16LeWithBom",
+                     Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><movie><title>中文 "
+                           u"\U0001F3AC</title></movie>",
+                           false, true),
+                     "中文 \U0001F3AC"},
+        EncodingCase{"Utf16BeWithBom", Utf16(u"<movie><title>日本語</title></movie>", true, true),
+                     "日本語"},
+        EncodingCase{
+            "Utf16LeWithoutBom",
+            Utf16(u"<?xml version=\"1.0\"?><movie><title>Ab</title></movie>", false, false), "Ab"},
+        EncodingCase{"Gbk", Declared("GBK", "\xD6\xD0\xCE\xC4"), "中文"},
+        EncodingCase{"Gb2312InLowerCase", Declared("gb2312", "\xD6\xD0\xCE\xC4"), "中文"},
+        EncodingCase{"Gb2312LabelWithGbkOnlyCharacter", Declared("GB2312", "\x81\x40"), "丂"},
+        EncodingCase{"Gb18030FourByteCharacter", Declared("GB18030", "\x81\x30\x81\x30"), "\u0080"},
+        EncodingCase{"Big5", Declared("Big5", "\xA4\xA4\xA4\xE5\xB9\x71\xBC\x76"), "中文電影"},
+        EncodingCase{"ShiftJis", Declared("Shift_JIS", "\x93\xFA\x96\x7B\x83\x65\x83\x58\x83\x67"),
+                     "日本テスト"},
+        EncodingCase{"Windows1252", Declared("windows-1252", "Caf\xE9 \x80 \x93q\x94"),
+                     "Café € “q”"},
+        EncodingCase{"Iso88591ReadAsWindows1252", Declared("ISO-8859-1", "Am\xE9lie \x85"),
+                     "Amélie …"},
+        EncodingCase{"SingleQuotedDeclaration",
+                     "<?xml version='1.0' encoding = 'gbk'?><movie><title>\xD6\xD0</title></movie>",
+                     "中"},
+        EncodingCase{"OtherEncodingIconvKnows",
+                     Declared("windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет"},
+        EncodingCase{"UnknownEncodingKeepsTheBytes",
+                     Declared("x-no-such-charset", "abc \xE4\xB8\xAD"), "abc 中"},
+        EncodingCase{"EncodingNameWithConversionOptionsIsNotUsed",
+                     Declared("GBK//IGNORE", "\xE4\xB8\xAD"), "中"},
+        EncodingCase{"InvalidBytesBecomeReplacementCharacters",
+                     Declared("GBK", "\xD6\xD0\xFF\xCE\xC4"), "中\uFFFD文"},
+        EncodingCase{"CutOffCharacterAtTheEndOfGbkText",
+                     "<?xml version=\"1.0\" encoding=\"GBK\"?><movie><title>\xD6\xD0</title>\xD6",
+                     "中"},
+        EncodingCase{"DeclarationClaimingUtf16ButWrittenAsAscii", Declared("UTF-16", "Plain"),
+                     "Plain"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(NfoEncodingTest, ActorsAndGenresAreConvertedToo) {
+    const auto result = ReadBytes(
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<movie><genre>\xBE\xE7\xC7\xE9</genre>"
+        "<actor><name>\xD5\xC5\xC8\xFD</name></actor></movie>");
+    ASSERT_TRUE(result.read);
+    EXPECT_EQ(result.data.dwGenre, "剧情");
+    EXPECT_EQ(result.data.dwActorList, std::vector<std::string>{"张三"});
+}
+
+TEST(NfoEncodingTest, DeclaredEncodingIsFoundOnlyInTheDeclaration) {
+    EXPECT_EQ(DeclaredEncoding("<?xml version=\"1.0\" encoding=\"Big5\"?><a/>"), "Big5");
+    EXPECT_EQ(DeclaredEncoding("  \r\n<?xml encoding='x'?>"), "x");
+    EXPECT_EQ(DeclaredEncoding("<?xml version=\"1.0\"?><a encoding=\"GBK\"/>"), "");
+    EXPECT_EQ(DeclaredEncoding("<a><?xml encoding=\"GBK\"?></a>"), "");
+    EXPECT_EQ(DeclaredEncoding("<?xml version=\"1.0\" encoding=\"GBK"), "");
+    EXPECT_EQ(DeclaredEncoding(""), "");
+}
+
+// ---- The writer ----
+
+TEST(FormatNfoTest, WritesTheFixedLayoutByteForByte) {
+    const auto record = Record("Alien & <Co>", "1979-05-25", "", "Line one\nLine \"two\"", "",
+                               "Horror,Science Fiction", {"Tom Skerritt", "", "Sigourney Weaver"});
+    EXPECT_EQ(FormatNfo(record),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<movie>\r\n"
+              "\t<title>Alien &amp; &lt;Co&gt;</title>\r\n"
+              "\t<Runtime/>\r\n"
+              "\t<plot>Line one\r\nLine \"two\"</plot>\r\n"
+              "\t<Studio/>\r\n"
+              "\t<premiered>1979-05-25</premiered>\r\n"
+              "\t<genre>Horror,Science Fiction</genre>\r\n"
+              "\t<actor>\r\n"
+              "\t\t<name>Tom Skerritt</name>\r\n"
+              "\t</actor>\r\n"
+              "\t<actor>\r\n"
+              "\t\t<name>Sigourney Weaver</name>\r\n"
+              "\t</actor>\r\n"
+              "</movie>\r\n");
+}
+
+TEST(FormatNfoTest, EmptyRecordWritesEveryElementSelfClosedAndNoActor) {
+    EXPECT_EQ(FormatNfo(NfoData{}),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<movie>\r\n"
+              "\t<title/>\r\n"
+              "\t<Runtime/>\r\n"
+              "\t<plot/>\r\n"
+              "\t<Studio/>\r\n"
+              "\t<premiered/>\r\n"
+              "\t<genre/>\r\n"
+              "</movie>\r\n");
+    EXPECT_EQ(FormatNfo(Record("", "", "", "", "", "", {"", ""})), FormatNfo(NfoData{}));
+}
+
+TEST(FormatNfoTest, TextThatLooksLikeMarkupStaysText) {
+    const auto text = FormatNfo(TitleOnly("a />b ]]> <!-- c --> &amp;"));
+    EXPECT_NE(text.find("<title>a /&gt;b ]]&gt; &lt;!-- c --&gt; &amp;amp;</title>"),
+              std::string::npos)
+        << text;
+}
+
+class NfoRoundTrip : public testing::TestWithParam<NfoData> {};
+
+TEST_P(NfoRoundTrip, WhatIsWrittenReadsBackTheSame) {
+    TempHome home;
+    const auto file = home.path() / "film.nfo";
+    ASSERT_TRUE(WriteNfo(GetParam(), file));
+    NfoData back;
+    ASSERT_TRUE(ReadNfo(file, back));
+    EXPECT_EQ(back, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, NfoRoundTrip,
+    testing::Values(
+        Record("Alien", "1979-05-25", "117", "In space no one can hear you scream.", "Brandywine",
+               "Horror,Science Fiction", {"Tom Skerritt", "Sigourney Weaver"}),
+        Record("", "", "", "", "", "", {}),
+        Record("流浪地球", "2019-02-05", "125", "太阳即将毁灭…", "中国电影", "科幻,冒险",
+               {"吴京", "屈楚萧"}),
+        Record(" Padded ", "", "", "Windows\r\nline ends\rand a lone CR\nand LF\twith a tab", "",
+               "", {}),
+        Record("Quotes \"double\" and 'single' & <angles> ]]>", "", "", "", "AT&T", "", {"O'Hara"}),
+        Record("Control\x01char", "", "", "", "", "", {}),
+        Record("Not UTF-8: \xFF\xFE", "", "", "", "", "", {"\xC3"})));
+
+TEST(WriteNfoTest, CreatesTheCacheFolderAndReplacesTheFile) {
+    TempHome home;
+    ASSERT_FALSE(fs::exists(NfoCacheFolder()));
+    const auto file = NfoCacheFolder() / "0123.NFO";
+    ASSERT_TRUE(WriteNfo(TitleOnly("First"), file));
+    EXPECT_TRUE(fs::is_directory(home.path() / "Data" / "元数据"));
+    ASSERT_TRUE(WriteNfo(TitleOnly("Second"), file));
+    EXPECT_EQ(ReadFile(file), FormatNfo(TitleOnly("Second")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(NfoCacheFolder()), fs::directory_iterator()), 1)
+        << "no temporary file may be left behind";
+}
+
+TEST(WriteNfoTest, MissingTargetFolderIsNotCreated) {
+    TempHome home;
+    const auto file = home.path() / "no" / "such" / "film.nfo";
+    EXPECT_FALSE(WriteNfo(TitleOnly("X"), file));
+    EXPECT_FALSE(fs::exists(home.path() / "no"));
+    EXPECT_TRUE(fs::is_directory(NfoCacheFolder())) << "the cache folder is made first";
+}
+
+TEST(WriteNfoTest, NothingIsWrittenWhenTheCacheFolderCannotBeMade) {
+    TempHome home;
+    WriteFile(home.path() / "Data", "a file where the Data folder should be");
+    const auto file = home.path() / "film.nfo";
+    EXPECT_FALSE(WriteNfo(TitleOnly("X"), file));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// ---- Files written by other media tools ----
+
+struct RealCase {
+    const char* file;
+    bool read;
+    NfoData expected;  // the plot is checked by its start only, in `plotStart`
+    const char* plotStart;
+};
+
+class RealNfoFiles : public testing::TestWithParam<RealCase> {};
+
+TEST_P(RealNfoFiles, ReadsTheExpectedValues) {
+    const auto folder = test::RealFixtures();
+    if (folder.empty()) {
+        GTEST_SKIP() << "no real fixtures in this clone";
+    }
+    const auto& param = GetParam();
+    NfoData data;
+    ASSERT_EQ(ReadNfo(folder / "nfo" / param.file, data), param.read);
+    EXPECT_TRUE(data.dwPlot.starts_with(param.plotStart)) << data.dwPlot;
+    data.dwPlot.clear();
+    EXPECT_EQ(data.dwTitle, param.expected.dwTitle);
+    EXPECT_EQ(data.DwTime, param.expected.DwTime);
+    EXPECT_EQ(data.DwRuntime, param.expected.DwRuntime);
+    EXPECT_EQ(data.dwStudio, param.expected.dwStudio);
+    EXPECT_EQ(data.dwGenre, param.expected.dwGenre);
+    if (param.expected.dwActorList.size() == 2) {  // first and last of a long list
+        ASSERT_FALSE(data.dwActorList.empty());
+        EXPECT_EQ(data.dwActorList.front(), param.expected.dwActorList[0]);
+        EXPECT_EQ(data.dwActorList.back(), param.expected.dwActorList[1]);
+    } else {
+        EXPECT_EQ(data.dwActorList, param.expected.dwActorList);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RealNfoFiles,
+    testing::Values(
+        RealCase{"jellyfin-Justice_League.nfo", true,
+                 Record("Justice League", "2017-11-15", "120", "", "DC Comics",
+                        "Action,Adventure,Fantasy,Sci-Fi", {"Ben Affleck", "Test Lyricist"}),
+                 "Fueled by his restored faith in humanity and inspired by Superman's selfless"},
+        RealCase{"jellyfin-Lilo_and_Stitch.nfo", true,
+                 Record("Lilo & Stitch", "", "", "", "", "", {}),
+                 ">>As Stitch, a runaway genetic experiment"},
+        RealCase{"jellyfin-Radarr.nfo", false, NfoData{}, ""},
+        RealCase{"justImdbUrl.nfo", false, NfoData{}, ""},
+        RealCase{"jellyfin-Fanart.nfo", true, NfoData{}, ""},
+        RealCase{"CommunityRating_Comma.nfo", true, TitleOnly("Test Movie"), ""},
+        RealCase{
+            "emby_multiple_sets.nfo", true,
+            Record("28 Days Later", "2002-10-31", "", "", "DNA Films",
+                   "Horror,Thriller,Science Fiction", {"Cillian Murphy", "Adrian Christopher"}),
+            "Twenty-eight days after a killer virus"},
+        RealCase{"mp-myvideo.nfo", true,
+                 Record("Taxi\u00A02", "", "88", "", "ARP Sélection / Canal+ / Leeloo Productions",
+                        "Comedy,боевик,криминал", {"Жерар Кравчик", "Onochi Seietsu"}),
+                 "The Japanese ambassaor is visiting Marseilles"},
+        RealCase{"mp-moving_pictures.nfo", true,
+                 Record("10 Cloverfield Lane", "2016-03-18", "103", "",
+                        "|Paramount Pictures, Bad Robot, Spectrum Effects|",
+                        "Drama,Horror,Mystery,Sci-Fi,Thriller", {"John Goodman", "Kayla Bechor"}),
+                 "After getting in a car accident"},
+        RealCase{"mp-legacy.nfo", true,
+                 Record("9", "19.08.2009", "79", "",
+                        "Focus Films, Starz Animation, Relativity Media, Tim Burton Productions, "
+                        "Arc Productions",
+                        "", {"Elijah Wood", "Tom Kane"}),
+                 "When 9 first comes to life, he finds himself in a post-apocalyptic world. All "
+                 "humans are gone, and it is only\n"},
+        RealCase{"kodi.nfo", true,
+                 Record("9", "2009-08-19", "79", "", "Arc Productions",
+                        "Animation,Science Fiction,Action,Adventure,Thriller",
+                        {"Elijah Wood", "Tom Kane"}),
+                 "When 9 first comes to life"},
+        RealCase{"kodi_v18_movie_all.nfo", true,
+                 Record("Allegiant", "2016-03-09", "88", "", "Summit Entertainment",
+                        "Adventure,Science Fiction", {"Shailene Woodley", "Theo James"}),
+                 "Beatrice Prior and Tobias Eaton"},
+        RealCase{"kodi_v18_movie_empty.nfo", true, NfoData{}, ""},
+        RealCase{"kodi_v18_Alien_1979.nfo", true,
+                 Record("Alien", "1979-05-25", "117", "", "Brandywine Productions",
+                        "Horror,Science Fiction", {"Tom Skerritt", "Eddie Powell"}),
+                 "During its return to the earth"}),
+    [](const auto& test_case) {
+        std::string name = test_case.param.file;
+        for (auto& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+TEST(RealNfoFilesTest, EveryFileReadsOrCountsAsNoNfo) {
+    const auto folder = test::RealFixtures();
+    if (folder.empty()) {
+        GTEST_SKIP() << "no real fixtures in this clone";
+    }
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "nfo")) {
+        if (entry.path().extension() != ".nfo") continue;
+        ++files;
+        NfoData data;
+        if (ReadNfo(entry.path(), data)) {
+            // What was read writes and reads back unchanged.
+            TempHome home;
+            ASSERT_TRUE(WriteNfo(data, home.path() / "copy.nfo"));
+            NfoData again;
+            ASSERT_TRUE(ReadNfo(home.path() / "copy.nfo", again)) << entry.path();
+            EXPECT_EQ(again.dwTitle, data.dwTitle) << entry.path();
+            EXPECT_EQ(again.dwActorList, data.dwActorList) << entry.path();
+        } else {
+            EXPECT_EQ(data, NfoData{}) << entry.path();
+        }
+    }
+    EXPECT_GE(files, 14u);
+}
+
+TEST(RealNfoFilesTest, JusticeLeagueActorsKeepDocumentOrderAndAccents) {
+    const auto folder = test::RealFixtures();
+    if (folder.empty()) {
+        GTEST_SKIP() << "no real fixtures in this clone";
+    }
+    NfoData data;
+    ASSERT_TRUE(ReadNfo(folder / "nfo" / "jellyfin-Justice_League.nfo", data));
+    ASSERT_EQ(data.dwActorList.size(), 16u);
+    EXPECT_NE(std::find(data.dwActorList.begin(), data.dwActorList.end(), "Ciarán Hinds"),
+              data.dwActorList.end());
+}
+
+}  // namespace
+}  // namespace cineshelf
