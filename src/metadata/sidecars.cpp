@@ -1,0 +1,446 @@
+#include "metadata/sidecars.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unicode/uchar.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "library/program_folder.h"
+#include "library/settings.h"
+#include "library/split_text.h"
+#include "metadata/nfo.h"
+
+namespace cineshelf {
+namespace {
+
+// ---- Text units: UTF-8 decoded, one unit per byte of an ill-formed sequence ----
+
+// Code points above Unicode stand for bytes that are not UTF-8, so that they keep their
+// identity (and their bytes) without ever matching a character.
+constexpr char32_t kInvalidByteBase = 0x110000;
+
+template <typename Visit>
+void ForEachCodePoint(std::string_view text, Visit visit) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t i = 0;
+    while (i < length) {
+        const std::int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        char32_t point = static_cast<char32_t>(c);
+        if (c < 0) {
+            i = start + 1;
+            point = kInvalidByteBase + bytes[start];
+        }
+        visit(point, static_cast<std::size_t>(start), static_cast<std::size_t>(i));
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    std::array<std::uint8_t, U8_MAX_LENGTH> buffer{};
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(buffer.data(), length, static_cast<UChar32>(c));
+    out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
+}
+
+// ---- Upper-casing of the current locale, per character ----
+
+class LocaleUpper {
+  public:
+    LocaleUpper() : locale_(uloc_getDefault()) {
+        for (char32_t c = 0; c < 128; ++c) {
+            std::u32string upper;
+            Slow(c, upper);
+            asciiSingle_[c] = upper.size() == 1 ? upper[0] : 0;
+        }
+    }
+
+    const std::string& Locale() const { return locale_; }
+
+    // Appends the full upper-case form of `c` (one or more code points) to `out`.
+    void Append(char32_t c, std::u32string& out) const {
+        if (c < 128 && asciiSingle_[c] != 0) {
+            out += asciiSingle_[c];
+        } else if (c >= kInvalidByteBase) {
+            out += c;
+        } else {
+            Slow(c, out);
+        }
+    }
+
+  private:
+    void Slow(char32_t c, std::u32string& out) const {
+        std::array<UChar, 2> source{};
+        std::int32_t sourceLength = 0;
+        U16_APPEND_UNSAFE(source.data(), sourceLength, static_cast<UChar32>(c));
+        std::array<UChar, 8> upper{};
+        UErrorCode status = U_ZERO_ERROR;
+        const std::int32_t length = u_strToUpper(upper.data(), upper.size(), source.data(),
+                                                 sourceLength, locale_.c_str(), &status);
+        if (U_FAILURE(status) || length <= 0 || length > static_cast<std::int32_t>(upper.size())) {
+            out += c;
+            return;
+        }
+        for (std::int32_t i = 0; i < length;) {
+            UChar32 point = 0;
+            U16_NEXT(upper.data(), i, length, point);
+            out += static_cast<char32_t>(point);
+        }
+    }
+
+    std::string locale_;
+    std::array<char32_t, 128> asciiSingle_{};
+};
+
+// The upper-cased keywords of one keyword list, kept per thread for the next call with the
+// same list: the list is the same for every title of a listing.
+struct KeywordCache {
+    std::unique_ptr<LocaleUpper> upper;
+    std::string source;
+    std::vector<std::u32string> keywords;
+};
+
+const KeywordCache& KeywordsFor(std::string_view list) {
+    thread_local KeywordCache cache;
+    const char* locale = uloc_getDefault();
+    if (!cache.upper || cache.upper->Locale() != locale) {
+        cache.upper = std::make_unique<LocaleUpper>();
+        cache.keywords.clear();
+        cache.source.assign("\x01");  // no list equals this: forces a rebuild below
+    }
+    if (cache.source != list) {
+        cache.keywords.clear();
+        for (const auto& keyword : SplitText(list, ";")) {
+            std::u32string upper;
+            ForEachCodePoint(keyword, [&](char32_t c, std::size_t, std::size_t) {
+                cache.upper->Append(c, upper);
+            });
+            if (!upper.empty()) {
+                cache.keywords.push_back(std::move(upper));
+            }
+        }
+        cache.source.assign(list);
+    }
+    return cache;
+}
+
+// `text` upper-cased, with for every upper-case code point the byte offset in `text` of the
+// character it came from, and whether it is the first one of that character.
+struct UpperText {
+    std::u32string upper;
+    std::vector<std::size_t> byteOffset;
+    std::vector<bool> startsCharacter;
+
+    void Build(std::string_view text, const LocaleUpper& locale) {
+        upper.clear();
+        byteOffset.clear();
+        startsCharacter.clear();
+        ForEachCodePoint(text, [&](char32_t c, std::size_t begin, std::size_t) {
+            const std::size_t before = upper.size();
+            locale.Append(c, upper);
+            for (std::size_t k = before; k < upper.size(); ++k) {
+                byteOffset.push_back(begin);
+                startsCharacter.push_back(k == before);
+            }
+        });
+        byteOffset.push_back(text.size());  // the end, so a match may end there
+        startsCharacter.push_back(true);
+    }
+};
+
+// ---- Names that differ only in letter case ----
+
+// A name with each character replaced by its simple upper case, the way a case-insensitive
+// file system compares names; bytes that are not UTF-8 stay as they are.
+std::string FoldName(std::string_view name) {
+    std::string folded;
+    folded.reserve(name.size());
+    ForEachCodePoint(name, [&](char32_t c, std::size_t begin, std::size_t end) {
+        if (c < 128) {
+            folded += static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+        } else if (c >= kInvalidByteBase) {
+            folded.append(name.substr(begin, end - begin));
+        } else {
+            AppendUtf8(folded, static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))));
+        }
+    });
+    return folded;
+}
+
+// The NFO and poster names of one folder, by folded name; the smallest real name in byte
+// order stands for all names that fold alike, so the choice does not depend on listing order.
+struct FolderNames {
+    std::unordered_map<std::string, std::string> byFoldedName;
+};
+
+bool IsSidecarName(std::string_view folded) {
+    return folded.ends_with(".NFO") || folded.ends_with(".JPG");
+}
+
+std::shared_ptr<const FolderNames> ListFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto names = std::make_shared<FolderNames>();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (entry->d_type == DT_DIR || name == "." || name == "..") {
+            continue;
+        }
+        std::string folded = FoldName(name);
+        if (!IsSidecarName(folded)) {
+            continue;
+        }
+        if (entry->d_type != DT_REG) {  // a link or an unknown type: only files count
+            struct stat info {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) {
+                continue;
+            }
+        }
+        auto [slot, inserted] = names->byFoldedName.try_emplace(std::move(folded), name);
+        if (!inserted && name < slot->second) {
+            slot->second.assign(name);
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Listings of recently seen folders, reused while the folder's modification time is
+// unchanged. A folder changed within the last seconds is not kept: a change in the same
+// clock tick as the listing would not move the time.
+class FolderNamesCache {
+  public:
+    std::shared_ptr<const FolderNames> Get(const std::filesystem::path& folder) {
+        struct stat info {};
+        if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return nullptr;
+        }
+        const std::string& key = folder.native();
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = entries_.find(key);
+            if (found != entries_.end() && found->second.device == info.st_dev &&
+                found->second.inode == info.st_ino &&
+                SameTime(found->second.modified, info.st_mtim)) {
+                found->second.lastUse = ++useCounter_;
+                return found->second.names;
+            }
+        }
+        auto names = ListFolder(folder);
+        std::lock_guard lock(mutex_);
+        if (names == nullptr || !Settled(info.st_mtim)) {
+            entries_.erase(key);
+            return names;
+        }
+        if (entries_.size() >= kMaxFolders && !entries_.contains(key)) {
+            auto oldest = entries_.begin();
+            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+                if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+            }
+            entries_.erase(oldest);
+        }
+        entries_[key] = Entry{info.st_dev, info.st_ino, info.st_mtim, names, ++useCounter_};
+        return names;
+    }
+
+  private:
+    static constexpr std::size_t kMaxFolders = 64;
+    static constexpr std::int64_t kSettleSeconds = 2;
+
+    struct Entry {
+        dev_t device;
+        ino_t inode;
+        timespec modified;
+        std::shared_ptr<const FolderNames> names;
+        std::uint64_t lastUse;
+    };
+
+    static bool SameTime(const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+
+    static bool Settled(const timespec& modified) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec - modified.tv_sec > kSettleSeconds;
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::uint64_t useCounter_ = 0;
+};
+
+FolderNamesCache& FolderCache() {
+    static FolderNamesCache cache;
+    return cache;
+}
+
+// Case variants of names in one folder; the folder is looked at only when first asked.
+class CaseVariants {
+  public:
+    explicit CaseVariants(const std::filesystem::path& folder) : folder_(folder) {}
+
+    // The name in the folder that equals `name` but for letter case, or empty.
+    std::string Find(std::string_view name) {
+        if (!listed_) {
+            names_ = FolderCache().Get(folder_);
+            listed_ = true;
+        }
+        if (names_ == nullptr) {
+            return {};
+        }
+        const auto found = names_->byFoldedName.find(FoldName(name));
+        return found == names_->byFoldedName.end() ? std::string() : found->second;
+    }
+
+  private:
+    const std::filesystem::path& folder_;
+    std::shared_ptr<const FolderNames> names_;
+    bool listed_ = false;
+};
+
+bool IsRegularFile(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool Exists(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0;
+}
+
+// Finds the video's NFO: the cached copy, else the sidecar (copied into the cache). Returns
+// whether a document was read into `nfo`; `file.dwInIpath` is set in every case.
+bool FindNfo(FileData& file, const std::filesystem::path& cached,
+             const std::filesystem::path& folder, const std::string& base, CaseVariants& variants,
+             NfoData& nfo) {
+    if (ReadNfo(cached, nfo)) {
+        file.dwInIpath = cached.native();
+        return true;
+    }
+    std::filesystem::path sidecar = folder / (base + ".Nfo");
+    bool read = ReadNfo(sidecar, nfo);
+    if (!read && !Exists(sidecar)) {
+        if (auto variant = variants.Find(sidecar.filename().native()); !variant.empty()) {
+            sidecar = folder / variant;
+            read = ReadNfo(sidecar, nfo);
+        }
+    }
+    // A copy that cannot be written leaves the sidecar as the document to read and edit.
+    file.dwInIpath = (read && WriteNfo(nfo, cached)) ? cached.native() : sidecar.native();
+    return read;
+}
+
+std::string FindPoster(const std::filesystem::path& folder, const std::string& base,
+                       CaseVariants& variants) {
+    const std::array<std::string, 5> names = {base + "-poster.jpg", base + "_poster.jpg",
+                                              base + " poster.jpg", base + ".jpg", "poster.jpg"};
+    for (const auto& name : names) {
+        auto candidate = folder / name;
+        if (IsRegularFile(candidate)) {
+            return candidate.native();
+        }
+    }
+    for (const auto& name : names) {
+        if (auto variant = variants.Find(name); !variant.empty()) {
+            return (folder / variant).native();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+FileData LookupSidecars(const std::filesystem::path& path) {
+    FileData file;
+    file.dwFileName = path.native();
+    const std::string digest = PathDigest(path);
+    const std::filesystem::path data = DataFolder();
+    file.dwSmallImg = (data / kPosterCacheFolderName / (digest + ".jpg")).native();
+    const std::filesystem::path cached = data / kNfoCacheFolderName / (digest + ".NFO");
+
+    const std::filesystem::path folder = path.parent_path();
+    const std::string base = path.stem().native();
+    CaseVariants variants(folder);
+
+    NfoData nfo;
+    FindNfo(file, cached, folder, base, variants, nfo);
+    file.dwTitle = nfo.dwTitle.empty() ? StripIgnoredKeywords(base) : std::move(nfo.dwTitle);
+    file.dwRuntime = std::move(nfo.DwTime);
+    for (const auto& actor : nfo.dwActorList) {
+        if (!file.dwActorS.empty()) {
+            file.dwActorS += '|';
+        }
+        file.dwActorS += actor;
+    }
+    file.dwBigImg = FindPoster(folder, base, variants);
+    return file;
+}
+
+std::string StripIgnoredKeywords(std::string_view title) {
+    return StripIgnoredKeywords(title, GetSettings().dwNoText);
+}
+
+std::string StripIgnoredKeywords(std::string_view title, std::string_view keywords) {
+    const KeywordCache& cache = KeywordsFor(keywords);
+    std::string text(title);
+    thread_local UpperText upper;
+    bool stale = true;
+    std::vector<std::pair<std::size_t, std::size_t>> removed;  // byte ranges
+    for (const auto& keyword : cache.keywords) {
+        if (stale) {
+            upper.Build(text, *cache.upper);
+            stale = false;
+        }
+        const std::size_t length = keyword.size();
+        removed.clear();
+        for (std::size_t i = 0; i + length <= upper.upper.size();) {
+            if (upper.startsCharacter[i] && upper.startsCharacter[i + length] &&
+                upper.upper.compare(i, length, keyword) == 0) {
+                removed.emplace_back(upper.byteOffset[i], upper.byteOffset[i + length]);
+                i += length;
+            } else {
+                ++i;
+            }
+        }
+        if (removed.empty()) {
+            continue;
+        }
+        std::string kept;
+        kept.reserve(text.size());
+        std::size_t from = 0;
+        for (const auto& [begin, end] : removed) {
+            kept.append(text, from, begin - from);
+            from = end;
+        }
+        kept.append(text, from);
+        text = std::move(kept);
+        stale = true;
+    }
+    return text;
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "metadata/cache_paths.h"
+
+namespace cineshelf {
+
+// What the system shows about one video besides its technical data. Every field is the UTF-8
+// text of a path or value, or the raw bytes of a path whose name is not UTF-8.
+struct FileData {
+    std::string dwFileName;  // the video path, unchanged
+    std::string dwTitle;     // the NFO title, else the file name with the ignored keywords removed
+    std::string dwInIpath;   // the NFO document to read and to write edits to
+    std::string dwExt;       // never filled
+    std::string dwSmallImg;  // Data/海报/<digest>.jpg (need not exist)
+    std::string dwBigImg;    // the poster image beside the video, or empty
+    std::string dwRuntime;   // the NFO's premiere date, or empty
+    std::string dwActorS;    // the NFO's actor names joined with "|", or empty
+
+    bool operator==(const FileData&) const = default;
+};
+
+// Finds the NFO, poster and cache names of the video at `path` and fills a FileData.
+// The cached NFO (Data/元数据/<digest>.NFO) is read first; without it, "<base>.Nfo" beside the
+// video is read and copied into the cache, which is from then on the copy read and edited.
+// Sidecar and poster names are matched exactly first, then ignoring letter case within the
+// video's folder (the smallest such name in byte order).
+FileData LookupSidecars(const std::filesystem::path& path);
+
+// `title` with every ignored keyword of the settings removed (the ";"-separated list in
+// dwNoText), in list order, each left to right without overlap and without regard to letter
+// case. Nothing else changes: the dots and blanks around a keyword stay, nothing is trimmed.
+std::string StripIgnoredKeywords(std::string_view title);
+
+// The same with the ";"-separated `keywords` given instead of read from the settings.
+std::string StripIgnoredKeywords(std::string_view title, std::string_view keywords);
+
+}  // namespace cineshelf
