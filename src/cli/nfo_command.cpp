@@ -1,0 +1,51 @@
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/command.h"
+#include "cli/output.h"
+#include "metadata/nfo.h"
+
+namespace cineshelf::cli {
+namespace {
+
+nlohmann::json NfoJson(const NfoData& nfo) {
+    return {{"dwTitle", nfo.dwTitle},        {"DwTime", nfo.DwTime},
+            {"DwRuntime", nfo.DwRuntime},    {"dwPlot", nfo.dwPlot},
+            {"dwStudio", nfo.dwStudio},      {"dwGenre", nfo.dwGenre},
+            {"dwActorList", nfo.dwActorList}};
+}
+
+int PrintNfo(const CliContext& context, const std::string& file) {
+    NfoData nfo;
+    if (!ReadNfo(file, nfo)) {
+        std::cerr << "cineshelf-cli: 没有可读的 NFO 文档: " << Printable(file) << '\n';
+        return kExitFailure;
+    }
+    if (context.json) {
+        PrintJson(NfoJson(nfo));
+        return kExitOk;
+    }
+    std::string actors;
+    for (const auto& name : nfo.dwActorList) {
+        actors += (actors.empty() ? "" : "|") + name;
+    }
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"dwTitle", &nfo.dwTitle}, {"DwTime", &nfo.DwTime},     {"DwRuntime", &nfo.DwRuntime},
+        {"dwPlot", &nfo.dwPlot},   {"dwStudio", &nfo.dwStudio}, {"dwGenre", &nfo.dwGenre},
+        {"dwActorList", &actors}};
+    for (const auto& [key, value] : fields) {
+        std::cout << key << " = " << Printable(*value) << '\n';
+    }
+    return kExitOk;
+}
+
+const CommandRegistrar registrar(40, [](CLI::App& app, const CliContext& context) -> CommandRunner {
+    auto* command = app.add_subcommand(
+        "nfo", "读取一个 NFO 文档并显示其内容 (演员以 | 连接); 读不出时退出码为 1");
+    auto file = std::make_shared<std::string>();
+    command->add_option("FILE", *file, "NFO 文件")->required();
+    return [&context, file] { return PrintNfo(context, *file); };
+});
+
+}  // namespace
+}  // namespace cineshelf::cli

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run_cli.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCli;
+using test::RunCliSeparately;
+using test::ShellQuote;
+
+constexpr std::string_view kAlien =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<movie><title>Alien</title>"
+    "<premiered>1979-05-25</premiered><runtime>117</runtime><plot>In space.</plot>"
+    "<studio>Brandywine</studio><genre>Horror</genre><genre>Science Fiction</genre>"
+    "<actor><name>Tom Skerritt</name></actor><actor><name>Sigourney Weaver</name></actor>"
+    "</movie>\n";
+
+TEST(NfoCliTest, PrintsTheRecordAsText) {
+    test::TempDir home;
+    const auto file = home.path() / "Alien.nfo";
+    test::WriteFile(file, kAlien);
+    const auto result = RunCli(home.path(), "nfo " + ShellQuote(file.string()));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out,
+              "dwTitle = Alien\n"
+              "DwTime = 1979-05-25\n"
+              "DwRuntime = 117\n"
+              "dwPlot = In space.\n"
+              "dwStudio = Brandywine\n"
+              "dwGenre = Horror,Science Fiction\n"
+              "dwActorList = Tom Skerritt|Sigourney Weaver\n");
+}
+
+TEST(NfoCliTest, PrintsTheRecordAsJson) {
+    test::TempDir home;
+    const auto file = home.path() / "电影.nfo";
+    test::WriteFile(file, kAlien);
+    const auto result = RunCliSeparately(home.path(), "nfo --json " + ShellQuote(file.string()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto nfo = nlohmann::json::parse(result.out);
+    EXPECT_EQ(nfo, nlohmann::json({{"dwTitle", "Alien"},
+                                   {"DwTime", "1979-05-25"},
+                                   {"DwRuntime", "117"},
+                                   {"dwPlot", "In space."},
+                                   {"dwStudio", "Brandywine"},
+                                   {"dwGenre", "Horror,Science Fiction"},
+                                   {"dwActorList", {"Tom Skerritt", "Sigourney Weaver"}}}));
+}
+
+TEST(NfoCliTest, NoReadableNfoIsOneLineAndExitOne) {
+    test::TempDir home;
+    test::WriteFile(home.path() / "links.nfo", "https://www.imdb.com/title/tt0078748/\n");
+    for (const std::string name : {"links.nfo", "missing.nfo"}) {
+        for (const std::string json : {"", "--json "}) {
+            const auto result = RunCliSeparately(
+                home.path(), "nfo " + json + ShellQuote((home.path() / name).string()));
+            EXPECT_EQ(result.exitCode, 1) << name;
+            EXPECT_EQ(result.out, "") << name;
+            EXPECT_EQ(result.err, "cineshelf-cli: 没有可读的 NFO 文档: " +
+                                      (home.path() / name).string() + "\n");
+        }
+    }
+}
+
+TEST(NfoCliTest, MissingArgumentIsAUsageError) {
+    test::TempDir home;
+    EXPECT_EQ(RunCli(home.path(), "nfo").exitCode, 2);
+    EXPECT_EQ(RunCli(home.path(), "sidecars").exitCode, 2);
+}
+
+TEST(SidecarsCliTest, PrintsTheFileDataAndCachesTheSidecar) {
+    test::TempDir home;
+    test::TempDir library;
+    const auto video = library.path() / "Alien.1979.1080P.mkv";
+    test::WriteFile(video, "video");
+    test::WriteFile(library.path() / "alien.1979.1080p.NFO", kAlien);
+    test::WriteFile(library.path() / "poster.jpg", "jpeg");
+
+    const auto result =
+        RunCliSeparately(home.path(), "--json sidecars " + ShellQuote(video.string()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto file = nlohmann::json::parse(result.out);
+    const auto data = fs::path(home.path()) / "Data";
+    EXPECT_EQ(file["dwFileName"], video.string());
+    EXPECT_EQ(file["dwTitle"], "Alien");
+    EXPECT_EQ(file["dwExt"], "");
+    EXPECT_EQ(file["dwBigImg"], (library.path() / "poster.jpg").string());
+    EXPECT_EQ(file["dwRuntime"], "1979-05-25");
+    EXPECT_EQ(file["dwActorS"], "Tom Skerritt|Sigourney Weaver");
+    const std::string thumbnail = file["dwSmallImg"];
+    const std::string nfo = file["dwInIpath"];
+    EXPECT_TRUE(thumbnail.starts_with((data / "海报").string() + "/")) << thumbnail;
+    EXPECT_TRUE(thumbnail.ends_with(".jpg"));
+    EXPECT_TRUE(nfo.starts_with((data / "元数据").string() + "/")) << nfo;
+    EXPECT_TRUE(fs::exists(nfo)) << "the sidecar was copied into the cache";
+    EXPECT_EQ(file.size(), 8u);
+}
+
+TEST(SidecarsCliTest, TextUsesTheSettingsKeywordsAndAnAbsolutePath) {
+    test::TempDir home;
+    test::WriteFile(home.path() / "设置.ini", "[过滤]\n忽略关键字=1080P;x264\n");
+    test::TempDir library;
+    test::WriteFile(library.path() / "Heat.1995.1080P.x264.mkv", "video");
+
+    // Given relative to the working folder the tool inherits (through ".." steps); the cache
+    // name is made from the plain absolute path, as the library stores it.
+    const auto video = (library.path() / "Heat.1995.1080P.x264.mkv").string();
+    const auto relative = fs::relative(video, fs::current_path());
+    ASSERT_TRUE(relative.is_relative());
+    const auto result = RunCliSeparately(home.path(), "sidecars " + ShellQuote(relative.string()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("dwFileName = " + video + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("dwTitle = Heat.1995..\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(
+                  "dwInIpath = " + (library.path() / "Heat.1995.1080P.x264.Nfo").string() + "\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("dwBigImg = \n"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace cineshelf
