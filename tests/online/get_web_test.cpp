@@ -39,6 +39,8 @@ struct EncodeCase {
     std::string expected;
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+
 class UrlEncodeTest : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(UrlEncodeTest, EncodesBytes) { EXPECT_EQ(UrlEncode(GetParam().input), GetParam().expected); }
@@ -179,6 +181,8 @@ struct StallCase {
     test::HttpReply reply;
 };
 
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
 class StallTest : public FetchTest, public testing::WithParamInterface<StallCase> {};
 
 TEST_P(StallTest, FailsAtTheCompletionLimit) {
@@ -310,17 +314,19 @@ TEST_F(DownloadTest, FollowsARedirectAndReplacesAnOlderFile) {
 // not the poster of an earlier download either.
 struct FailedDownloadCase {
     const char* name;
-    test::HttpReply reply;
+    test::HttpReply (*reply)();  // made in the test: some bodies are 20 MB
     WebError error;
     std::chrono::milliseconds limit = kCompletionLimit;
 };
+
+void PrintTo(const FailedDownloadCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedDownloadTest : public DownloadTest,
                            public testing::WithParamInterface<FailedDownloadCase> {};
 
 TEST_P(FailedDownloadTest, LeavesNoFile) {
     test::WriteFile(output, "earlier poster");
-    server.Route("/p.jpg", GetParam().reply);
+    server.Route("/p.jpg", GetParam().reply());
     WebLimits limits;
     limits.completion = GetParam().limit;
     const auto result = DownloadToFile(server.Url("/p.jpg"), output, record, {}, limits);
@@ -332,20 +338,25 @@ TEST_P(FailedDownloadTest, LeavesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedDownloadTest,
     testing::Values(
-        FailedDownloadCase{"NotFound", test::Reply("<html>not found</html>", 404),
+        FailedDownloadCase{"NotFound", [] { return test::Reply("<html>not found</html>", 404); },
                            WebError::kHttpStatus},
-        FailedDownloadCase{"ServerError", test::Reply("oops", 500), WebError::kHttpStatus},
-        FailedDownloadCase{"EmptyNotFound", test::Reply("", 404), WebError::kHttpStatus},
-        FailedDownloadCase{"Stalled",
-                           test::Reply(std::string(4000, 'x')).StallAfter(2000, test::kForever),
+        FailedDownloadCase{"ServerError", [] { return test::Reply("oops", 500); },
+                           WebError::kHttpStatus},
+        FailedDownloadCase{"EmptyNotFound", [] { return test::Reply("", 404); },
+                           WebError::kHttpStatus},
+        FailedDownloadCase{
+            "Stalled",
+            [] { return test::Reply(std::string(4000, 'x')).StallAfter(2000, test::kForever); },
+            WebError::kTimeout, 300ms},
+        FailedDownloadCase{"NoReply", [] { return test::Reply("x").DelayReply(test::kForever); },
                            WebError::kTimeout, 300ms},
-        FailedDownloadCase{"NoReply", test::Reply("x").DelayReply(test::kForever),
-                           WebError::kTimeout, 300ms},
-        FailedDownloadCase{"TooBigAnnounced", test::Reply(std::string(kMaxDownloadBytes + 1, 'x')),
+        FailedDownloadCase{"TooBigAnnounced",
+                           [] { return test::Reply(std::string(kMaxDownloadBytes + 1, 'x')); },
                            WebError::kTooBig},
-        FailedDownloadCase{"TooBigUnannounced",
-                           test::Reply(std::string(kMaxDownloadBytes + 1, 'x')).NoLength(),
-                           WebError::kTooBig}),
+        FailedDownloadCase{
+            "TooBigUnannounced",
+            [] { return test::Reply(std::string(kMaxDownloadBytes + 1, 'x')).NoLength(); },
+            WebError::kTooBig}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DownloadTest, AStoppedDownloadDeletesItsFile) {

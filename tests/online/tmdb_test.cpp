@@ -65,6 +65,8 @@ struct BaseCase {
     std::string expected;
 };
 
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << '"' << c.configured << '"'; }
+
 class ServiceBaseTest : public testing::TestWithParam<BaseCase> {};
 
 TEST_P(ServiceBaseTest, GivesAnHttpsBaseOrLoopbackHttp) {
@@ -191,11 +193,18 @@ TEST(ReadSearchReplyTest, FieldsFollowTheirMembers) {
     }
 }
 
-class GarbageTest : public testing::TestWithParam<std::string> {};
+struct GarbageCase {
+    const char* name;
+    std::string reply;
+};
+
+void PrintTo(const GarbageCase& c, std::ostream* os) { *os << c.name; }
+
+class GarbageTest : public testing::TestWithParam<GarbageCase> {};
 
 TEST_P(GarbageTest, ReadersGiveEmptyResults) {
-    EXPECT_TRUE(ReadSearchReply(GetParam()).empty());
-    const auto page = ReadDetailReply(GetParam());
+    EXPECT_TRUE(ReadSearchReply(GetParam().reply).empty());
+    const auto page = ReadDetailReply(GetParam().reply);
     EXPECT_EQ(
         page.DwTitle + page.DwGrade + page.DwRunTime + page.DwTime + page.DwPlot + page.DwGenre,
         "");
@@ -204,12 +213,21 @@ TEST_P(GarbageTest, ReadersGiveEmptyResults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, GarbageTest,
-    testing::Values("", "not json", "{", "[]", "null", "42", "\"text\"", R"({"results":{}})",
-                    R"({"results":"x"})", R"({"results":null})", R"({"results":[]})",
-                    R"({"results":[{"title":"cut)", "{\"title\":\"a\xFF\"}", "\xEF\xBB\xBF",
-                    R"({"title":"A","vote_average":1e999})", std::string(300000, '['),
-                    std::string(300000, '[') + std::string(300000, ']'),
-                    std::string("{\"title\":\"a\0b\"}", 15), "<html>502 Bad Gateway</html>"));
+    testing::Values(
+        GarbageCase{"Empty", ""}, GarbageCase{"Text", "not json"}, GarbageCase{"OpenBrace", "{"},
+        GarbageCase{"Array", "[]"}, GarbageCase{"Null", "null"}, GarbageCase{"Number", "42"},
+        GarbageCase{"String", "\"text\""}, GarbageCase{"ResultsObject", R"({"results":{}})"},
+        GarbageCase{"ResultsString", R"({"results":"x"})"},
+        GarbageCase{"ResultsNull", R"({"results":null})"},
+        GarbageCase{"NoResults", R"({"results":[]})"},
+        GarbageCase{"Truncated", R"({"results":[{"title":"cut)"},
+        GarbageCase{"InvalidUtf8", "{\"title\":\"a\xFF\"}"}, GarbageCase{"BomOnly", "\xEF\xBB\xBF"},
+        GarbageCase{"NumberOverflow", R"({"title":"A","vote_average":1e999})"},
+        GarbageCase{"DeepOpen", std::string(300000, '[')},
+        GarbageCase{"DeepNested", std::string(300000, '[') + std::string(300000, ']')},
+        GarbageCase{"RawNul", std::string("{\"title\":\"a\0b\"}", 15)},
+        GarbageCase{"Html", "<html>502 Bad Gateway</html>"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Detail replies
@@ -284,6 +302,8 @@ struct GradeCase {
     std::string vote;  // the JSON value of vote_average
     std::string grade;
 };
+
+void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.vote; }
 
 class GradeTest : public testing::TestWithParam<GradeCase> {};
 
