@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "library/atomic_file.h"
 
@@ -29,6 +30,8 @@ constexpr qint64 kMaxSourceBytes = 256 * 1024 * 1024;
 // What one decode may allocate for its pixels (formats without scaled decoding decode whole).
 constexpr int kAllocationLimitMegabytes = 256;
 constexpr int kMaxFrameSide = 10'000;
+// Buffers kept by a worker thread between posters, up to this size each.
+constexpr qsizetype kKeptBytes = 32 * 1024 * 1024;
 
 // The formats a poster comes in; vector formats are left out because they need fonts and a
 // GUI application object to render.
@@ -184,7 +187,37 @@ QImage OpaqueSrgb(QImage image) {
     return image;
 }
 
-ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& thumbnail) {
+// How far the JPEG decoder may shrink `clip` (1, 2, 4 or 8) while it still covers `frame`.
+int JpegReduction(QSize clip, QSize frame) {
+    for (const int reduction : {8, 4, 2}) {
+        if (clip.width() / reduction >= frame.width() &&
+            clip.height() / reduction >= frame.height()) {
+            return reduction;
+        }
+    }
+    return 1;
+}
+
+// `rect` with its edges moved to the nearest multiples of `step` inside `bounds`: the decoder
+// clips while it shrinks only on such edges. The shift is under half a shrunk pixel, which the
+// frame cannot show.
+QRect AlignedTo(QRect rect, int step, QSize bounds) {
+    const auto align = [step](int edge) { return (edge + step / 2) / step * step; };
+    const auto span = [&](int first, int end, int limit) {
+        const int last = limit / step * step;
+        const int to = std::clamp(align(end), step, last);
+        const int from = std::clamp(align(first), 0, to - step);
+        return std::pair{from, to};
+    };
+    const auto [left, right] = span(rect.x(), rect.x() + rect.width(), bounds.width());
+    const auto [top, bottom] = span(rect.y(), rect.y() + rect.height(), bounds.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// Decodes the poster in `bytes` into `scratch` (kept by the caller between calls, so the same
+// pixel buffer serves poster after poster) and makes the frame-sized thumbnail from it.
+ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& scratch,
+                       QImage& thumbnail) {
     QBuffer device;
     device.setData(bytes);
     if (!device.open(QIODevice::ReadOnly)) {
@@ -197,7 +230,8 @@ ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& t
                      [&](const char* known) { return format == known; })) {
         return ThumbnailResult::kUnreadable;
     }
-    if (format == "jpeg" && !JpegStreamIsComplete(bytes)) {
+    const bool jpeg = format == "jpeg";
+    if (jpeg && !JpegStreamIsComplete(bytes)) {
         return ThumbnailResult::kUnreadable;
     }
     const QSize stored = reader.size();
@@ -212,24 +246,33 @@ ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& t
     const auto transformation = reader.transformation();
     const bool turned = transformation & QImageIOHandler::TransformationRotate90;
     const QSize shown = turned ? stored.transposed() : stored;
+    const QSize frame = turned ? QSize(height, width) : QSize(width, height);
     const PosterCut cut = CentredPosterCut(shown.width(), shown.height(), width, height);
     const QRect clip =
         StoredRect(QRect(cut.x, cut.y, cut.width, cut.height), stored, transformation);
-    if (clip != QRect(QPoint(0, 0), stored)) {
-        reader.setClipRect(clip);
+    if (jpeg) {
+        // The decoder shrinks by 1/2, 1/4 or 1/8 as it decodes, which is far cheaper than
+        // decoding whole; the rest of the way is a smooth scale. Its own choice for a
+        // frame-sized request (3/8 and such) measured both slower and blurrier.
+        const int reduction = JpegReduction(clip.size(), frame);
+        const QRect decoded = reduction > 1 ? AlignedTo(clip, reduction, stored) : clip;
+        reader.setClipRect(decoded);
+        reader.setScaledSize(decoded.size() / reduction);
+    } else {
+        if (clip != QRect(QPoint(0, 0), stored)) {
+            reader.setClipRect(clip);
+        }
+        reader.setScaledSize(frame);
     }
-    // The JPEG decoder shrinks by 1/2, 1/4, 1/8 (or M/8 without a clip) while it decodes and
-    // smooth-scales the rest of the way; other formats decode whole and are smooth-scaled.
-    reader.setScaledSize(turned ? QSize(height, width) : QSize(width, height));
     reader.setAutoTransform(true);
 
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    if (!reader.read(&scratch) || scratch.isNull()) {
         return ThumbnailResult::kUnreadable;
     }
-    if (image.size() != QSize(width, height)) {
-        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    QImage image =
+        scratch.size() == QSize(width, height)
+            ? scratch.copy()
+            : scratch.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     thumbnail = OpaqueSrgb(std::move(image));
     return thumbnail.isNull() ? ThumbnailResult::kUnreadable : ThumbnailResult::kMade;
 }
@@ -308,7 +351,18 @@ ThumbnailResult MakeThumbnail(const std::filesystem::path& source,
         }
     }
 
-    QByteArray bytes;
+    // The poster's bytes and its decoded pixels stay with the thread for the next poster:
+    // fresh multi-megabyte buffers on every call cost more in page faults than the decoding
+    // itself saves by shrinking. Only large ones are let go.
+    thread_local QByteArray bytes;
+    thread_local QImage scratch;
+    struct Release {
+        ~Release() {
+            if (bytes.capacity() > kKeptBytes) bytes = QByteArray();
+            if (scratch.sizeInBytes() > kKeptBytes) scratch = QImage();
+        }
+    } release;
+
     switch (ReadPosterFile(source, bytes)) {
         case ReadStatus::kOk:
             break;
@@ -321,11 +375,10 @@ ThumbnailResult MakeThumbnail(const std::filesystem::path& source,
     }
 
     QImage thumbnail;
-    if (const auto decoded = Decode(bytes, width, height, thumbnail);
+    if (const auto decoded = Decode(bytes, width, height, scratch, thumbnail);
         decoded != ThumbnailResult::kMade) {
         return decoded;
     }
-    bytes = QByteArray();  // the poster is not needed any more
 
     QByteArray jpeg;
     QBuffer output(&jpeg);

@@ -270,8 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{{600, 1200}, {0, 150, 600, 900}, "png"},
                     BandCase{{1000, 1500}, {0, 0, 1000, 1500}, "jpeg"},
                     BandCase{{1000, 1500}, {0, 0, 1000, 1500}, "png"},
-                    // odd cut edges: the decoder cannot shrink while it decodes
+                    // cut edges off the grid the decoder shrinks on (by 1/2, 1/4)
                     BandCase{{1001, 1000}, {167, 0, 667, 1000}, "jpeg"},
+                    BandCase{{3001, 2000}, {834, 0, 1333, 2000}, "jpeg"},
+                    // shrunk by 1/8 while decoding
+                    BandCase{{2600, 3900}, {0, 0, 2600, 3900}, "jpeg"},
                     // small, so scaled up; cx = 26.5 rounds to even: a cut from 27 shows red
                     BandCase{{120, 100}, {26, 0, 67, 100}, "jpeg"},
                     BandCase{{120, 100}, {26, 0, 67, 100}, "png"}),
