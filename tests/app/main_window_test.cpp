@@ -1,0 +1,210 @@
+#include "app/main_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <thread>
+
+#include "app/main_window_ids.h"
+#include "app/notifier.h"
+#include "library/settings.h"
+#include "platform/element_id.h"
+#include "platform/resource_archive.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+using testing::ElementsAre;
+using testing::MatchesRegex;
+
+class RecordingNotifier : public Notifier {
+  public:
+    void Show(QWidget*, const QString& text, const QString& caption) override {
+        notices.push_back((caption + ":" + text).toStdString());
+    }
+    std::vector<std::string> notices;
+};
+
+// Runs the event loop until `done` holds (or five seconds pass).
+template <typename Condition>
+bool WaitFor(Condition done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+class MainWindowTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
+    }
+
+    void SetUp() override {
+        WriteSetting(ini::kFilter, ini::kDirList, library.string());
+        LoadSettings();
+    }
+
+    std::string Film(const std::string& name, const std::string& nfoTitle = {}) {
+        const auto video = library / (name + ".mkv");
+        test::WriteFile(video, "");
+        if (!nfoTitle.empty()) {
+            test::WriteFile(
+                library / (name + ".nfo"),
+                "<movie><title>" + nfoTitle + "</title><actor><name>Ann</name></actor></movie>");
+        }
+        return video.string();
+    }
+
+    // Stores the films as a scan would have, before the window starts.
+    void Store(const std::vector<std::pair<std::string, std::string>>& films) {
+        VideoDBData store;
+        store.Create();
+        for (const auto& [title, path] : films) store.AddItem(title, path, "Ann", "");
+    }
+
+    QString StatusText() { return FindElementAs<QLabel>(&window, main_id::kStatusText)->text(); }
+    QAbstractButton* Button(int id) { return FindElementAs<QAbstractButton>(&window, id); }
+
+    test::TempHome home;
+    std::filesystem::path library = home.path() / "films";
+    RecordingNotifier notifier;
+    MainWindow window{&notifier};
+};
+
+TEST_F(MainWindowTest, EveryElementOfTheLayoutExists) {
+    window.InitMainWindow();
+    for (int id : {1,  2,  3,   4,   5,   6,   7,   8,   12,  13,  20,  21,  22,  23,
+                   24, 26, 101, 102, 700, 751, 752, 753, 800, 802, 803, 805, 9001}) {
+        EXPECT_NE(FindElement(&window, id), nullptr) << id;
+    }
+    for (int id : {1, 2, 3, 4, 5, 7, 8, 12, 13, 20, 22, 23, 24}) {
+        EXPECT_NE(Button(id), nullptr) << id;
+    }
+    EXPECT_EQ(window.minimumSize(), QSize(844, 640));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(Button(main_id::kReloadButton)->toolTip(), "重载媒体库");
+}
+
+TEST_F(MainWindowTest, StartsWithTheWholeLibraryListed) {
+    Store({{"Alien", Film("alien", "Alien")}, {"Heat", Film("heat")}});
+    window.InitMainWindow();
+    EXPECT_EQ(window.Wall().Count(0), 2);
+    EXPECT_THAT(StatusText().toStdString(), MatchesRegex("共2个结果,耗时[0-9.]+秒。"));
+    EXPECT_FALSE(Button(main_id::kBackButton)->isEnabled());
+}
+
+TEST_F(MainWindowTest, SearchAndBackSwitchGroupsAndTheBackButton) {
+    Store({{"Alien", Film("Alien")}, {"Heat", Film("Heat")}, {"Aliens", Film("Aliens")}});
+    window.InitMainWindow();
+
+    window.SearchBox().SetText("Alien");
+    window.ListLibrary(window.SearchBox().Text(), ListingMode::kSearch);
+    EXPECT_EQ(window.Wall().Count(1), 2);
+    EXPECT_TRUE(window.Wall().IsGroupExpanded(1));
+    EXPECT_TRUE(Button(main_id::kBackButton)->isEnabled());
+
+    QTest::mouseClick(Button(main_id::kBackButton), Qt::LeftButton);
+    EXPECT_EQ(window.Wall().Count(1), 0);
+    EXPECT_EQ(window.Wall().Count(0), 3);
+    EXPECT_TRUE(window.Wall().IsGroupExpanded(0));
+    EXPECT_EQ(window.SearchBox().Text(), "");
+    EXPECT_FALSE(Button(main_id::kBackButton)->isEnabled());
+    EXPECT_THAT(StatusText().toStdString(), MatchesRegex("共3个结果,.*"));
+}
+
+TEST_F(MainWindowTest, DropWhileAnImportRunsIsRefusedAndImportsNothing) {
+    for (int i = 0; i < 200; ++i) Film("many/" + std::to_string(i));
+    const auto outside = (home.path() / "outside.mkv").string();
+    test::WriteFile(outside, "");
+    window.InitMainWindow();
+
+    QTest::mouseClick(Button(main_id::kReloadButton), Qt::LeftButton);
+    ASSERT_TRUE(window.Scanner().IsImportRunning());
+    window.ImportPaths({QString::fromStdString(outside)});
+    EXPECT_THAT(notifier.notices, ElementsAre("提示:已经有线程正在扫描,请等待扫描完成后再操作"));
+
+    // (The probe that follows an import may still run: it does not hold the import slot.)
+    ASSERT_TRUE(WaitFor([&] { return !window.Scanner().IsImportRunning(); }));
+    EXPECT_EQ(window.Store().GetItem(outside, "Path"), "");
+    EXPECT_EQ(window.Store().AllRows().size(), 200u);
+
+    // The same drop once the scan is over is imported.
+    window.ImportPaths({QString::fromStdString(outside)});
+    ASSERT_TRUE(WaitFor([&] { return !window.Scanner().IsImportRunning(); }));
+    EXPECT_EQ(window.Store().GetItem(outside, "Path"), outside);
+    EXPECT_EQ(notifier.notices.size(), 1u);
+}
+
+TEST_F(MainWindowTest, ProbeResultUpdatesTheStoreAndBothGroups) {
+    const auto alien = Film("Alien");
+    Store({{"Alien", alien}, {"Heat", Film("Heat")}});
+    window.InitMainWindow();
+    ASSERT_TRUE(WaitFor([&] { return !window.Scanner().IsBusy(); }));
+    window.ListLibrary("Alien", ListingMode::kSearch);
+    ASSERT_EQ(window.Wall().Count(1), 1);
+
+    const std::string info = "1920,1080,100,Matroska,24.000,16:9,AAC,5000KBS";
+    window.ApplyProbeResult(alien, info);
+    EXPECT_EQ(window.Store().GetItem(alien, "INFO"), info);
+    EXPECT_EQ(window.Wall().ItemData(1, 0)->Dwinfo, info);
+    EXPECT_EQ(window.Wall().ItemData(0, window.Wall().FindItem(0, alien))->Dwinfo, info);
+
+    window.ApplyProbeResult(alien, "");
+    EXPECT_EQ(window.Store().GetItem(alien, "INFO"), "") << "an empty text is stored";
+    EXPECT_EQ(window.Wall().ItemData(1, 0)->Dwinfo, info) << "but leaves the items alone";
+}
+
+TEST_F(MainWindowTest, HidingThePanelCentresTheWallColumns) {
+    EXPECT_EQ(WallCentringMargin(1000, 180), 9);
+    EXPECT_EQ(WallCentringMargin(1100, 180), 59);
+    EXPECT_EQ(WallCentringMargin(783, 180), 0);
+
+    window.InitMainWindow();
+    window.show();
+    auto* panel = FindElement(&window, main_id::kDetailPanel);
+    window.ShowDetailPanel(0);
+    EXPECT_FALSE(panel->isVisible());
+    window.ShowDetailPanel(7);
+    EXPECT_FALSE(panel->isVisible()) << "other values change nothing";
+    window.ShowDetailPanel(1);
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(MainWindowTest, APressOutsideAnEditBoxEndsTyping) {
+    window.InitMainWindow();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* field = window.SearchBox().Field();
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->setFocus();
+    EXPECT_TRUE(field->hasFocus());
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_TRUE(field->hasFocus()) << "a press on the search box keeps its focus";
+
+    QTest::mouseClick(window.Wall().View()->viewport(), Qt::LeftButton, {}, QPoint(600, 500));
+    EXPECT_TRUE(FindElement(&window, main_id::kFocusSink)->hasFocus());
+}
+
+TEST_F(MainWindowTest, ClosingWhileAScanRunsStopsItFirst) {
+    for (int i = 0; i < 300; ++i) Film("many/" + std::to_string(i));
+    window.InitMainWindow();
+    QTest::mouseClick(Button(main_id::kReloadButton), Qt::LeftButton);
+    window.close();
+    EXPECT_FALSE(window.Scanner().IsBusy());
+    EXPECT_FALSE(window.Store().IsOpen());
+}
+
+}  // namespace
+}  // namespace cineshelf
