@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -27,9 +28,20 @@ namespace {
 
 // A poster file larger than this is not read at all.
 constexpr qint64 kMaxSourceBytes = 256 * 1024 * 1024;
-// What one decode may allocate for its pixels (formats without scaled decoding decode whole).
+// What one decode may allocate for its pixels: formats without scaled decoding decode whole,
+// and kMaxPosterPixels in 32-bit RGB is 200 MB.
 constexpr int kAllocationLimitMegabytes = 256;
 constexpr int kMaxFrameSide = 10'000;
+// Qt's cap on what one decode may allocate is process-wide. Raised once, while the program
+// starts and before any worker runs, so that formats decoded whole (PNG, BMP...) are allowed up
+// to kMaxPosterPixels; a higher or disabled (0) cap the program chose is kept.
+const bool kAllocationLimitSet = [] {
+    const int current = QImageReader::allocationLimit();
+    if (current != 0 && current < kAllocationLimitMegabytes) {
+        QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
+    }
+    return true;
+}();
 // Buffers kept by a worker thread between posters, up to this size each.
 constexpr qsizetype kKeptBytes = 32 * 1024 * 1024;
 
@@ -224,7 +236,6 @@ ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& s
         return ThumbnailResult::kUnreadable;
     }
     QImageReader reader(&device);  // a buffer has no name: the format is judged by content
-    reader.setAllocationLimit(kAllocationLimitMegabytes);
     const QByteArray format = reader.format();
     if (std::none_of(std::begin(kPosterFormats), std::end(kPosterFormats),
                      [&](const char* known) { return format == known; })) {
@@ -415,10 +426,12 @@ PosterCut CentredPosterCut(int sourceWidth, int sourceHeight, int frameWidth, in
 
 ThumbnailResult TryMakePosterThumbnail(const std::filesystem::path& source,
                                        const std::filesystem::path& target, int width, int height) {
+    // Nothing is published before the last step, so an exception leaves nothing behind.
     try {
         return MakeThumbnail(source, target, width, height);
+    } catch (const std::bad_alloc&) {
+        return ThumbnailResult::kTooLarge;
     } catch (...) {
-        // Out of memory, mostly; nothing is published before the last step.
         return ThumbnailResult::kWriteFailed;
     }
 }
