@@ -17,7 +17,8 @@ std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         Durability durability) {
     const auto temporary = TemporarySibling(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -38,7 +39,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (durability == Durability::kCache || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -9,10 +9,18 @@ namespace cineshelf {
 // across processes, so two writers of one target never share a temporary file.
 std::filesystem::path TemporarySibling(const std::filesystem::path& target);
 
-// Writes `bytes` to a temporary file beside `target`, flushes it to disk and renames it over
-// `target`, so a reader or a crash sees the old file or the new one, never half of one.
-// Returns false (leaving no temporary file) when any step fails.
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// How hard a write insists on reaching the disk.
+enum class Durability {
+    kFlushed,  // flushed to disk before the rename: survives a power loss (the user's files)
+    kCache,    // not flushed: survives a crash of the program, and is rebuilt if a power loss
+               // leaves it empty (copies the program can make again)
+};
+
+// Writes `bytes` to a temporary file beside `target` and renames it over `target`, so a reader
+// or a crash sees the old file or the new one, never half of one. Returns false (leaving no
+// temporary file) when any step fails.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         Durability durability = Durability::kFlushed);
 
 // Renames a finished temporary file to `target` only when `target` does not exist yet;
 // the temporary file is removed either way. Returns true when `target` now holds it.

@@ -206,14 +206,14 @@ std::string FormatNfo(const NfoData& data) {
     return out;
 }
 
-bool WriteNfo(const NfoData& data, const std::filesystem::path& path) {
+bool WriteNfo(const NfoData& data, const std::filesystem::path& path, Durability durability) {
     std::error_code error;
     const auto cacheFolder = NfoCacheFolder();
     std::filesystem::create_directories(cacheFolder, error);
     if (!std::filesystem::is_directory(cacheFolder, error)) {
         return false;
     }
-    return WriteFileAtomically(path, FormatNfo(data));
+    return WriteFileAtomically(path, FormatNfo(data), durability);
 }
 
 }  // namespace cineshelf

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "library/atomic_file.h"
+
 namespace cineshelf {
 
 // A film's metadata as read from or written to an NFO document.
@@ -39,6 +41,7 @@ std::string FormatNfo(const NfoData& data);
 // readers and crashes see the old document or the new one. Makes sure that Data/元数据 exists
 // first and writes nothing when it cannot be made; the folder of `path` is not created.
 // Returns false when nothing was written.
-bool WriteNfo(const NfoData& data, const std::filesystem::path& path);
+bool WriteNfo(const NfoData& data, const std::filesystem::path& path,
+              Durability durability = Durability::kFlushed);
 
 }  // namespace cineshelf

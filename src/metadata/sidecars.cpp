@@ -350,7 +350,8 @@ bool FindNfo(FileData& file, const std::filesystem::path& cached,
         }
     }
     // A copy that cannot be written leaves the sidecar as the document to read and edit.
-    file.dwInIpath = (read && WriteNfo(nfo, cached)) ? cached.native() : sidecar.native();
+    file.dwInIpath =
+        (read && WriteNfo(nfo, cached, Durability::kCache)) ? cached.native() : sidecar.native();
     return read;
 }
 
