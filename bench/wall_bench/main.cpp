@@ -182,10 +182,12 @@ Result RunWall(int films, const std::vector<std::string>& thumbnails) {
     return result;
 }
 
-Result Median(std::vector<Result> runs) {
+// The runs sorted by their time to the first paint: the best run shows the cost with the
+// least interference from other processes, the median how much that varies.
+std::vector<Result> Sorted(std::vector<Result> runs) {
     std::sort(runs.begin(), runs.end(),
               [](const Result& a, const Result& b) { return a.firstPaintMs < b.firstPaintMs; });
-    return runs[runs.size() / 2];
+    return runs;
 }
 
 // A poster that looks like one: a two-colour gradient sky, a sun, hills and a title.
@@ -241,7 +243,7 @@ int Screenshot(const QString& output) {
 
     QWidget window;
     window.setObjectName(QStringLiteral("main-window"));
-    window.resize(1120, 740);
+    window.resize(1010, 740);
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, theme::kWindowBackground);
@@ -321,6 +323,11 @@ int Screenshot(const QString& output) {
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The offscreen platform warns at every window shown; the tables stay readable without.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QStringLiteral("propagateSizeHints"))) return;
+        if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QApplication app(argc, argv);
     if (!RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE))) {
         std::fprintf(stderr, "wall_bench: resource archive missing, drawn pictures are used\n");
@@ -348,36 +355,41 @@ int main(int argc, char** argv) {
     // --films N runs one count; --only wall|floor runs one side (for profiling).
     std::vector<int> counts = {10000, 100000};
     QString only;
-    int runs = 3;
+    int runs = 5;
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--films")) counts = {args[i + 1].toInt()};
         if (args[i] == QStringLiteral("--only")) only = args[i + 1];
         if (args[i] == QStringLiteral("--runs")) runs = std::max(1, args[i + 1].toInt());
     }
 
-    std::printf("poster wall, offscreen, window %dx%d, median of %d runs\n", kWindowSize.width(),
-                kWindowSize.height(), runs);
+    std::printf(
+        "poster wall, offscreen, window %dx%d, best of %d runs (median total in brackets)\n",
+        kWindowSize.width(), kWindowSize.height(), runs);
     std::printf(
         "fill: storing the films (Additem + SetItemData + ScrollToEndAndRedraw per film)\n"
         "paint: from the end of the fill (the floor: setModel) to the end of the first "
         "paint\n");
-    std::printf("%-8s %-15s %9s %9s %9s %13s %8s %12s\n", "films", "view", "fill ms", "paint ms",
-                "total ms", "data() calls", "visible", "paint ratio");
+    std::printf("%-8s %-15s %9s %9s %9s %10s %13s %8s %12s\n", "films", "view", "fill ms",
+                "paint ms", "total ms", "(median)", "data() calls", "visible", "paint ratio");
     for (int films : counts) {
         std::vector<Result> floors, walls;
         for (int run = 0; run < runs; ++run) {
             if (only != QStringLiteral("wall")) floors.push_back(RunFloor(films));
             if (only != QStringLiteral("floor")) walls.push_back(RunWall(films, thumbnails));
         }
-        const Result floor = floors.empty() ? Result{} : Median(floors);
-        const Result wall = walls.empty() ? Result{} : Median(walls);
+        floors = Sorted(floors);
+        walls = Sorted(walls);
+        const Result floor = floors.empty() ? Result{} : floors.front();
+        const Result wall = walls.empty() ? Result{} : walls.front();
+        const double floorMedian = floors.empty() ? 0 : floors[floors.size() / 2].firstPaintMs;
+        const double wallMedian = walls.empty() ? 0 : walls[walls.size() / 2].firstPaintMs;
         const double floorPaint = floor.firstPaintMs - floor.fillMs;
         const double wallPaint = wall.firstPaintMs - wall.fillMs;
-        std::printf("%-8d %-15s %9.1f %9.1f %9.1f %13llu %8d %12s\n", films, "bare QListView",
-                    floor.fillMs, floorPaint, floor.firstPaintMs,
+        std::printf("%-8d %-15s %9.1f %9.1f %9.1f %10.1f %13llu %8d %12s\n", films,
+                    "bare QListView", floor.fillMs, floorPaint, floor.firstPaintMs, floorMedian,
                     static_cast<unsigned long long>(floor.dataCalls), floor.visible, "1.00");
-        std::printf("%-8d %-15s %9.1f %9.1f %9.1f %13llu %8d %12.2f\n", films, "poster wall",
-                    wall.fillMs, wallPaint, wall.firstPaintMs,
+        std::printf("%-8d %-15s %9.1f %9.1f %9.1f %10.1f %13llu %8d %12.2f\n", films, "poster wall",
+                    wall.fillMs, wallPaint, wall.firstPaintMs, wallMedian,
                     static_cast<unsigned long long>(wall.dataCalls), wall.visible,
                     wallPaint / std::max(0.001, floorPaint));
         if (floors.empty() || walls.empty()) continue;

@@ -143,7 +143,16 @@ void XImageList::SetBarText(const QString& pText) {
 }
 
 void XImageList::Redraw() {
-    if (view_) view_->viewport()->update();
+    // Coalesced like the scroll: one repaint after a run of added films.
+    if (!view_ || redrawPending_) return;
+    redrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawPending_ = false;
+            if (view_) view_->viewport()->update();
+        },
+        Qt::QueuedConnection);
 }
 
 bool XImageList::Rename() { return view_ && view_->RenameCurrent(); }

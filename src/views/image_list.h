@@ -138,6 +138,7 @@ class XImageList : public QObject {
     QPointer<ImageListView> view_;
     std::function<int(int)> menuHandler_;
     bool scrollPending_ = false;
+    bool redrawPending_ = false;
 };
 
 }  // namespace cineshelf

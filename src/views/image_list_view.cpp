@@ -239,8 +239,9 @@ void ImageListView::mouseMoveEvent(QMouseEvent* event) {
 void ImageListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 void ImageListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A second press in a row is still a press.
-    mousePressEvent(event);
+    // The second press of a double click is not another press: a double click on the play
+    // button starts the player once.
+    event->accept();
 }
 
 void ImageListView::wheelEvent(QWheelEvent* event) {

@@ -114,7 +114,18 @@ PosterCache::State PosterCache::Fetch(const QString& path, QPixmap* pixmap) {
         queue_->waiting.emplace_back(path, ticket);
         queue_->target = decodeSize_;
     }
-    StartWorkers();
+    // The reads start once the paint that asked for them is done, so that the decoding
+    // threads do not compete with it for the processor.
+    if (!startScheduled_) {
+        startScheduled_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                startScheduled_ = false;
+                StartWorkers();
+            },
+            Qt::QueuedConnection);
+    }
     return State::kLoading;
 }
 

@@ -70,6 +70,7 @@ class PosterCache : public QObject {
     qint64 budget_ = 0;
     qint64 inView_ = 0;
     quint64 nextTicket_ = 1;
+    bool startScheduled_ = false;
     quint64 decoded_ = 0;
 };
 

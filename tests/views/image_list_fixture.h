@@ -100,7 +100,11 @@ class WallFixture : public ::testing::Test {
     }
 
     void Hover(int group, int index, QPoint offset = {20, 30}) {
-        QTest::mouseMove(Viewport(), PointIn(group, index, offset));
+        // A move to where the mouse already is (the last test's window stood at the same
+        // place) is dropped: come from a neighbouring point.
+        const QPoint target = PointIn(group, index, offset);
+        QTest::mouseMove(Viewport(), target - QPoint(2, 2));
+        QTest::mouseMove(Viewport(), target);
     }
 
     bool Enlarged(int group, int index) {

@@ -147,7 +147,10 @@ TEST_F(ImageListLazyTest, PostersAreDecodedOffTheUiThreadAtPaintSize) {
     Viewport()->repaint();  // paints the item, which asks for its poster
     const QString path = QString::fromStdString(big);
     EXPECT_EQ(View().Cache().Lookup(path), PosterCache::State::kLoading);
-    // The UI thread does nothing now; the file is read all the same.
+    EXPECT_TRUE(watch.Opened().empty());  // not read while painting
+    // The reads start after the paint; then the UI thread does nothing, and the file is read
+    // all the same.
+    QCoreApplication::sendPostedEvents(&View().Cache(), QEvent::MetaCall);
     QThread::msleep(500);
     EXPECT_EQ(watch.Opened().count("big.jpg"), 1u);
     ASSERT_TRUE(WaitUntil([&] { return View().Cache().DecodedCount() == 1; }));

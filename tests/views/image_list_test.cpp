@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <vector>
@@ -251,7 +252,7 @@ TEST_F(ImageListHoverTest, TheCurrentItemStaysEnlargedUntilAnotherIsPressed) {
     QTest::qWait(200);
     EXPECT_TRUE(Enlarged(0, 0));
     Hover(0, 2);
-    QTest::mousePress(Viewport(), Qt::LeftButton, {}, PointIn(0, 2));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointIn(0, 2));
     EXPECT_TRUE(WaitUntil([&] { return AtRest(0, 0) && AtRest(0, 1) && Enlarged(0, 2); }));
 }
 
@@ -321,6 +322,12 @@ TEST_F(ImageListPlayTest, OtherButtonsOrModifiersDoNotPlay) {
     EXPECT_EQ(played.count(), 0);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(played.count(), 1);
+    // The second press of a double click arrives as a double click: it plays no second time.
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(centre),
+                      QPointF(Viewport()->mapToGlobal(centre)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(Viewport(), &twice);
+    EXPECT_EQ(played.count(), 1);
 }
 
 using ImageListMenuTest = WallFixture;
@@ -352,6 +359,7 @@ TEST_F(ImageListMenuTest, ARightPressBuildsTheMenuAndTheChoiceReachesEvent59) {
     EXPECT_EQ(menu->actions().at(1)->text(), "删除");
     menu->actions().at(1)->trigger();
     menu->close();
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, PointIn(0, 1));
     EXPECT_EQ(chosen, std::vector<int>{204});
     EXPECT_EQ(otherCalls, 0);
     EXPECT_TRUE(WaitUntil([&] { return shown.count() == 1; }));  // the press selected it
@@ -361,6 +369,7 @@ TEST_F(ImageListMenuTest, ARightPressBuildsTheMenuAndTheChoiceReachesEvent59) {
     QTest::mousePress(Viewport(), Qt::RightButton, {}, PointIn(0, 0));
     ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
     QApplication::activePopupWidget()->close();
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, PointIn(0, 0));
     EXPECT_EQ(builtFor.size(), 2u);
 }
 
@@ -368,7 +377,7 @@ TEST_F(ImageListMenuTest, AnEmptyMenuIsNotShown) {
     Add(0, "/v/a.mkv");
     Show();
     wall.SetContextMenuBuilder([](QMenu&, int, int) {});
-    QTest::mousePress(Viewport(), Qt::RightButton, {}, PointIn(0, 0));
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, PointIn(0, 0));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "scan/library_view.h"
+
+namespace cineshelf {
+
+class XImageList;
+
+// The poster wall as the UI side of LibraryView: the wall's operations go to XImageList, the
+// detail panel and the notice to the main window's callbacks. Used on the UI thread; workers
+// reach it through UiThreadLibraryView.
+class ImageListLibraryView : public LibraryView {
+  public:
+    using Notice = std::function<void(const std::string& text, const std::string& caption)>;
+
+    ImageListLibraryView(XImageList& wall, std::function<void()> clearDetailPanel,
+                         Notice showNotice);
+
+    void AppendItem(int group, const ImageListData& data) override;
+    int Count(int group) override;
+    void DeleteAllItems(int group) override;
+    void ExpandGroup(int group, bool expand) override;
+    void SelectItem(int group, int index) override;
+    void SetBarText(const std::string& text) override;
+    void ScrollToEndAndRedraw() override;
+    void Redraw() override;
+    void ClearDetailPanel() override;
+    void ShowNotice(const std::string& text, const std::string& caption) override;
+
+  private:
+    XImageList& wall_;
+    std::function<void()> clearDetailPanel_;
+    Notice showNotice_;
+};
+
+}  // namespace cineshelf

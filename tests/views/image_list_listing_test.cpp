@@ -1,0 +1,92 @@
+// The wall driven by the real import and listing over a real library store: what a scan and
+// the listing modes leave on the wall.
+#include <QSignalSpy>
+
+#include "library/video_db.h"
+#include "scan/library_listing.h"
+#include "scan/library_scanner.h"
+#include "support/recording_view.h"
+#include "views/image_list_fixture.h"
+#include "views/image_list_library_view.h"
+
+namespace cineshelf {
+namespace {
+
+using test::WaitUntil;
+
+class ImageListListingTest : public test::WallFixture {
+  protected:
+    void SetUp() override {
+        WallFixture::SetUp();
+        store.Create();
+        films = home.path() / "films";
+        test::WriteFile(films / "Alpha.mkv", "video");
+        test::WriteThumbnail(films / "Alpha-poster.jpg", Qt::red, {600, 900});
+        test::WriteFile(films / "Beta.mkv", "video");
+        scanner.SetProbeAfterImport(false);
+    }
+
+    VideoDBData store;
+    std::filesystem::path films;
+    int cleared = 0;
+    std::vector<std::string> notices;
+    ImageListLibraryView view{
+        wall, [this] { ++cleared; },
+        [this](const std::string& text, const std::string&) { notices.push_back(text); }};
+    LibraryScanner scanner{store, view, {}};
+    test::RecordingView controls;
+    LibraryListing listing{store, scanner, view, controls};
+};
+
+TEST_F(ImageListListingTest, AScanPutsTheFilmsWithTheirThumbnailsOnTheWall) {
+    Show();
+    QSignalSpy shown(&wall, &XImageList::filmSelected);
+    scanner.ScanFolder(films.string());
+    ASSERT_EQ(wall.Count(0), 2);
+    const int alpha = wall.FindItem(0, (films / "Alpha.mkv").string());
+    const int beta = wall.FindItem(0, (films / "Beta.mkv").string());
+    ASSERT_GE(alpha, 0);
+    ASSERT_GE(beta, 0);
+    const ImageListData* alphaRecord = wall.ItemData(0, alpha);
+    EXPECT_EQ(alphaRecord->DwRuntime, "暂无信息");
+    ASSERT_TRUE(std::filesystem::exists(alphaRecord->DwSmallImg));
+    EXPECT_TRUE(wall.ItemData(0, beta)->DwSmallImg.empty());  // no poster: the placeholder
+    EXPECT_EQ(wall.BarText()->text().toStdString(), StoringText(2));
+
+    // The scan selected its last film; the wall shows Alpha's thumbnail once in view.
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }));
+    const QString thumbnail = QString::fromStdString(alphaRecord->DwSmallImg);
+    ASSERT_TRUE(
+        WaitUntil([&] { return View().Cache().Lookup(thumbnail) == PosterCache::State::kReady; }));
+    QPixmap picture;
+    View().Cache().Lookup(thumbnail, &picture);
+    EXPECT_GT(qRed(picture.toImage().pixel(90, 135)), 200);
+}
+
+TEST_F(ImageListListingTest, TheListingShowsOneGroupAtATime) {
+    scanner.ScanFolder(films.string());
+    Show();
+    QSignalSpy shown(&wall, &XImageList::filmSelected);
+    listing.ListLibrary("", ListingMode::kSortTitle);
+    EXPECT_EQ(wall.Count(0), 2);
+    EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "Alpha");
+    EXPECT_TRUE(wall.IsGroupExpanded(0));
+    EXPECT_FALSE(wall.IsGroupExpanded(1));
+    EXPECT_TRUE(wall.BarText()->text().startsWith("共2个结果,耗时"));
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }));
+    EXPECT_EQ(shown.at(0).at(0).toString().toStdString(), (films / "Alpha.mkv").string());
+
+    listing.ListLibrary("Beta", ListingMode::kSearch);
+    EXPECT_EQ(wall.Count(1), 1);
+    EXPECT_EQ(wall.Count(0), 2);  // the library group is kept
+    EXPECT_TRUE(WaitUntil([&] { return View().model()->rowCount() == 1; }));
+    EXPECT_EQ(View().model()->index(0, 0).data().toString(), "Beta");
+
+    listing.ListLibrary("", ListingMode::kBack);
+    EXPECT_EQ(wall.Count(1), 0);
+    EXPECT_TRUE(WaitUntil([&] { return View().model()->rowCount() == 2; }));
+    EXPECT_TRUE(wall.BarText()->text().startsWith("共2个结果"));
+}
+
+}  // namespace
+}  // namespace cineshelf
