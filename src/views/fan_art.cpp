@@ -106,23 +106,64 @@ QRect FitFanArt(QSize size) {
     return {0, 0, RoundHalfEven(width / rh), kFanArtBoxHeight};
 }
 
-QImage ReadImageFile(const std::filesystem::path& file) {
-    // Opened by its bytes (no name conversion) and without blocking on a FIFO or device.
+namespace {
+
+// Opens `file` by its bytes (no name conversion) and without blocking on a FIFO or device;
+// false unless it is a regular file.
+bool OpenRegularFile(const std::filesystem::path& file, QFile& device) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
+    if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return {};
+        return false;
     }
-    QFile device;
     if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return {};
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+QImage ReadImageFile(const std::filesystem::path& file) {
+    QFile device;
+    if (!OpenRegularFile(file, device)) return {};
     QImageReader reader(&device);
     reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QImage ReadFittedImage(const std::filesystem::path& file, QSize& fullSize, qreal ratio) {
+    fullSize = QSize();
+    QFile device;
+    if (!OpenRegularFile(file, device)) return {};
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid()) {
+        // No size from the header: decode the whole picture and scale it.
+        const QImage image = reader.read();
+        if (image.isNull()) return {};
+        fullSize = image.size();
+        const QRect fitted = FitFanArt(fullSize);
+        if (fitted.isEmpty()) return {};
+        return image.scaled(fitted.size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const bool turned = (reader.transformation() & QImageIOHandler::TransformationRotate90) != 0;
+    const QSize upright = turned ? stored.transposed() : stored;
+    const QRect fitted = FitFanArt(upright);
+    if (fitted.isEmpty()) return {};
+    const QSize target = fitted.size() * ratio;
+    // The decoder works in the stored orientation; the turn comes after it.
+    reader.setScaledSize(turned ? target.transposed() : target);
     QImage image = reader.read();
+    if (image.isNull()) return {};
+    if (image.size() != target) {
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    fullSize = upright;
     return image;
 }
 

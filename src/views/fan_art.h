@@ -31,4 +31,9 @@ int RoundHalfEven(double value);
 // image. The path's bytes are used as they are, so names that are not UTF-8 load too.
 QImage ReadImageFile(const std::filesystem::path& file);
 
+// Decodes the picture at `file` straight to `FitFanArt` of its upright size times `ratio`
+// (the JPEG decoder shrinks while it decodes, so a large still costs little). `fullSize` gets
+// the picture's own upright size. A null image, and an empty `fullSize`, as ReadImageFile.
+QImage ReadFittedImage(const std::filesystem::path& file, QSize& fullSize, qreal ratio = 1.0);
+
 }  // namespace cineshelf

@@ -54,22 +54,17 @@ void XshapePicture::SetImg(const std::filesystem::path& FIleName) {
     }
     if (shapePicture != nullptr) shapePicture->setVisible(shown_);
 
-    const QImage image = ReadImageFile(file);
-    if (image.isNull()) {
-        Hide();
-        return;
-    }
-    fullRect_ = image.rect();
-    fittedRect_ = FitFanArt(image.size());
-    if (fittedRect_.isEmpty()) {
-        // A picture so narrow that its fitted side rounds to nothing shows nothing.
-        fittedRect_ = QRect();
-        Hide();
-        return;
-    }
     const qreal ratio = shapePicture != nullptr ? shapePicture->devicePixelRatioF() : 1.0;
-    picture_ = QPixmap::fromImage(
-        image.scaled(fittedRect_.size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QSize fullSize;
+    const QImage image = ReadFittedImage(file, fullSize, ratio);
+    if (image.isNull()) {
+        // Not a picture, or one so narrow that its fitted side rounds to nothing.
+        Hide();
+        return;
+    }
+    fullRect_ = QRect(QPoint(0, 0), fullSize);
+    fittedRect_ = FitFanArt(fullSize);
+    picture_ = QPixmap::fromImage(image);
     picture_.setDevicePixelRatio(ratio);
     if (shapePicture != nullptr) {
         shapePicture->setFixedHeight(fittedRect_.height());

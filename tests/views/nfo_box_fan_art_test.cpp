@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QColor>
 #include <QImage>
-#include <QImageReader>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,20 +156,59 @@ TEST(ReadImageFile, MissingBrokenAndSpecialFilesGiveNoPicture) {
     EXPECT_TRUE(ReadImageFile(fifo).isNull());
 }
 
-TEST(ReadImageFile, TurnsPicturesUprightByTheirOrientation) {
+// The mean difference of two pictures of the same size, per channel (0 to 255).
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+class FittedRead : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FittedRead, DecodesStraightToTheFittedUprightPicture) {
     const std::filesystem::path real = RealFixtures();
     if (real.empty()) GTEST_SKIP() << "no real fixtures in this clone";
-    const QImage plain = ReadImageFile(real / "image" / "pillow-orientation_rectangle.jpg");
-    ASSERT_FALSE(plain.isNull());
-    QImageReader raw(
-        QString::fromStdString((real / "image" / "pillow-orientation_rectangle.jpg").string()));
-    raw.setAutoTransform(false);
-    const QSize stored = raw.size();
-    if (raw.transformation() & QImageIOHandler::TransformationRotate90) {
-        EXPECT_EQ(plain.size(), stored.transposed());
-    } else {
-        EXPECT_EQ(plain.size(), stored);
-    }
+    const std::filesystem::path file = real / "image" / GetParam();
+    const QImage whole = ReadImageFile(file);
+    ASSERT_FALSE(whole.isNull());
+
+    QSize fullSize;
+    const QImage fitted = ReadFittedImage(file, fullSize);
+    ASSERT_FALSE(fitted.isNull());
+    EXPECT_EQ(fullSize, whole.size());  // upright, as the EXIF orientation says
+    EXPECT_EQ(fitted.size(), FitFanArt(whole.size()).size());
+    const QImage expected =
+        whole.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(MeanDifference(fitted.convertToFormat(QImage::Format_RGB32),
+                             expected.convertToFormat(QImage::Format_RGB32)),
+              12.0);
+
+    QSize doubled;
+    EXPECT_EQ(ReadFittedImage(file, doubled, 2.0).size(), FitFanArt(whole.size()).size() * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealPictures, FittedRead,
+                         ::testing::Values("pillow-orientation_rectangle.jpg",
+                                           "pillow-hopper_orientation_6.jpg",
+                                           "pillow-pil_sample_cmyk.jpg", "pillow-hopper.jpg",
+                                           "pillow-test_direction_ttb.png",
+                                           "tmm-dummy-poster.jpg"));
+
+TEST(FittedRead, MissingAndBrokenFilesGiveNothing) {
+    TempDir dir;
+    QSize fullSize(1, 1);
+    EXPECT_TRUE(ReadFittedImage(dir.path() / "missing.jpg", fullSize).isNull());
+    EXPECT_FALSE(fullSize.isValid());
+    WriteFile(dir.path() / "broken.jpg", "\xff\xd8\xff\xe0 not really");
+    EXPECT_TRUE(ReadFittedImage(dir.path() / "broken.jpg", fullSize).isNull());
+    EXPECT_FALSE(fullSize.isValid());
 }
 
 }  // namespace

@@ -229,6 +229,30 @@ TEST_F(PanelTest, RealNfoFilesShowTheirTitleDateAndActors) {
     EXPECT_EQ(Text(panel_id::kTechLine), "MKV,1920×1080,24FPS,5000KBS");
 }
 
+TEST_F(PanelTest, TheTitlesLayoutMarginMovesItAndSurvivesRestyling) {
+    // The view options move the title up to 60 pixels when the poster is switched off.
+    window.show();
+    auto* title = FindElementAs<TextShape>(&window, panel_id::kTitle);
+    EXPECT_EQ(title->contentsMargins(), QMargins(6, kTitleTopWithPoster, 6, 0));
+    title->setContentsMargins(6, kTitleTopWithoutPoster, 0, 0);
+    window.setStyleSheet(QStringLiteral("QToolTip { color: red; }"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title->contentsMargins(), QMargins(6, kTitleTopWithoutPoster, 0, 0));
+    EXPECT_EQ(title->contentsRect().top(), kTitleTopWithoutPoster);
+}
+
+TEST_F(PanelTest, ALongTitleWithoutBlanksWrapsInsideThePanel) {
+    window.show();
+    Show(MakeVideo("The.Very.Long.Film.Name.Without.Any.Blanks.In.It-GROUP.mkv", std::nullopt));
+    QCoreApplication::processEvents();
+    auto* title = FindElementAs<TextShape>(&window, panel_id::kTitle);
+    EXPECT_EQ(title->text(), "The.Very.Long.Film.Name.Without.Any.Blanks.In.It-GROUP");
+    EXPECT_LE(title->width(), kDetailPanelWidth);
+    const int oneRow = title->heightForWidth(10000);
+    EXPECT_GT(title->height(), oneRow);  // more than one row
+    EXPECT_EQ(title->height(), title->heightForWidth(title->width()));
+}
+
 // ---- Fan-art ----
 
 TEST_F(PanelTest, FanArtIsFittedIntoTheBoxAndTheElementIsAsHighAsThePicture) {
