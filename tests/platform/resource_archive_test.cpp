@@ -1,3 +1,4 @@
+#include "library/program_folder.h"
 #include "platform/resource_archive.h"
 
 #include <gtest/gtest.h>
@@ -62,16 +63,16 @@ TEST(ResourceArchiveTest, UnregisteringRemovesThePictures) {
     EXPECT_FALSE(HasResource(u"SysBtn\\NO.png"));
 }
 
-TEST(ResourceArchiveTest, FindsTheArchiveBesideTheProgram) {
+TEST(ResourceArchiveTest, FindsTheArchiveInTheProgramFolderElseBesideTheExecutable) {
     test::TempHome home;
-    QString error;
-    EXPECT_FALSE(RegisterResourceArchive(&error));
-    EXPECT_TRUE(error.contains(QString::fromStdString(ResourceArchivePath().string())))
-        << error.toStdString();
+    // A program folder without pictures (CINESHELF_HOME naming a data folder) uses the archive
+    // beside the executable; the test executables sit beside the built archive.
+    EXPECT_EQ(ResourceArchivePath(), ExecutableFolder() / "Resource/Resource.rdb");
 
     std::filesystem::create_directories(home.path() / "Resource");
     std::filesystem::copy_file(CINESHELF_RESOURCE_ARCHIVE, home.path() / "Resource/Resource.rdb");
     EXPECT_EQ(ResourceArchivePath(), home.path() / "Resource/Resource.rdb");
+    QString error;
     EXPECT_TRUE(RegisterResourceArchive(&error)) << error.toStdString();
     EXPECT_TRUE(HasResource(u"menu_background.png"));
     UnregisterResourceArchive(ResourceArchivePath());
