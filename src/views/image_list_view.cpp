@@ -78,6 +78,10 @@ ImageListView::ImageListView(QWidget* parent)
     connect(hover_, &PosterHover::changed, this, &ImageListView::RepaintItem);
     connect(model_, &ImageListModel::itemsRemoved, this, &ImageListView::ItemsRemoved);
     auto layoutChanged = [this] {
+        // A rename box whose item went (or whose group was hidden) is gone without a commit.
+        if (IsRenaming() && state() != QAbstractItemView::EditingState) {
+            delegate_->SetRenaming(0);
+        }
         SchedulePrune();
         QMetaObject::invokeMethod(this, &ImageListView::UpdateHoverAtCursor, Qt::QueuedConnection);
     };
@@ -232,8 +236,7 @@ void ImageListView::mousePressEvent(QMouseEvent* event) {
 void ImageListView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     mousePos_ = event->position().toPoint();
-    auto item = ItemAt(*mousePos_);
-    SetHovered(item ? model_->ItemId(item->first, item->second) : 0);
+    SetHovered(ItemAt(*mousePos_));
 }
 
 void ImageListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
@@ -252,7 +255,7 @@ void ImageListView::wheelEvent(QWheelEvent* event) {
 bool ImageListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         mousePos_.reset();
-        SetHovered(0);
+        SetHovered(std::nullopt);
     }
     return QListView::viewportEvent(event);
 }
@@ -275,7 +278,8 @@ void ImageListView::updateGeometries() {
     verticalScrollBar()->setSingleStep(kScrollStep);
 }
 
-void ImageListView::SetHovered(quint64 id) {
+void ImageListView::SetHovered(std::optional<std::pair<int, int>> item) {
+    const quint64 id = item ? model_->ItemId(item->first, item->second) : 0;
     if (id == hoveredId_) return;
     const quint64 old = hoveredId_;
     hoveredId_ = id;
@@ -284,7 +288,7 @@ void ImageListView::SetHovered(quint64 id) {
         hover_->Leave(old);  // the current item keeps its enlarged poster
     }
     if (id != 0) {
-        Track(id);
+        tracked_[id] = QPersistentModelIndex(model_->IndexOf(item->first, item->second));
         hover_->Enter(id);
     }
     viewport()->setCursor(id != 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -293,11 +297,12 @@ void ImageListView::SetHovered(quint64 id) {
 
 void ImageListView::UpdateHoverAtCursor() {
     if (!mousePos_) return;
-    auto item = ItemAt(*mousePos_);
-    SetHovered(item ? model_->ItemId(item->first, item->second) : 0);
+    SetHovered(ItemAt(*mousePos_));
 }
 
 void ImageListView::Track(quint64 id) {
+    // Items are tracked from their hover on; the search is only a fallback.
+    if (auto it = tracked_.find(id); it != tracked_.end() && it->second.isValid()) return;
     auto where = model_->Locate(id);
     if (!where) return;
     tracked_[id] = QPersistentModelIndex(model_->IndexOf(where->first, where->second));
@@ -317,9 +322,12 @@ void ImageListView::RepaintItem(quint64 id) {
 }
 
 void ImageListView::ItemsRemoved(const std::vector<quint64>& ids) {
+    const bool tracking = !tracked_.empty() || hover_->TrackedCount() > 0;
     for (quint64 id : ids) {
-        hover_->Forget(id);
-        tracked_.erase(id);
+        if (tracking) {
+            hover_->Forget(id);
+            tracked_.erase(id);
+        }
         if (id == hoveredId_) hoveredId_ = 0;
         if (id == currentId_) currentId_ = 0;
     }

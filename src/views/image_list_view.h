@@ -110,7 +110,7 @@ class ImageListView : public QListView {
 
   private:
     void ApplyCellSize();
-    void SetHovered(quint64 id);
+    void SetHovered(std::optional<std::pair<int, int>> item);
     void UpdateHoverAtCursor();
     void RepaintItem(quint64 id);
     void Track(quint64 id);

@@ -585,6 +585,19 @@ TEST_F(ImageListRenameTest, AnEmptyTextCancels) {
     EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "旧名");
 }
 
+TEST_F(ImageListRenameTest, ARefillEndsAnOpenRename) {
+    Add(0, "/v/a.mkv", "旧名");
+    Show();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointIn(0, 0));
+    ASSERT_TRUE(wall.Rename());
+    wall.DeleteALLItem(0);
+    EXPECT_FALSE(wall.IsRenaming());
+    Add(0, "/v/b.mkv", "别名");
+    QApplication::processEvents();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointIn(0, 0));
+    EXPECT_TRUE(wall.Rename());
+}
+
 TEST_F(ImageListRenameTest, TheWheelCommitsAnOpenRename) {
     for (int i = 0; i < 40; ++i) Add(0, "/v/" + std::to_string(i), "旧名");
     Show();
