@@ -174,7 +174,7 @@ bool XImageList::IsGroupExpanded(int group) const {
 
 void XImageList::SelectItem(int group, int index) {
     if (group < 0 || index < 0 || index >= Count(group)) return;
-    emit itemSelected(group, index);
+    emit itemSelected(group, index);  // msg::kItemSelected
     const ImageListData* record = ItemData(group, index);
     if (record == nullptr) return;
     // msg::kShowFilm is posted: the detail panel changes after this event is handled. The
