@@ -370,7 +370,20 @@ void MainWindow::AppendItem(int group, const ImageListData& record) {
 int MainWindow::Count(int group) { return wall_.Count(group); }
 void MainWindow::DeleteAllItems(int group) { wall_.DeleteALLItem(group); }
 void MainWindow::ExpandGroup(int group, bool expand) { wall_.ExpandGroup(group, expand); }
-void MainWindow::SelectItem(int group, int index) { wall_.SelectItem(group, index); }
+void MainWindow::SelectItem(int group, int index) {
+    wall_.SelectItem(group, index);
+    // The selected film comes into view once the wall has finished the scrolls it queued while
+    // filling (a listing selects its first film, an import its last).
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            auto* view = wall_.View();
+            if (view != nullptr && view->model() != nullptr && index < view->model()->rowCount()) {
+                view->scrollTo(view->model()->index(index, 0));
+            }
+        },
+        Qt::QueuedConnection);
+}
 void MainWindow::SetBarText(const std::string& text) { wall_.SetBarText(text); }
 void MainWindow::ScrollToEndAndRedraw() { wall_.ScrollToEndAndRedraw(); }
 void MainWindow::Redraw() { wall_.Redraw(); }
