@@ -38,6 +38,35 @@ namespace {
 
 constexpr int kResizeBorder = 1;
 
+// The wall as the listing and the workers see it; a selected film also comes into view once
+// the wall has done the scrolls it queued while filling (a listing selects its first film, an
+// import its last).
+class WindowLibraryView : public ImageListLibraryView {
+  public:
+    WindowLibraryView(XImageList& wall, XNfoBox& panel, MainWindow& window)
+        : ImageListLibraryView(
+              wall, [&panel] { panel.SetImage({}, {}); },
+              [&window](const std::string& text, const std::string& caption) {
+                  window.ShowNotice(text, caption);
+              }),
+          wall_(wall) {}
+
+    void SelectItem(int group, int index) override {
+        ImageListLibraryView::SelectItem(group, index);
+        QMetaObject::invokeMethod(
+            wall_.View(),
+            [view = wall_.View(), index] {
+                if (view->model() != nullptr && index < view->model()->rowCount()) {
+                    view->scrollTo(view->model()->index(index, 0));
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    XImageList& wall_;
+};
+
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 // Paths keep their bytes: Qt's local 8-bit encoding is UTF-8 here, and the store is keyed
@@ -202,8 +231,9 @@ void MainWindow::InitMainWindow() {
     SetElementId(overlay_, main_id::kListingOverlay);
     nfoBox_.Create(this, main_id::kPosterBox);
 
+    wallView_ = std::make_unique<WindowLibraryView>(wall_, nfoBox_, *this);
     handOver_ = std::make_unique<UiThreadHandOver>();
-    workerView_ = std::make_unique<UiThreadLibraryView>(*this, *handOver_);
+    workerView_ = std::make_unique<UiThreadLibraryView>(*wallView_, *handOver_);
     scanner_ = std::make_unique<LibraryScanner>(
         store_, *workerView_, [this](const std::string& path, const std::string& info) {
             // Message 1516: the probe worker waits until the window has taken the text.
@@ -362,32 +392,7 @@ void MainWindow::Shutdown() {
     wall_.free();
 }
 
-// --- LibraryView ------------------------------------------------------------------------
-
-void MainWindow::AppendItem(int group, const ImageListData& record) {
-    wall_.AppendItem(group, record);
-}
-int MainWindow::Count(int group) { return wall_.Count(group); }
-void MainWindow::DeleteAllItems(int group) { wall_.DeleteALLItem(group); }
-void MainWindow::ExpandGroup(int group, bool expand) { wall_.ExpandGroup(group, expand); }
-void MainWindow::SelectItem(int group, int index) {
-    wall_.SelectItem(group, index);
-    // The selected film comes into view once the wall has finished the scrolls it queued while
-    // filling (a listing selects its first film, an import its last).
-    QMetaObject::invokeMethod(
-        this,
-        [this, index] {
-            auto* view = wall_.View();
-            if (view != nullptr && view->model() != nullptr && index < view->model()->rowCount()) {
-                view->scrollTo(view->model()->index(index, 0));
-            }
-        },
-        Qt::QueuedConnection);
-}
-void MainWindow::SetBarText(const std::string& text) { wall_.SetBarText(text); }
-void MainWindow::ScrollToEndAndRedraw() { wall_.ScrollToEndAndRedraw(); }
-void MainWindow::Redraw() { wall_.Redraw(); }
-void MainWindow::ClearDetailPanel() { nfoBox_.SetImage({}, {}); }
+// --- Notices and ListingControls --------------------------------------------------------
 
 void MainWindow::ShowNotice(const std::string& text, const std::string& caption) {
     notifier_->Show(this, FromUtf8(text), FromUtf8(caption));

@@ -12,6 +12,7 @@
 #include "scan/library_scanner.h"
 #include "scan/library_view.h"
 #include "views/image_list.h"
+#include "views/image_list_library_view.h"
 #include "views/nfo_box.h"
 #include "views/search_edit.h"
 
@@ -27,9 +28,8 @@ class Notifier;
 int WallCentringMargin(int wallWidth, int itemWidth);
 
 // The main window: a frameless window with its own title bar and toolbar, the detail panel on
-// the left and the poster wall on the right. It owns the store, the views and the workers,
-// and implements what the workers and the listing do to the wall (on the UI thread).
-class MainWindow : public QWidget, public LibraryView, public ListingControls {
+// the left and the poster wall on the right. It owns the store, the views and the workers.
+class MainWindow : public QWidget, public ListingControls {
     Q_OBJECT
   public:
     explicit MainWindow(Notifier* notifier = nullptr, QWidget* parent = nullptr);
@@ -63,17 +63,8 @@ class MainWindow : public QWidget, public LibraryView, public ListingControls {
     // Stops the workers and closes the store; the window is then only a picture.
     void Shutdown();
 
-    // LibraryView, on the UI thread.
-    void AppendItem(int group, const ImageListData& data) override;
-    int Count(int group) override;
-    void DeleteAllItems(int group) override;
-    void ExpandGroup(int group, bool expand) override;
-    void SelectItem(int group, int index) override;
-    void SetBarText(const std::string& text) override;
-    void ScrollToEndAndRedraw() override;
-    void Redraw() override;
-    void ClearDetailPanel() override;
-    void ShowNotice(const std::string& text, const std::string& caption) override;
+    // A notice owned by the window (an OK button).
+    void ShowNotice(const std::string& text, const std::string& caption);
 
     // ListingControls.
     void EnableBackButton(bool enable) override;
@@ -108,6 +99,7 @@ class MainWindow : public QWidget, public LibraryView, public ListingControls {
     XSearchEdit searchEdit_;
     XImageList wall_;
     XNfoBox nfoBox_;
+    std::unique_ptr<LibraryView> wallView_;  // the wall and panel on the UI thread
     std::unique_ptr<UiThreadHandOver> handOver_;
     std::unique_ptr<UiThreadLibraryView> workerView_;
     std::unique_ptr<LibraryScanner> scanner_;
