@@ -123,6 +123,11 @@ bool VideoDBData::AddItem(std::string_view name, std::string_view path, std::str
     return true;
 }
 
+bool VideoDBData::HasItem(std::string_view path) {
+    SqliteStatement statement(Connection(), "SELECT 1 FROM testTable WHERE Path = ?");
+    return statement.Bind(1, path).Step();
+}
+
 void VideoDBData::DeletelItem(std::string_view path) {
     sqlite3* db = Connection();
     SqliteStatement statement(db, "DELETE FROM testTable WHERE Path = ?");

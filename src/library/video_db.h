@@ -64,6 +64,8 @@ class VideoDBData {
     // Adds a row unless Path is stored already (then returns false and changes nothing).
     bool AddItem(std::string_view name, std::string_view path, std::string_view actor,
                  std::string_view runTime);
+    // Whether a row with this Path exists.
+    bool HasItem(std::string_view path);
     void DeletelItem(std::string_view path);
     // Column `column` of the row of `path`, or "" when there is no such row.
     std::string GetItem(std::string_view path, std::string_view column);

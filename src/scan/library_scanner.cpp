@@ -64,6 +64,10 @@ bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, boo
         return false;
     }
     const std::string videoPath(path);
+    // A rescan meets mostly stored videos: skip their side-file look-up altogether.
+    if (store && store_.HasItem(videoPath)) {
+        return false;
+    }
     FileData file = LookupSidecars(videoPath);
     if (store && !store_.AddItem(file.dwTitle, videoPath, file.dwActorS, file.dwRuntime)) {
         return false;

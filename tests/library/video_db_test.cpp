@@ -37,6 +37,8 @@ TEST_F(VideoDBTest, CreatesTheTableWithTheExactStatement) {
 TEST_F(VideoDBTest, AddingAStoredPathChangesNothing) {
     EXPECT_TRUE(store.AddItem("Old", "/m/a.mkv", "A|B", "2019-05-01"));
     EXPECT_FALSE(store.AddItem("New", "/m/a.mkv", "C", "2020-01-01"));
+    EXPECT_TRUE(store.HasItem("/m/a.mkv"));
+    EXPECT_FALSE(store.HasItem("/M/A.MKV"));
     const auto rows = store.AllRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Name, "Old");
