@@ -27,7 +27,9 @@ int Scan(const ScanOptions& options) {
     LoadSettings();
     VideoDBData store;
     store.Create();
-    LoadMediaInfo();
+    if (!options.noProbe) {
+        LoadMediaInfo();  // takes a while; only the probe needs it
+    }
 
     ConsoleView view(true);
     LibraryScanner scanner(store, view, [&store](const std::string& path, const std::string& info) {
@@ -70,7 +72,7 @@ int Scan(const ScanOptions& options) {
             std::cerr << "正在读取技术信息…\n";
             announcedProbe = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!announcedProbe) {
         view.FinishProgress();
