@@ -1,5 +1,5 @@
-#include "library/program_folder.h"
 #include "platform/resource_archive.h"
+#include "library/program_folder.h"
 
 #include <gtest/gtest.h>
 
