@@ -32,46 +32,43 @@ function(cineshelf_library target)
   cineshelf_target(${target})
 endfunction()
 
-# One GoogleTest executable per test folder, made of every *_test.cpp in it.
-function(cineshelf_tests name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name} ${sources})
-  cineshelf_target(${name})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    CINESHELF_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    CINESHELF_REAL_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/real"
-    CINESHELF_CLI="$<TARGET_FILE:cineshelf-cli>")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-endfunction()
-
 # A Qt Widgets library target made of every source file in the calling folder.
 function(cineshelf_qt_library target)
   cineshelf_library(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# A GoogleTest executable for Qt code: its main() makes a QApplication first.
-function(cineshelf_qt_tests name)
+# A GoogleTest executable made of every .cpp in the calling folder, or nothing when there is
+# none yet. Shared by the plain and the Qt test folders.
+function(cineshelf_test_executable name main)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   cineshelf_target(${name})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE ${ARGN} cineshelf_qt_test_main Qt6::Test GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} ${main} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     CINESHELF_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     CINESHELF_REAL_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/real"
+    CINESHELF_CLI="$<TARGET_FILE:cineshelf-cli>"
     CINESHELF_RESOURCE_ARCHIVE="${CMAKE_BINARY_DIR}/bin/Resource/Resource.rdb")
-  add_dependencies(${name} cineshelf_resources)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# One GoogleTest executable per test folder.
+function(cineshelf_tests name)
+  cineshelf_test_executable(${name} GTest::gtest_main ${ARGN})
+endfunction()
+
+# A GoogleTest executable for Qt code: its main() makes a QApplication first.
+function(cineshelf_qt_tests name)
+  cineshelf_test_executable(${name} cineshelf_qt_test_main Qt6::Test ${ARGN})
+  if(TARGET ${name})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    add_dependencies(${name} cineshelf_resources)
+  endif()
+endfunction()
+
