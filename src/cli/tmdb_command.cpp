@@ -109,8 +109,7 @@ int Poster(const TmdbOptions& options, const CliContext& context) {
 const CommandRegistrar registrar(80, [](CLI::App& app, const CliContext& context) -> CommandRunner {
     auto options = std::make_shared<TmdbOptions>();
     auto* tmdb = app.add_subcommand(
-        "tmdb",
-        "查询影片数据库 TMDb (设置.ini 的 [网络设置] 可改 TMDB密钥, TMDB接口主机, TMDB图片主机)");
+        "tmdb", "查询影片数据库 TMDb (设置.ini 的 [联网设置] 可改 密钥, 接口地址, 图片地址)");
     tmdb->require_subcommand(1);
 
     auto* search =

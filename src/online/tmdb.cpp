@@ -93,6 +93,37 @@ bool ReadMember(const json& object, const char* name, std::string& field) {
     return true;
 }
 
+// `object[name]` when it is a string, else an empty text.
+std::string StringMember(const json& object, const char* name) {
+    if (!object.is_object()) {
+        return {};
+    }
+    const auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The cast and the first production company, read only from a reply that carries the
+// credits: a reply without them keeps both empty, as a scrape always did.
+void ReadCredits(const json& document, PageData& page) {
+    const auto credits = document.find("credits");
+    if (credits == document.end() || !credits->is_object()) {
+        return;
+    }
+    const auto cast = credits->find("cast");
+    if (cast != credits->end() && cast->is_array()) {
+        for (const auto& person : *cast) {
+            CastMember member{StringMember(person, "name"), StringMember(person, "character")};
+            if (!member.name.empty()) {
+                page.DwCast.push_back(std::move(member));
+            }
+        }
+    }
+    const auto companies = document.find("production_companies");
+    if (companies != document.end() && companies->is_array() && !companies->empty()) {
+        page.DwStudio = StringMember(companies->front(), "name");
+    }
+}
+
 json Parse(std::string_view reply) { return json::parse(reply, nullptr, false); }
 
 // Adds one to a string of decimal digits.
@@ -116,40 +147,35 @@ TmdbSettings LoadTmdbSettings() {
     };
     TmdbSettings settings;
     settings.apiKey = read(ini::kTmdbApiKey, kDefaultTmdbApiKey);
-    settings.apiBase =
-        ServiceBase(read(ini::kTmdbApiHost, kDefaultTmdbApiHost), kDefaultTmdbApiHost);
-    settings.imageBase =
-        ServiceBase(read(ini::kTmdbImageHost, kDefaultTmdbImageHost), kDefaultTmdbImageHost);
+    settings.apiBase = ServiceBase(read(ini::kTmdbApiHost, {}), kDefaultTmdbApiHost);
+    settings.imageBase = ServiceBase(read(ini::kTmdbImageHost, {}), kDefaultTmdbImageHost);
     return settings;
 }
 
-std::string ServiceBase(std::string_view configured, std::string_view fallbackHost) {
+std::string ServiceBase(std::string_view configured, std::string_view fallback) {
     const std::string_view value = TrimBlanks(configured);
-    const auto withoutTrailingSlashes = [](std::string_view text) {
-        while (text.ends_with('/')) {
-            text.remove_suffix(1);
-        }
-        return std::string(text);
+    if (value.empty()) {
+        return ServiceBase(fallback, fallback);
+    }
+    const auto refuse = [&] {
+        throw TmdbAddressError("联网设置中的地址无效(应以 https:// 开头并含主机名): " +
+                               std::string(value));
     };
-    const std::string fallback = "https://" + std::string(fallbackHost);
     const auto schemeEnd = value.find("://");
     if (schemeEnd == std::string_view::npos) {
-        const auto host = withoutTrailingSlashes(value);
-        return host.empty() ? fallback : "https://" + host;
+        refuse();
     }
     const std::string scheme = Lower(value.substr(0, schemeEnd));
-    const std::string rest = withoutTrailingSlashes(value.substr(schemeEnd + 3));
-    if (rest.empty()) {
-        return fallback;
+    std::string_view rest = value.substr(schemeEnd + 3);
+    while (rest.ends_with('/')) {
+        rest.remove_suffix(1);
     }
-    if (scheme == "https") {
-        return "https://" + rest;
+    const auto authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty() || (scheme != "https" && scheme != "http")) {
+        refuse();
     }
-    if (scheme == "http") {
-        const auto authority = rest.substr(0, rest.find_first_of("/?#"));
-        return (IsLoopbackHost(authority) ? "http://" : "https://") + rest;
-    }
-    return fallback;
+    const bool plain = scheme == "http" && IsLoopbackHost(authority);
+    return (plain ? "http://" : "https://") + std::string(rest);
 }
 
 std::string SearchAddress(std::string_view query, const TmdbSettings& settings) {
@@ -163,7 +189,7 @@ std::string SearchAddress(std::string_view query) {
 
 std::string DetailAddress(std::string_view id, const TmdbSettings& settings) {
     return settings.apiBase + "/3/movie/" + UrlEncode(ValidUtf8(id)) +
-           "?api_key=" + UrlEncode(settings.apiKey) + "&language=zh-CN";
+           "?api_key=" + UrlEncode(settings.apiKey) + "&language=zh-CN&append_to_response=credits";
 }
 
 std::string DetailAddress(std::string_view id) { return DetailAddress(id, LoadTmdbSettings()); }
@@ -240,6 +266,7 @@ PageData ReadDetailReply(std::string_view reply) {
                 page.DwGenre += (i == 0 ? "" : ",") + page.DwGenresList[i];
             }
         }
+        ReadCredits(document, page);
     } catch (...) {
         page = PageData{};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,15 +9,15 @@ namespace cineshelf {
 
 // Settings of the movie database service in the settings file.
 namespace ini {
-inline constexpr std::string_view kNetwork = "网络设置";
-inline constexpr std::string_view kTmdbApiKey = "TMDB密钥";
-inline constexpr std::string_view kTmdbApiHost = "TMDB接口主机";
-inline constexpr std::string_view kTmdbImageHost = "TMDB图片主机";
+inline constexpr std::string_view kNetwork = "联网设置";
+inline constexpr std::string_view kTmdbApiKey = "密钥";
+inline constexpr std::string_view kTmdbApiHost = "接口地址";
+inline constexpr std::string_view kTmdbImageHost = "图片地址";
 }  // namespace ini
 
 inline constexpr std::string_view kDefaultTmdbApiKey = "3f0a9d2e71c84b56a0e9d3c27f1b8e64";
-inline constexpr std::string_view kDefaultTmdbApiHost = "api.themoviedb.org";
-inline constexpr std::string_view kDefaultTmdbImageHost = "image.tmdb.org";
+inline constexpr std::string_view kDefaultTmdbApiHost = "https://api.themoviedb.org";
+inline constexpr std::string_view kDefaultTmdbImageHost = "https://image.tmdb.org";
 // Appended to the image host to give the poster base.
 inline constexpr std::string_view kPosterSizePath = "/t/p/w500";
 
@@ -27,20 +28,29 @@ struct TmdbSettings {
     std::string imageBase;  // likewise, for posters
 };
 
+// A configured service address that cannot be used; what() is a Chinese text for the user
+// (it names the address, never the key).
+class TmdbAddressError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // The settings file's values, each falling back to its default when missing or empty.
+// Throws TmdbAddressError for an address ServiceBase refuses.
 TmdbSettings LoadTmdbSettings();
 
-// A configured host as the base of request addresses. A bare host gets "https://"; plain
-// "http://" is kept only for this machine (127.0.0.0/8, localhost, [::1]) and becomes https
-// for any other host, so the key never crosses a network in the clear. An empty value or one
-// of another scheme gives "https://" + fallbackHost.
-std::string ServiceBase(std::string_view configured, std::string_view fallbackHost);
+// A configured address as the base of request addresses, without trailing slashes. An empty
+// value gives `fallback`. Plain "http://" is kept only for this machine (127.0.0.0/8,
+// localhost, [::1]) and becomes https for any other host, so the key never crosses a network
+// in the clear. An address without a scheme, of another scheme or without a host is refused
+// (TmdbAddressError): guessing would send the key somewhere the user did not name.
+std::string ServiceBase(std::string_view configured, std::string_view fallback);
 
 // The search request for a title (UTF-8; invalid sequences are sent as U+FFFD).
 std::string SearchAddress(std::string_view query, const TmdbSettings& settings);
 std::string SearchAddress(std::string_view query);
 
-// The detail request for a film id.
+// The detail request for a film id; it asks for the credits as well.
 std::string DetailAddress(std::string_view id, const TmdbSettings& settings);
 std::string DetailAddress(std::string_view id);
 
@@ -64,6 +74,12 @@ struct SearchData {
 
 using SearchDataArray = std::vector<SearchData>;
 
+// One person of a film's cast.
+struct CastMember {
+    std::string name;
+    std::string role;  // the character played; may be empty
+};
+
 // The detail page of one film.
 struct PageData {
     std::string DwTitle;
@@ -73,6 +89,10 @@ struct PageData {
     std::string DwPlot;
     std::vector<std::string> DwGenresList;
     std::string DwGenre;  // the genre names joined with ","
+    // Read only from a reply that carries "credits": the cast in billing order (nameless
+    // entries left out) and the first production company.
+    std::vector<CastMember> DwCast;
+    std::string DwStudio;
 };
 
 // The hits of a search reply, in order; empty when the reply is not JSON or has no "results"

@@ -30,8 +30,8 @@ class TmdbCliTest : public testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(server.listening());
-        test::WriteFile(home.path() / "设置.ini", "[网络设置]\nTMDB接口主机=" + server.base() +
-                                                      "\nTMDB图片主机=" + server.base() + "\n");
+        test::WriteFile(home.path() / "设置.ini", "[联网设置]\n接口地址=" + server.base() +
+                                                      "\n图片地址=" + server.base() + "\n");
     }
 };
 
@@ -137,9 +137,9 @@ TEST_F(TmdbCliTest, AnUnreadableReplyFails) {
 TEST(TmdbCliFailureTest, ADeadServerGivesAClearMessage) {
     test::TempDir home;
     const auto port = test::ClosedLoopbackPort();
-    test::WriteFile(home.path() / "设置.ini",
-                    "[网络设置]\nTMDB密钥=SECRETKEY42\nTMDB接口主机=http://127.0.0.1:" +
-                        std::to_string(port) + "\n");
+    test::WriteFile(
+        home.path() / "设置.ini",
+        "[联网设置]\n密钥=SECRETKEY42\n接口地址=http://127.0.0.1:" + std::to_string(port) + "\n");
     const auto result = RunCliSeparately(home.path(), "tmdb search Heat");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");

@@ -49,14 +49,15 @@ TEST(TmdbSettingsTest, DefaultsWhenTheFileSaysNothing) {
 TEST(TmdbSettingsTest, TheSettingsFileChangesKeyAndHosts) {
     test::TempHome home;
     WriteSetting(ini::kNetwork, ini::kTmdbApiKey, "0123abcd");
-    WriteSetting(ini::kNetwork, ini::kTmdbApiHost, "tmdb.example.org");
+    WriteSetting(ini::kNetwork, ini::kTmdbApiHost, "https://tmdb.example.org");
     WriteSetting(ini::kNetwork, ini::kTmdbImageHost, "http://127.0.0.1:8080/");
     const auto settings = LoadTmdbSettings();
     EXPECT_EQ(settings.apiKey, "0123abcd");
     EXPECT_EQ(settings.apiBase, "https://tmdb.example.org");
     EXPECT_EQ(settings.imageBase, "http://127.0.0.1:8080");
     EXPECT_EQ(DetailAddress("550"),
-              "https://tmdb.example.org/3/movie/550?api_key=0123abcd&language=zh-CN");
+              "https://tmdb.example.org/3/movie/550?api_key=0123abcd&language=zh-CN"
+              "&append_to_response=credits");
     EXPECT_EQ(PosterAddress("/a.jpg"), "http://127.0.0.1:8080/t/p/w500/a.jpg");
 }
 
@@ -70,13 +71,39 @@ void PrintTo(const BaseCase& c, std::ostream* os) { *os << '"' << c.configured <
 class ServiceBaseTest : public testing::TestWithParam<BaseCase> {};
 
 TEST_P(ServiceBaseTest, GivesAnHttpsBaseOrLoopbackHttp) {
-    EXPECT_EQ(ServiceBase(GetParam().configured, "api.themoviedb.org"), GetParam().expected);
+    EXPECT_EQ(ServiceBase(GetParam().configured, "https://api.themoviedb.org"),
+              GetParam().expected);
+}
+
+// A guess would send the key to a host the user did not name.
+TEST(ServiceBaseRefusalTest, AddressesWithoutSchemeOrHostAreRefused) {
+    for (const char* configured :
+         {"api.tmdb.org", "ftp://api.tmdb.org", "https://", "http:///x", "//api.tmdb.org"}) {
+        SCOPED_TRACE(configured);
+        try {
+            ServiceBase(configured, "https://api.themoviedb.org");
+            ADD_FAILURE() << "accepted";
+        } catch (const TmdbAddressError& error) {
+            EXPECT_NE(std::string(error.what()).find(configured), std::string::npos);
+        }
+    }
+}
+
+TEST(TmdbSettingsTest, ARefusedAddressStopsTheRequestWithoutShowingTheKey) {
+    test::TempHome home;
+    WriteSetting(ini::kNetwork, ini::kTmdbApiKey, "SECRETKEY42");
+    WriteSetting(ini::kNetwork, ini::kTmdbImageHost, "image.tmdb.org");
+    try {
+        PosterAddress("/a.jpg");
+        ADD_FAILURE() << "accepted";
+    } catch (const TmdbAddressError& error) {
+        EXPECT_EQ(std::string(error.what()).find("SECRETKEY42"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServiceBaseTest,
     testing::Values(BaseCase{"", "https://api.themoviedb.org"},
-                    BaseCase{"api.tmdb.org", "https://api.tmdb.org"},
                     BaseCase{"HTTPS://api.tmdb.org/", "https://api.tmdb.org"},
                     BaseCase{"https://proxy.example/tmdb", "https://proxy.example/tmdb"},
                     // Plain HTTP is for this machine only; elsewhere it is upgraded.
@@ -86,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BaseCase{"http://[::1]:9000", "http://[::1]:9000"},
                     BaseCase{"http://127.0.0.1@evil.example", "https://127.0.0.1@evil.example"},
                     BaseCase{"http://127.0.0.1.evil.example", "https://127.0.0.1.evil.example"},
-                    BaseCase{"ftp://api.tmdb.org", "https://api.themoviedb.org"},
-                    BaseCase{"https://", "https://api.themoviedb.org"}));
+                    BaseCase{" ", "https://api.themoviedb.org"}));
 
 TEST(TmdbAddressTest, SearchAddressEncodesTheTitleAsUtf8) {
     const TmdbSettings settings{kKey, "https://api.themoviedb.org", "https://image.tmdb.org"};
@@ -106,16 +132,18 @@ TEST(TmdbAddressTest, SearchAddressEncodesTheTitleAsUtf8) {
 TEST(TmdbAddressTest, DetailAddressKeepsADecimalId) {
     const TmdbSettings settings{kKey, "https://api.themoviedb.org", "https://image.tmdb.org"};
     EXPECT_EQ(DetailAddress("550", settings),
-              "https://api.themoviedb.org/3/movie/550?api_key=" + kKey + "&language=zh-CN");
+              "https://api.themoviedb.org/3/movie/550?api_key=" + kKey +
+                  "&language=zh-CN&append_to_response=credits");
     // An id from a reply cannot add parameters or path segments of its own.
-    EXPECT_EQ(
-        DetailAddress("1?x=1/", settings),
-        "https://api.themoviedb.org/3/movie/1%3Fx%3D1%2F?api_key=" + kKey + "&language=zh-CN");
+    EXPECT_EQ(DetailAddress("1?x=1/", settings),
+              "https://api.themoviedb.org/3/movie/1%3Fx%3D1%2F?api_key=" + kKey +
+                  "&language=zh-CN&append_to_response=credits");
 }
 
 TEST(TmdbAddressTest, AKeyWithSeparatorsIsEncoded) {
     const TmdbSettings settings{"a&b=c", "https://h", "https://i"};
-    EXPECT_EQ(DetailAddress("1", settings), "https://h/3/movie/1?api_key=a%26b%3Dc&language=zh-CN");
+    EXPECT_EQ(DetailAddress("1", settings),
+              "https://h/3/movie/1?api_key=a%26b%3Dc&language=zh-CN&append_to_response=credits");
 }
 
 TEST(TmdbAddressTest, OnlyPlainPosterPathsGetAnAddress) {
@@ -242,6 +270,33 @@ TEST(ReadDetailReplyTest, FightClub) {
     EXPECT_TRUE(page.DwPlot.starts_with("A ticking-time-bomb insomniac"));
     EXPECT_EQ(page.DwGenresList, std::vector<std::string>{"Drama"});
     EXPECT_EQ(page.DwGenre, "Drama");
+    // This reply was made without the credits.
+    EXPECT_TRUE(page.DwCast.empty());
+    EXPECT_EQ(page.DwStudio, "");
+}
+
+TEST(ReadDetailReplyTest, CastAndStudioFromTheCredits) {
+    const auto page = ReadDetailReply(R"({
+        "production_companies":[{"name":"Fox 2000 Pictures"},{"name":"Regency Enterprises"}],
+        "credits":{"cast":[{"name":"Edward Norton","character":"The Narrator"},
+                           {"name":"Brad Pitt","character":null},
+                           {"character":"nameless"},{"name":""},{"name":42},
+                           {"name":"Helena Bonham Carter","character":"Marla Singer"}]}})");
+    ASSERT_EQ(page.DwCast.size(), 3u);
+    EXPECT_EQ(page.DwCast[0].name, "Edward Norton");
+    EXPECT_EQ(page.DwCast[0].role, "The Narrator");
+    EXPECT_EQ(page.DwCast[1].name, "Brad Pitt");
+    EXPECT_EQ(page.DwCast[1].role, "");
+    EXPECT_EQ(page.DwCast[2].name, "Helena Bonham Carter");
+    EXPECT_EQ(page.DwStudio, "Fox 2000 Pictures");
+
+    for (const char* odd : {R"({"credits":{"cast":{}},"production_companies":[]})",
+                            R"({"credits":[],"production_companies":[{"name":"X"}]})",
+                            R"({"credits":{},"production_companies":[{"id":1}]})"}) {
+        const auto none = ReadDetailReply(odd);
+        EXPECT_TRUE(none.DwCast.empty()) << odd;
+        EXPECT_EQ(none.DwStudio, "") << odd;
+    }
 }
 
 TEST(ReadDetailReplyTest, AFilmWithNothingFilledIn) {
@@ -369,7 +424,8 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     EXPECT_EQ(requests[0].target, "/3/search/movie?api_key=" + kKey +
                                       "&query=%E6%90%8F%E5%87%BB+%E4%BF%B1%E4%B9%90%E9%83%A8"
                                       "&language=zh-CN");
-    EXPECT_EQ(requests[1].target, "/3/movie/550?api_key=" + kKey + "&language=zh-CN");
+    EXPECT_EQ(requests[1].target,
+              "/3/movie/550?api_key=" + kKey + "&language=zh-CN&append_to_response=credits");
 }
 
 TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAReplyWithoutResults) {
