@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/console_view.h"
+#include "cli/output.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "scan/library_listing.h"
@@ -11,21 +12,34 @@
 namespace cineshelf::cli {
 namespace {
 
-int Purge() {
+int Purge(const CliContext& context) {
     LoadSettings();
     VideoDBData store;
     store.Create();
+    // The view prints the notice of a clean-up that stopped early on stderr.
     ConsoleView view(false);
     LibraryScanner scanner(store, view, nullptr);
     LibraryListing listing(store, scanner, view, view);
-    const int removed = PurgeMissingVideos(store, view, listing);
-    std::cout << "已移除 " << removed << " 部文件已不存在的影片\n";
-    return kExitOk;
+    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    if (context.json) {
+        PrintJson(
+            {{"removed", result.removed},
+             {"kept", result.kept},
+             {"error", result.error.empty() ? nlohmann::json() : nlohmann::json(result.error)}});
+    } else {
+        std::cout << "已移除 " << result.removed << " 部文件已不存在的影片\n";
+        if (result.kept > 0) {
+            std::cout << KeptForUnreachableFolderText(result.kept) << '\n';
+        }
+    }
+    return result.error.empty() ? kExitOk : kExitFailure;
 }
 
-const CommandRegistrar registrar(40, [](CLI::App& app, const CliContext&) -> CommandRunner {
-    app.add_subcommand("purge", "从库中移除文件已不存在的影片及其缩略图 (缓存的 NFO 保留)");
-    return [] { return Purge(); };
+const CommandRegistrar registrar(40, [](CLI::App& app, const CliContext& context) -> CommandRunner {
+    app.add_subcommand("purge",
+                       "从库中移除文件已不存在的影片及其缩略图 (缓存的 NFO 保留); "
+                       "所在媒体库文件夹无法访问 (如磁盘未挂载) 的影片保留");
+    return [&context] { return Purge(context); };
 });
 
 }  // namespace

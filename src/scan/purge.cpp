@@ -1,34 +1,155 @@
 #include "scan/purge.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 
-#include "metadata/sidecars.h"
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "library/settings.h"
+#include "metadata/cache_paths.h"
+#include "scan/library_scanner.h"
 
 namespace cineshelf {
+namespace {
 
-int PurgeMissingVideos(VideoDBData& store, LibraryView& view, LibraryListing& listing) {
+constexpr std::string_view kPurgeFailedText = "删除失效数据未完成: ";
+
+bool IsBlankOrControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F;
+}
+
+// A library folder as the folder walk reads it from the settings: blanks and control
+// characters around it do not count.
+std::string_view TrimFolder(std::string_view folder) {
+    while (!folder.empty() && IsBlankOrControl(folder.front())) folder.remove_prefix(1);
+    while (!folder.empty() && IsBlankOrControl(folder.back())) folder.remove_suffix(1);
+    return folder;
+}
+
+// The names of a path after lexical normalisation, without the empty name a trailing "/"
+// leaves.
+std::vector<std::filesystem::path> Names(std::string_view text) {
+    std::vector<std::filesystem::path> names;
+    for (const auto& name : std::filesystem::path(text).lexically_normal()) {
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Only a file that is surely gone counts as missing: a path that cannot be looked at
+// (no permission, an I/O error) is kept.
+bool IsSurelyMissing(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The library folders of the settings that cannot be looked into now.
+std::vector<std::string> UnreachableLibraryFolders() {
+    std::vector<std::string> folders;
+    for (const auto& entry : GetSettings().dwDirList) {
+        const auto folder = TrimFolder(entry);
+        if (!folder.empty() && !IsLibraryFolderReachable(folder)) {
+            folders.emplace_back(folder);
+        }
+    }
+    return folders;
+}
+
+}  // namespace
+
+std::string KeptForUnreachableFolderText(int count) {
+    return "有" + std::to_string(count) + "部影片所在的媒体库文件夹无法访问,已保留";
+}
+
+bool IsBelowFolder(std::string_view path, std::string_view folder) {
+    if (path.empty() || folder.empty()) {
+        return false;
+    }
+    const auto file = Names(path);
+    const auto root = Names(folder);
+    return file.size() > root.size() && std::equal(root.begin(), root.end(), file.begin());
+}
+
+bool IsLibraryFolderReachable(std::string_view folder) {
+    const std::string path(folder);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) {
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            return true;
+        }
+    }
+    return false;  // an empty mount point looks like this
+}
+
+PurgeResult PurgeMissingVideos(VideoDBData& store, LibraryView& view, LibraryListing& listing) {
     view.DeleteAllItems(kLibraryGroup);
     view.DeleteAllItems(kSearchGroup);
     view.ClearDetailPanel();
-    int removed = 0;
-    for (const auto& path : store.Search({}).dwPath) {
-        struct stat info {};
-        // Only a file that is surely gone counts: an unreadable path is kept.
-        if (path.empty() || ::stat(path.c_str(), &info) == 0 ||
-            (errno != ENOENT && errno != ENOTDIR)) {
-            continue;
+    PurgeResult result;
+    try {
+        const auto unreachable = UnreachableLibraryFolders();
+        for (const auto& path : store.Search({}).dwPath) {
+            if (path.empty() || !IsSurelyMissing(path)) {
+                continue;
+            }
+            const bool folderGone =
+                std::any_of(unreachable.begin(), unreachable.end(),
+                            [&](const std::string& folder) { return IsBelowFolder(path, folder); });
+            if (folderGone) {
+                ++result.kept;
+                continue;
+            }
+            // The row first: when the store refuses, the thumbnail is still there for it.
+            store.DeletelItem(path);
+            ::unlink(ThumbnailCachePath(path).c_str());
+            ++result.removed;
         }
-        store.DeletelItem(path);
-        const FileData file = LookupSidecars(path);
-        if (!file.dwSmallImg.empty()) {
-            ::unlink(file.dwSmallImg.c_str());
-        }
-        ++removed;
+    } catch (const std::exception& e) {
+        result.error = e.what();
     }
-    listing.ListLibrary({}, ListingMode::kSearch);
-    return removed;
+
+    // The wall was emptied above: it is refilled whatever happened.
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        listing.ListLibrary({}, ListingMode::kSearch);
+    } catch (const std::exception& e) {
+        if (result.error.empty()) {
+            result.error = e.what();
+        }
+    }
+    if (result.kept > 0) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        view.SetBarText(
+            ListingStatusText(view.Count(kLibraryGroup), static_cast<unsigned>(elapsed)) +
+            KeptForUnreachableFolderText(result.kept));
+    }
+    if (!result.error.empty()) {
+        view.ShowNotice(std::string(kPurgeFailedText) + result.error, std::string(kNoticeCaption));
+    }
+    return result;
 }
 
 }  // namespace cineshelf

@@ -1,13 +1,38 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "library/video_db.h"
 #include "scan/library_listing.h"
 #include "scan/library_view.h"
 
 namespace cineshelf {
 
+// What a clean-up did.
+struct PurgeResult {
+    int removed = 0;    // films whose file is gone, taken out of the store with their thumbnails
+    int kept = 0;       // films whose file is missing but whose library folder cannot be reached
+    std::string error;  // why the clean-up stopped early, or empty when it ran to the end
+};
+
+// "有N部影片所在的媒体库文件夹无法访问,已保留"
+std::string KeptForUnreachableFolderText(int count);
+
+// Whether `path` lies below `folder`, compared name by name after lexical normalisation:
+// "/films/a.mkv" is below "/films" and "/films/", "/films2/a.mkv" is not.
+bool IsBelowFolder(std::string_view path, std::string_view folder);
+
+// Whether a library folder can be looked into now: it exists, is a folder, can be read and
+// is not empty. An unmounted disk or share (gone, or an empty mount point) fails this.
+bool IsLibraryFolderReachable(std::string_view folder);
+
 // Removes from the store every film whose file is gone, with its thumbnail (its cached NFO
-// stays), then lists the whole library again. Returns how many films were removed.
-int PurgeMissingVideos(VideoDBData& store, LibraryView& view, LibraryListing& listing);
+// stays), then lists the whole library again. A film below a library folder of the settings
+// that cannot be reached is kept: its file is more likely on a disk that is not mounted than
+// deleted. When anything was kept, the bar text says so after the listing. A failure of the
+// store ends the removals early; the wall is still refilled and a notice tells why.
+PurgeResult PurgeMissingVideos(VideoDBData& store, LibraryView& view, LibraryListing& listing);
 
 }  // namespace cineshelf

@@ -1,0 +1,172 @@
+#include "scan/purge.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/settings.h"
+#include "metadata/cache_paths.h"
+#include "support/recording_view.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::WriteFile;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+struct BelowCase {
+    const char* path;
+    const char* folder;
+    bool below;
+};
+
+class IsBelowFolderTest : public testing::TestWithParam<BelowCase> {};
+
+TEST_P(IsBelowFolderTest, ComparesWholeNames) {
+    const auto& c = GetParam();
+    EXPECT_EQ(IsBelowFolder(c.path, c.folder), c.below) << c.path << " in " << c.folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IsBelowFolderTest,
+    testing::Values(BelowCase{"/films/a.mkv", "/films", true},
+                    BelowCase{"/films/a.mkv", "/films/", true},
+                    BelowCase{"/films/deep/er/a.mkv", "/films", true},
+                    BelowCase{"/films2/a.mkv", "/films", false},  // a longer sibling name
+                    BelowCase{"/film/a.mkv", "/films", false},    // a shorter one
+                    BelowCase{"/films", "/films", false},         // the folder itself
+                    BelowCase{"/films/a.mkv", "/films/a.mkv", false},
+                    BelowCase{"/films//x/./a.mkv", "/films/x", true},  // written untidily
+                    BelowCase{"/films/x/../y/a.mkv", "/films/x", false},
+                    BelowCase{"/a.mkv", "/", true},
+                    BelowCase{"/FILMS/a.mkv", "/films", false},  // letter case counts
+                    BelowCase{"", "/films", false}, BelowCase{"/films/a.mkv", "", false}));
+
+// A library of stored films, some of whose files are gone, in library folders that are there,
+// missing, or empty like a mount point without its disk.
+class PurgeTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(mountPoint);
+        WriteFile(present / "keeps-the-folder-readable.txt", "");
+        WriteFile(notAFolder, "a file where a library folder should be");
+        WriteSetting(ini::kFilter, ini::kDirList,
+                     present.string() + "|" + unplugged.string() + "/| " + mountPoint.string() +
+                         " ||" + notAFolder.string());
+        LoadSettings();
+        store.Create();
+    }
+
+    // Stores a film with a thumbnail and a cached NFO; `onDisk` decides whether its file exists.
+    std::string Film(const fs::path& file, bool onDisk) {
+        if (onDisk) WriteFile(file, "");
+        EXPECT_TRUE(store.AddItem(file.stem().string(), file.string(), "", ""));
+        WriteFile(ThumbnailCachePath(file), "thumbnail");
+        WriteFile(NfoCachePath(file), "<movie/>");
+        return file.string();
+    }
+
+    std::vector<std::string> StoredPaths() {
+        std::vector<std::string> paths;
+        for (const auto& row : store.AllRows()) paths.push_back(row.Path);
+        return paths;
+    }
+
+    test::TempHome home;
+    fs::path present = home.path() / "films";
+    fs::path unplugged = home.path() / "usb";  // never made
+    fs::path mountPoint = home.path() / "mnt" / "share";
+    fs::path notAFolder = home.path() / "nas";
+    VideoDBData store;
+    test::RecordingView view;
+    LibraryScanner scanner{store, view, nullptr};
+    LibraryListing listing{store, scanner, view, view};
+};
+
+TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
+    const auto here = Film(present / "here.mkv", true);
+    const auto gone = Film(present / "sub" / "gone.mkv", false);
+    const auto onStick = Film(unplugged / "a" / "stick.mkv", false);
+    const auto onShare = Film(mountPoint / "share.mkv", false);
+    const auto onNas = Film(notAFolder / "nas.mkv", false);
+    const auto droppedGone = Film(home.path() / "usb2" / "dropped.mkv", false);  // not below usb
+    const auto droppedHere = Film(home.path() / "elsewhere" / "dropped.mkv", true);
+
+    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+
+    EXPECT_EQ(result.removed, 2);
+    EXPECT_EQ(result.kept, 3);
+    EXPECT_EQ(result.error, "");
+    EXPECT_THAT(StoredPaths(), UnorderedElementsAre(here, onStick, onShare, onNas, droppedHere));
+    for (const auto& purged : {gone, droppedGone}) {
+        EXPECT_FALSE(fs::exists(ThumbnailCachePath(purged))) << purged;
+        EXPECT_TRUE(fs::exists(NfoCachePath(purged))) << "the cached NFO stays: " << purged;
+    }
+    for (const auto& kept : {here, onStick, onShare, onNas, droppedHere}) {
+        EXPECT_TRUE(fs::exists(ThumbnailCachePath(kept))) << kept;
+    }
+
+    // The wall was emptied and shows the library again, and the bar says what was kept.
+    EXPECT_EQ(view.groups[kLibraryGroup].size(), 5u);
+    EXPECT_THAT(view.LastBarText(),
+                testing::MatchesRegex("共5个结果,耗时[0-9.]+秒。有3部影片所在的媒体库文件夹无法"
+                                      "访问,已保留"));
+    EXPECT_TRUE(view.notices.empty());
+
+    // Once the disk is back and the file is really gone, the film goes too.
+    fs::create_directories(unplugged / "a");
+    WriteFile(unplugged / "other.mkv", "");
+    const PurgeResult again = PurgeMissingVideos(store, view, listing);
+    EXPECT_EQ(again.removed, 1);
+    EXPECT_EQ(again.kept, 2);
+    EXPECT_FALSE(fs::exists(ThumbnailCachePath(onStick)));
+}
+
+TEST_F(PurgeTest, WithEveryFileThereNothingGoesButTheWallIsRefilled) {
+    const auto a = Film(present / "a.mkv", true);
+    const auto b = Film(home.path() / "dropped.mkv", true);
+    view.groups[kSearchGroup].push_back({"/stale", "stale", "", "", ""});
+
+    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    EXPECT_EQ(result.removed, 0);
+    EXPECT_EQ(result.kept, 0);
+    EXPECT_THAT(StoredPaths(), ElementsAre(a, b));
+    EXPECT_TRUE(view.groups[kSearchGroup].empty());
+    EXPECT_EQ(view.groups[kLibraryGroup].size(), 2u);
+    EXPECT_THAT(view.LastBarText(), testing::MatchesRegex("共2个结果,耗时[0-9.]+秒。"));
+}
+
+TEST(PurgeFailureTest, AStoreThatFailsGivesANoticeNotACrash) {
+    test::TempHome home;
+    LoadSettings();
+    VideoDBData store;  // never opened
+    test::RecordingView view;
+    LibraryScanner scanner{store, view, nullptr};
+    LibraryListing listing{store, scanner, view, view};
+
+    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    EXPECT_EQ(result.removed, 0);
+    EXPECT_EQ(result.error, "影片数据库未打开");
+    EXPECT_THAT(view.notices, ElementsAre("提示:删除失效数据未完成: 影片数据库未打开"));
+}
+
+TEST(LibraryFolderReachableTest, NeedsAFolderWithSomethingInIt) {
+    test::TempDir dir;
+    const auto folder = dir.path() / "lib";
+    EXPECT_FALSE(IsLibraryFolderReachable(folder.string())) << "missing";
+    fs::create_directories(folder);
+    EXPECT_FALSE(IsLibraryFolderReachable(folder.string())) << "empty, like a bare mount point";
+    WriteFile(folder / ".hidden", "");
+    EXPECT_TRUE(IsLibraryFolderReachable(folder.string()));
+    EXPECT_TRUE(IsLibraryFolderReachable(folder.string() + "/"));
+    EXPECT_FALSE(IsLibraryFolderReachable((folder / ".hidden").string())) << "a file";
+}
+
+}  // namespace
+}  // namespace cineshelf
