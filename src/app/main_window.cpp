@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include "app/main_window_ids.h"
 #include "app/notifier.h"
 #include "app/title_bar.h"
+#include "app/view_options_popup.h"
 #include "library/password.h"
 #include "library/settings.h"
 #include "metadata/media_info.h"
@@ -185,10 +187,12 @@ void MainWindow::SetUpChrome() {
     StyleIconButton(Button(main_id::kMinimiseButton), "SysBtn\\Btn_min_16.svg", "最小化", 16, 16);
     StyleIconButton(Button(main_id::kMaximiseButton), "SysBtn\\Btn_max_16.svg", "最大化", 16, 16);
     StyleIconButton(Button(main_id::kCloseButton), "SysBtn\\Btn_close_16.svg", "关闭", 16, 16);
-    StyleIconButton(Button(main_id::kSettingsButton), "SysBtn\\Btn_SetMenu_16.svg", "菜单", 16, 16);
-    StyleIconButton(Button(main_id::kBackButton), "SysBtn\\Btn_Back_16.svg", "返回", 16, 16);
-    StyleIconButton(Button(main_id::kReloadButton), "SysBtn\\Btn_Reload_16.svg", "重载媒体库", 16,
-                    16);
+    // The tooltips name the keyboard shortcuts as well.
+    StyleIconButton(Button(main_id::kSettingsButton), "SysBtn\\Btn_SetMenu_16.svg", "菜单 (Ctrl+,)",
+                    16, 16);
+    StyleIconButton(Button(main_id::kBackButton), "SysBtn\\Btn_Back_16.svg", "返回 (Esc)", 16, 16);
+    StyleIconButton(Button(main_id::kReloadButton), "SysBtn\\Btn_Reload_16.svg", "重载媒体库 (F5)",
+                    16, 16);
     StyleIconButton(Button(main_id::kUnlockButton), "SysBtn\\Unlock.svg", "解锁", 20, 20);
     StyleIconButton(Button(main_id::kCategoryButton), "SysBtn\\Filter.svg", "分类查找", 18, 18);
     StyleCheckIconButton(Button(main_id::kViewOptionsButton), "SysBtn\\Btn_more.svg",
@@ -216,6 +220,71 @@ void MainWindow::SetUpChrome() {
             &MainWindow::AddFolder);
     connect(Button(main_id::kAddVideoButton), &QAbstractButton::clicked, this,
             &MainWindow::AddVideo);
+    connect(Button(main_id::kSettingsButton), &QAbstractButton::clicked, this,
+            [this] { OpenSettings(1); });
+    connect(Button(main_id::kViewOptionsButton), &QAbstractButton::clicked, this,
+            &MainWindow::OpenViewOptions);
+}
+
+void MainWindow::SetUpShortcuts() {
+    const auto add = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        if (QLineEdit* field = searchEdit_.Field()) {
+            field->setFocus(Qt::ShortcutFocusReason);
+            field->selectAll();
+        }
+    });
+    add(QKeySequence(Qt::Key_F5), [this] { Reload(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { OpenSettings(1); });
+    if (QLineEdit* field = searchEdit_.Field()) field->setToolTip(QStringLiteral("搜索 (Ctrl+F)"));
+}
+
+// Keys that reach the window itself. A line edit passes Enter and Esc on to its parents, so
+// keys typed into the search or rename box are left alone here.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    QWidget* focused = QApplication::focusWidget();
+    const bool typing = qobject_cast<QLineEdit*>(focused) != nullptr ||
+                        qobject_cast<QTextEdit*>(focused) != nullptr;
+    if (commands_ == nullptr || typing || event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (Button(main_id::kBackButton)->isEnabled()) ListLibrary({}, ListingMode::kBack);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            commands_->PlayCurrent();
+            break;
+        case Qt::Key_F2:
+            commands_->RenameCurrent();
+            break;
+        case Qt::Key_Delete:
+            commands_->DeleteCurrent();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void MainWindow::OpenSettings(int page) {
+    (void)page;  // the settings window lands next
+}
+
+void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
+    (void)videoPath;  // the metadata editor lands next
+}
+
+void MainWindow::OpenViewOptions() {
+    cineshelf::OpenViewOptions(*this, Button(main_id::kViewOptionsButton),
+                               [this] { OpenSettings(2); });
 }
 
 void MainWindow::InitMainWindow() {
@@ -241,7 +310,16 @@ void MainWindow::InitMainWindow() {
         });
     listing_ = std::make_unique<LibraryListing>(store_, *scanner_, *workerView_, *this);
 
-    wall_.RegEventC(msg::kMenuChosen, [](int) { return 0; });
+    commands_ = std::make_unique<WallCommands>(
+        *this, wall_, nfoBox_, store_, *notifier_,
+        [this](const std::string& path) { OpenMetadataEditor(path); });
+    wall_.SetContextMenuBuilder([](QMenu& menu, int, int) { BuildWallContextMenu(menu); });
+    wall_.RegEventC(msg::kMenuChosen, [this](int id) {
+        commands_->Dispatch(id);
+        return 0;
+    });
+    connect(&wall_, &XImageList::playRequested, this,
+            [this](const QString& path) { commands_->Play(path); });
     connect(&wall_, &XImageList::filmSelected, this, &MainWindow::ShowFilm);
     connect(&wall_, &XImageList::titleRenamed, this,
             [this](const QString& path, const QString& title) {
@@ -254,6 +332,7 @@ void MainWindow::InitMainWindow() {
     connect(&nfoBox_, &XNfoBox::actorClicked, this,
             [this](const QString& name) { ListLibrary(name, ListingMode::kActor); });
 
+    SetUpShortcuts();
     LoadMediaInfo();
     ListLibrary({}, ListingMode::kSearch);
     scanner_->StartProbe();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/listing_overlay.h"
+#include "app/wall_commands.h"
 #include "library/video_db.h"
 #include "platform/ui_thread_view.h"
 #include "scan/library_listing.h"
@@ -60,6 +61,14 @@ class MainWindow : public QWidget, public ListingControls {
     void SetPosterPainting(int paint);                                        // 1515
     void ApplyProbeResult(const std::string& path, const std::string& info);  // 1516
 
+    // The wall's commands (context menu, play button, keyboard).
+    WallCommands& Commands() { return *commands_; }
+    // The settings window on page 1 or 2, and the metadata editor for one film.
+    void OpenSettings(int page);
+    void OpenMetadataEditor(const std::string& videoPath);
+    // The view options popup under its button.
+    void OpenViewOptions();
+
     // Stops the workers and closes the store; the window is then only a picture.
     void Shutdown();
 
@@ -81,10 +90,12 @@ class MainWindow : public QWidget, public ListingControls {
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void BuildLayout();
     void SetUpChrome();
+    void SetUpShortcuts();
     void Reload();
     void AddFolder();
     void AddVideo();
@@ -104,6 +115,7 @@ class MainWindow : public QWidget, public ListingControls {
     std::unique_ptr<UiThreadLibraryView> workerView_;
     std::unique_ptr<LibraryScanner> scanner_;
     std::unique_ptr<LibraryListing> listing_;
+    std::unique_ptr<WallCommands> commands_;
     QPointer<ListingOverlay> overlay_;
     QPointer<QWidget> wallArea_;
     QPointer<QVBoxLayout> wallLayout_;

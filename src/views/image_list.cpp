@@ -50,6 +50,7 @@ void XImageList::Create(QWidget* hwnd, int pID) {
     const IniConfigData settings = GetSettings();
     view_->SetColumnSpace(PosterSpacing(settings.dwHspacer));
     view_->SetRowSpace(PosterSpacing(settings.dwVspacer));
+    view_->SetGroupHeight(-PosterSpacing(settings.dwVspacer));
     view_->SetItemSize(PosterItemSize(settings.dwTitleMode));
     if (hwnd != nullptr) {
         if (QWidget* sink = FindElement(hwnd, kFocusSinkId)) view_->SetFocusSink(sink);
@@ -226,6 +227,10 @@ void XImageList::ReloadPicture(int group, int index) {
     Redraw();
 }
 
+bool XImageList::SetCurrentItem(int group, int index) {
+    return view_ && view_->SetCurrentItem(group, index);
+}
+
 std::optional<std::pair<int, int>> XImageList::CurrentItem() const {
     if (!view_) return std::nullopt;
     return view_->CurrentItem();
@@ -240,6 +245,12 @@ void XImageList::SetColumnSpace(int space) {
 void XImageList::SetRowSpace(int space) {
     if (view_) view_->SetRowSpace(space);
 }
+
+void XImageList::SetGroupHeight(int height) {
+    if (view_) view_->SetGroupHeight(height);
+}
+
+int XImageList::GroupHeight() const { return view_ ? view_->GroupHeight() : 0; }
 
 void XImageList::SetItemSize(int width, int height) {
     if (view_) view_->SetItemSize({width, height});

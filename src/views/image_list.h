@@ -91,11 +91,15 @@ class XImageList : public QObject {
     void ReloadPicture(int group, int index);
     // The item last pressed (group, index), if it is still on the wall.
     std::optional<std::pair<int, int>> CurrentItem() const;
+    bool SetCurrentItem(int group, int index);
     bool IsRenaming() const;
 
     // Layout, also for the settings window's live preview.
     void SetColumnSpace(int space);
     void SetRowSpace(int space);
+    // The group header height (minus the row space; see ImageListView::SetGroupHeight).
+    void SetGroupHeight(int height);
+    int GroupHeight() const;
     void SetItemSize(int width, int height);
     QSize ItemSize() const;
     // Lays the items out again and repaints them with the current settings.

@@ -159,6 +159,18 @@ std::optional<std::pair<int, int>> ImageListView::CurrentItem() const {
     return model_->Locate(currentId_);
 }
 
+bool ImageListView::SetCurrentItem(int group, int index) {
+    if (group < 0 || index < 0 || index >= model_->Count(group)) return false;
+    const quint64 id = model_->ItemId(group, index);
+    const quint64 previous = currentId_;
+    currentId_ = id;
+    if (previous != 0 && previous != id) {
+        Track(previous);
+        hover_->Leave(previous);
+    }
+    return true;
+}
+
 bool ImageListView::RenameCurrent() {
     if (IsRenaming()) return false;
     auto current = CurrentItem();

@@ -49,6 +49,11 @@ class ImageListView : public QListView {
     void SetRowSpace(int space);
     int ColumnSpace() const;
     int RowSpace() const;
+    // The group header height. No header band is drawn: rows start at the top of their
+    // cells, as a header of minus the row space would put them. Kept so that what the
+    // creation and the settings preview set stays visible to them.
+    void SetGroupHeight(int height) { groupHeight_ = height; }
+    int GroupHeight() const { return groupHeight_; }
 
     // The item (group, index) under a viewport point, when the point is on the item itself
     // (not on the gap beside it).
@@ -62,6 +67,9 @@ class ImageListView : public QListView {
     // The current item: the one last pressed.
     std::optional<std::pair<int, int>> CurrentItem() const;
     quint64 CurrentId() const { return currentId_; }
+    // Makes an item the current one, as a press on it would (a command moved the selection);
+    // false when there is no such item.
+    bool SetCurrentItem(int group, int index);
 
     // Opens the rename box on the current item; false when there is none or it is not shown.
     bool RenameCurrent();
@@ -123,6 +131,7 @@ class ImageListView : public QListView {
     PosterCache* cache_;
     PosterHover* hover_;
     PosterDelegate* delegate_;
+    int groupHeight_ = -kDefaultPosterSpacing;
     quint64 hoveredId_ = 0;
     quint64 currentId_ = 0;
     std::optional<QPoint> mousePos_;  // last mouse position while over the viewport

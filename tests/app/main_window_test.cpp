@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/main_window_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,66 +22,10 @@
 namespace cineshelf {
 namespace {
 
+using test::MainWindowTest;
+using test::WaitFor;
 using testing::ElementsAre;
 using testing::MatchesRegex;
-
-class RecordingNotifier : public Notifier {
-  public:
-    void Show(QWidget*, const QString& text, const QString& caption) override {
-        notices.push_back((caption + ":" + text).toStdString());
-    }
-    std::vector<std::string> notices;
-};
-
-// Runs the event loop until `done` holds (or five seconds pass).
-template <typename Condition>
-bool WaitFor(Condition done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-class MainWindowTest : public testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-    }
-
-    void SetUp() override {
-        WriteSetting(ini::kFilter, ini::kDirList, library.string());
-        LoadSettings();
-    }
-
-    std::string Film(const std::string& name, const std::string& nfoTitle = {}) {
-        const auto video = library / (name + ".mkv");
-        test::WriteFile(video, "");
-        if (!nfoTitle.empty()) {
-            test::WriteFile(
-                library / (name + ".nfo"),
-                "<movie><title>" + nfoTitle + "</title><actor><name>Ann</name></actor></movie>");
-        }
-        return video.string();
-    }
-
-    // Stores the films as a scan would have, before the window starts.
-    void Store(const std::vector<std::pair<std::string, std::string>>& films) {
-        VideoDBData store;
-        store.Create();
-        for (const auto& [title, path] : films) store.AddItem(title, path, "Ann", "");
-    }
-
-    QString StatusText() { return FindElementAs<QLabel>(&window, main_id::kStatusText)->text(); }
-    QAbstractButton* Button(int id) { return FindElementAs<QAbstractButton>(&window, id); }
-
-    test::TempHome home;
-    std::filesystem::path library = home.path() / "films";
-    RecordingNotifier notifier;
-    MainWindow window{&notifier};
-};
 
 TEST_F(MainWindowTest, EveryElementOfTheLayoutExists) {
     window.InitMainWindow();
@@ -93,7 +38,7 @@ TEST_F(MainWindowTest, EveryElementOfTheLayoutExists) {
     }
     EXPECT_EQ(window.minimumSize(), QSize(844, 640));
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(Button(main_id::kReloadButton)->toolTip(), "重载媒体库");
+    EXPECT_EQ(Button(main_id::kReloadButton)->toolTip(), "重载媒体库 (F5)");
 }
 
 TEST_F(MainWindowTest, StartsWithTheWholeLibraryListed) {

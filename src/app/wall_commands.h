@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QMenu;
+class QWidget;
+
+namespace cineshelf {
+
+class Launcher;
+class Notifier;
+class VideoDBData;
+class XImageList;
+class XNfoBox;
+
+// Ids of the wall's context menu, in the order it shows them.
+namespace wall_menu {
+inline constexpr int kPlay = 201;
+inline constexpr int kOpenFolder = 202;
+inline constexpr int kRename = 203;
+inline constexpr int kDelete = 204;
+inline constexpr int kDownloadInfo = 205;
+}  // namespace wall_menu
+
+// Fills the wall's context menu (built anew at each opening).
+void BuildWallContextMenu(QMenu& menu);
+
+// What the user does with the films on the wall: play, open the folder, rename, delete,
+// fetch the metadata. Everything runs on the UI thread and acts on the wall's current item.
+class WallCommands {
+  public:
+    using EditorOpener = std::function<void(const std::string& videoPath)>;
+
+    WallCommands(QWidget& window, XImageList& wall, XNfoBox& panel, VideoDBData& store,
+                 Notifier& notifier, EditorOpener openEditor);
+
+    // A context-menu choice (event 59). Does nothing without a current item with a record.
+    void Dispatch(int id);
+
+    // Play with the configured player (the path as its one argument), or with the program
+    // the desktop associates with the file when no player is set.
+    void Play(const QString& path);
+    void OpenFolder(const QString& path);
+    bool RenameCurrent();
+    bool PlayCurrent();
+    // Takes the current film off the wall (both groups) and out of the library, and selects
+    // the item that moves into its place. The files stay on disk.
+    bool DeleteCurrent();
+
+  private:
+    // The current item's path, or an empty text when there is no current item with a record.
+    std::string CurrentPath(int* group = nullptr, int* index = nullptr) const;
+
+    QWidget& window_;
+    XImageList& wall_;
+    XNfoBox& panel_;
+    VideoDBData& store_;
+    Notifier& notifier_;
+    EditorOpener openEditor_;
+};
+
+}  // namespace cineshelf

@@ -1,0 +1,227 @@
+#include "app/wall_commands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/main_window_fixture.h"
+#include "metadata/cache_paths.h"
+#include "metadata/sidecars.h"
+#include "platform/launcher.h"
+#include "platform/messages.h"
+#include "views/nfo_box_layout.h"
+
+namespace cineshelf {
+namespace {
+
+using test::WaitFor;
+using testing::ElementsAre;
+
+// Records what would be started instead of starting it.
+class RecordingLauncher : public Launcher {
+  public:
+    RecordingLauncher() { SetAppLauncher(this); }
+    ~RecordingLauncher() override { SetAppLauncher(nullptr); }
+    void OpenWithAssociatedProgram(const QString& file) override {
+        calls.push_back("open|" + file.toStdString());
+    }
+    void StartProgram(const QString& program, const QStringList& arguments) override {
+        std::string call = "start|" + program.toStdString();
+        for (const auto& argument : arguments) call += "|" + argument.toStdString();
+        calls.push_back(call);
+    }
+    void ShowInFileManager(const QString& file) override {
+        calls.push_back("show|" + file.toStdString());
+    }
+    std::vector<std::string> calls;
+};
+
+class WallCommandsTest : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        alien = Film("alien", "Alien");
+        brazil = Film("brazil", "Brazil");
+        casablanca = Film("casablanca", "Casablanca");
+        Store({{"Alien", alien}, {"Brazil", brazil}, {"Casablanca", casablanca}});
+        window.InitMainWindow();
+        window.ListLibrary({}, ListingMode::kSortTitle);
+        ASSERT_EQ(window.Wall().Count(0), 3);
+    }
+
+    XImageList& Wall() { return window.Wall(); }
+    std::string PathAt(int group, int index) { return Wall().ItemData(group, index)->DwFileName; }
+    // The title the detail panel shows.
+    std::string Shown() {
+        return FindElementAs<TextShape>(&window, panel_id::kTitle)->text().toStdString();
+    }
+
+    RecordingLauncher launcher;
+    std::string alien, brazil, casablanca;
+};
+
+TEST_F(WallCommandsTest, TheContextMenuOffersTheFiveCommandsInOrder) {
+    QMenu menu;
+    BuildWallContextMenu(menu);
+    std::vector<int> ids;
+    std::vector<std::string> texts;
+    for (QAction* action : menu.actions()) {
+        ids.push_back(action->data().toInt());
+        texts.push_back(action->text().toStdString());
+    }
+    EXPECT_THAT(ids, ElementsAre(201, 202, 203, 204, 205));
+    EXPECT_THAT(texts, ElementsAre("播放", "打开所在目录", "重命名", "删除", "下载影片信息"));
+    EXPECT_FALSE(menu.actions()[1]->icon().isNull()) << "the folder icon";
+    EXPECT_FALSE(menu.actions()[3]->icon().isNull()) << "the delete icon";
+    EXPECT_TRUE(menu.actions()[0]->icon().isNull());
+}
+
+TEST_F(WallCommandsTest, PlayUsesThePlayerOrTheAssociatedProgram) {
+    const std::string odd = Film("dir with space/It's a \"Quoted\" Film (2001)");
+    window.Commands().Play(QString::fromStdString(odd));
+    WriteSetting(ini::kPlay, ini::kPlayer, "/opt/my player/play");
+    LoadSettings();
+    window.Commands().Play(QString::fromStdString(odd));
+    // The path reaches the player as one argument, exactly as it is.
+    EXPECT_THAT(launcher.calls, ElementsAre("open|" + odd, "start|/opt/my player/play|" + odd));
+}
+
+TEST_F(WallCommandsTest, MenuChoicesActOnTheCurrentItemOnly) {
+    window.Commands().Dispatch(wall_menu::kPlay);
+    EXPECT_TRUE(launcher.calls.empty()) << "no current item: nothing happens";
+
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
+    window.Commands().Dispatch(wall_menu::kPlay);
+    window.Commands().Dispatch(wall_menu::kOpenFolder);
+    window.Commands().Dispatch(999);
+    EXPECT_THAT(launcher.calls, ElementsAre("open|" + brazil, "show|" + brazil));
+}
+
+TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 0));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto renameTo = [&](const QString& text) {
+        window.Commands().Dispatch(wall_menu::kRename);
+        ASSERT_TRUE(Wall().IsRenaming());
+        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr) << "the box has the focus";
+        ASSERT_TRUE(Wall().View()->isAncestorOf(box));
+        EXPECT_EQ(box->selectedText(), box->text()) << "all text selected";
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !Wall().IsRenaming(); }));
+    };
+
+    renameTo("异形 (1979)");
+    EXPECT_EQ(window.Store().GetItem(alien, "name"), "异形 (1979)");
+    EXPECT_EQ(Wall().ItemData(0, 0)->DwTiTle, "异形 (1979)");
+
+    renameTo("");
+    EXPECT_EQ(window.Store().GetItem(alien, "name"), "异形 (1979)") << "empty text cancels";
+    EXPECT_EQ(Wall().ItemData(0, 0)->DwTiTle, "异形 (1979)");
+}
+
+TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
+    window.Commands().Dispatch(wall_menu::kDelete);
+    EXPECT_EQ(window.Store().GetItem(brazil, "Path"), "");
+    EXPECT_TRUE(std::filesystem::exists(brazil)) << "the video stays on disk";
+    ASSERT_EQ(Wall().Count(0), 2);
+    EXPECT_EQ(PathAt(0, 1), casablanca);
+    ASSERT_TRUE(WaitFor([&] { return Shown() == "Casablanca"; }))
+        << "the item in the deleted one's place is shown";
+    EXPECT_EQ(Wall().CurrentItem(), std::make_optional(std::make_pair(0, 1)));
+
+    // Deleting the last item leaves nothing selected and the panel empty.
+    window.Commands().Dispatch(wall_menu::kDelete);
+    ASSERT_EQ(Wall().Count(0), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(Wall().CurrentItem(), std::nullopt);
+    EXPECT_EQ(window.Store().AllRows().size(), 1u);
+}
+
+TEST_F(WallCommandsTest, DeletingASearchResultRemovesItsLibraryTwin) {
+    window.ListLibrary("Brazil", ListingMode::kSearch);
+    ASSERT_EQ(Wall().Count(1), 1);
+    ASSERT_TRUE(Wall().SetCurrentItem(1, 0));
+    window.Commands().Dispatch(wall_menu::kDelete);
+    EXPECT_EQ(Wall().Count(1), 0);
+    EXPECT_EQ(Wall().Count(0), 2);
+    EXPECT_EQ(Wall().FindItem(0, brazil), -1);
+    EXPECT_EQ(window.Store().GetItem(brazil, "Path"), "");
+}
+
+TEST_F(WallCommandsTest, DownloadInfoOpensTheEditorForTheCurrentFilm) {
+    // Without a current item the editor does not open; with one it gets the film's path.
+    std::vector<std::string> opened;
+    WallCommands commands(window, Wall(), window.DetailPanel(), window.Store(), notifier,
+                          [&](const std::string& path) { opened.push_back(path); });
+    commands.Dispatch(wall_menu::kDownloadInfo);
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 2));
+    commands.Dispatch(wall_menu::kDownloadInfo);
+    EXPECT_THAT(opened, ElementsAre(casablanca));
+}
+
+TEST_F(WallCommandsTest, CleanUpRemovesMissingFilmsAndTheirThumbnailsButKeepsCachedNfos) {
+    const FileData gone = LookupSidecars(brazil);
+    const auto cachedNfo = NfoCachePath(brazil);
+    test::WriteFile(gone.dwSmallImg, "jpeg");
+    test::WriteFile(cachedNfo, "<movie/>");
+    std::filesystem::remove(brazil);
+    QTest::mouseClick(Button(main_id::kCleanUpButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Wall().Count(0) == 2; }));
+    EXPECT_EQ(window.Store().AllRows().size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(gone.dwSmallImg));
+    EXPECT_TRUE(std::filesystem::exists(cachedNfo));
+}
+
+// The keys that reach the window: Enter plays, F2 renames, Delete deletes, Esc goes back,
+// Ctrl+F goes to the search box.
+TEST_F(WallCommandsTest, KeyboardShortcutsRunTheCommands) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* sink = FindElement(&window, main_id::kFocusSink);
+    sink->setFocus();
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 0));
+
+    QTest::keyClick(sink, Qt::Key_Return);
+    EXPECT_THAT(launcher.calls, ElementsAre("open|" + alien));
+
+    QTest::keyClick(sink, Qt::Key_F2);
+    EXPECT_TRUE(Wall().IsRenaming());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    sink->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return !Wall().IsRenaming(); }));
+
+    QTest::keyClick(sink, Qt::Key_Delete);
+    EXPECT_EQ(Wall().Count(0), 2);
+    EXPECT_EQ(window.Store().GetItem(alien, "Path"), "");
+
+    window.ListLibrary("Casablanca", ListingMode::kSearch);
+    ASSERT_TRUE(Wall().IsGroupExpanded(1));
+    sink->setFocus();
+    QTest::keyClick(sink, Qt::Key_Escape);
+    EXPECT_TRUE(Wall().IsGroupExpanded(0)) << "Esc leaves the search results";
+
+    QTest::keyClick(sink, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(window.SearchBox().Field()->hasFocus());
+    // Typed into the search box, Enter searches and plays nothing.
+    launcher.calls.clear();
+    QTest::keyClicks(window.SearchBox().Field(), "Brazil");
+    QTest::keyClick(window.SearchBox().Field(), Qt::Key_Return);
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(Wall().Count(1), 1);
+}
+
+}  // namespace
+}  // namespace cineshelf
