@@ -1,0 +1,40 @@
+// The INFO text parser and the display formatters on arbitrary texts. The input, cut at
+// newlines, also gives the eight probe values: their INFO text must parse back to them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_files.h"
+#include "library/split_text.h"
+#include "metadata/media_probe.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace cineshelf;
+    const std::string_view text = fuzz::AsText(data, size);
+
+    const InfoData info = ParseInfoText(text);
+    (void)FormatFileSize(info.dwFize);
+    (void)FormatFrameRate(info.dwFPS);
+    (void)ShortContainerName(info.dwVideoFormat);
+    (void)FormatFileSize(text);
+    (void)FormatFrameRate(text);
+
+    const auto lines = SplitText(text, "\n");
+    MediaValues values;
+    for (std::size_t i = 0; i < 8 && i < lines.size(); ++i) {
+        if (lines[i].find(',') != std::string::npos) {
+            return 0;  // the probe library never reports a comma in these values
+        }
+        values.values[i] = lines[i];
+    }
+    const InfoData back = ParseInfoText(BuildInfoText(values));
+    FUZZ_CHECK(back.dwFize == values.values[2]);
+    FUZZ_CHECK(back.dwVideoFormat == values.values[3]);
+    FUZZ_CHECK(back.dwFPS == values.values[4]);
+    FUZZ_CHECK(back.dwRatio == values.values[5]);
+    FUZZ_CHECK(back.dwAudioFormat == values.values[6]);
+    FUZZ_CHECK(back.dwBitRate.find_first_of(" /") == std::string::npos);
+    FUZZ_CHECK(back.dwBitRate.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
+    return 0;
+}
