@@ -1,6 +1,7 @@
 // CineShelf: the desktop program.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
                                    QStringLiteral("MS"), QStringLiteral("1500"));
     options.addOption(screenshot);
     options.addOption(delay);
+    options.addPositionalArgument(
+        QStringLiteral("路径"), QStringLiteral("启动后导入这些视频文件或文件夹 (如同拖放到窗口上)"),
+        QStringLiteral("[路径...]"));
     options.process(app);
 
     QString error;
@@ -48,6 +52,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.show();
+    if (const QStringList paths = options.positionalArguments(); !paths.isEmpty()) {
+        QStringList absolute;
+        for (const QString& path : paths) absolute << QFileInfo(path).absoluteFilePath();
+        window.ImportPaths(absolute);
+    }
     if (options.isSet(screenshot)) {
         QTimer::singleShot(options.value(delay).toInt(), &window, [&] {
             window.grab().save(options.value(screenshot));
