@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QStringList>
 
 namespace cineshelf {
@@ -19,6 +22,36 @@ QString RunDialog(QFileDialog& dialog) {
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : QDir::cleanPath(chosen.first());
 }
+
+// Folders (to walk through) and executable files; everything else is hidden.
+class ExecutableFilter : public QSortFilterProxyModel {
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+};
+
+// A typed-in name bypasses the list's filter: a plain file that cannot be run is refused and
+// the dialog stays open. Folders still open and missing files get the dialog's own message.
+class ProgramDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty()) {
+            const QFileInfo info(chosen.first());
+            if (info.isFile() && !info.isExecutable()) return;
+        }
+        QFileDialog::accept();
+    }
+};
 
 }  // namespace
 
@@ -43,6 +76,18 @@ QString DialogPickers::PickVideoFile(QWidget* owner, const QString& patterns) {
     QFileDialog dialog(owner, QString::fromUtf8(kVideoPickerTitle), QDir::homePath());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(VideoFilter(patterns));
+    return RunDialog(dialog);
+}
+
+QString DialogPickers::PickProgram(QWidget* owner) {
+    // Players are usually installed there; the user can walk anywhere from it.
+    const QString start = QFileInfo(QStringLiteral("/usr/bin")).isDir() ? QStringLiteral("/usr/bin")
+                                                                        : QDir::homePath();
+    ProgramDialog dialog(owner, QString::fromUtf8(kProgramPickerTitle), start);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);  // the filter model needs Qt's dialog
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf8(kProgramFilter));
+    dialog.setProxyModel(new ExecutableFilter(&dialog));
     return RunDialog(dialog);
 }
 

@@ -126,6 +126,47 @@ TEST_F(PickerDialogTest, FolderPickerShowsFilesButAcceptsOnlyAFolder) {
     EXPECT_FALSE(acceptedFile);
 }
 
+TEST_F(PickerDialogTest, ProgramPickerListsAndAcceptsOnlyPrograms) {
+    const auto player = dir.path() / "player";
+    test::WriteFile(player, "#!/bin/sh\n");
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    QStringList listed;
+    bool acceptedPlainFile = true;
+    AnswerNextDialog(
+        [&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("选择播放器程序"));
+            EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+            dialog.setDirectory(Native(dir.path()));
+            // Only the program and the folder are listed: no videos, no text file.
+            auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (view != nullptr) {
+                (void)QTest::qWaitFor(
+                    [&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 5000);
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                    listed.append(
+                        view->model()->index(row, 0, view->rootIndex()).data().toString());
+                }
+            }
+            Choose(dialog, Native(dir.path() / "notes.txt"));  // typed in: refused
+            acceptedPlainFile = !dialog.isVisible();
+            Choose(dialog, Native(player));
+        },
+        &seen);
+    EXPECT_EQ(pickers.PickProgram(nullptr), Native(player));
+    EXPECT_TRUE(seen);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("player"), QStringLiteral("电影")}));
+    EXPECT_FALSE(acceptedPlainFile);
+}
+
+TEST_F(PickerDialogTest, ProgramPickerCancelGivesAnEmptyPath) {
+    AnswerNextDialog([](QFileDialog& dialog) { dialog.reject(); }, &seen);
+    EXPECT_TRUE(pickers.PickProgram(nullptr).isEmpty());
+    EXPECT_TRUE(seen);
+}
+
 class FakePickers : public Pickers {
   public:
     QString PickFolder(QWidget*) override { return QStringLiteral("/films"); }
@@ -139,6 +180,8 @@ TEST(AppPickersTest, TestsCanAnswerInsteadOfTheDialogs) {
     EXPECT_EQ(AppPickers().PickFolder(nullptr), QStringLiteral("/films"));
     EXPECT_EQ(AppPickers().PickVideoFile(nullptr, QStringLiteral("*.mp4")),
               QStringLiteral("*.mp4"));
+    // A replacement that does not offer the program picker answers as a cancel.
+    EXPECT_TRUE(AppPickers().PickProgram(nullptr).isEmpty());
     SetAppPickers(nullptr);
     EXPECT_NE(dynamic_cast<DialogPickers*>(&AppPickers()), nullptr);
 }
