@@ -1,0 +1,858 @@
+#include "settings_ui/set_form.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "library/password.h"
+#include "library/settings.h"
+#include "platform/element_id.h"
+#include "settings_ui/set_form_ids.h"
+#include "style/button_style.h"
+#include "style/pickers.h"
+#include "style/scroll_bar.h"
+#include "style/theme.h"
+#include "views/image_list.h"
+#include "views/poster_look.h"
+
+namespace cineshelf {
+namespace {
+
+constexpr QSize kWindowSize{700, 540};
+constexpr int kHeaderHeight = 44;
+constexpr int kNavigationWidth = 132;
+constexpr int kFolderRowHeight = 22;
+// The password fields hold at most this many characters.
+constexpr int kPasswordMaxLength = 259;
+
+const QColor kHintText{255, 255, 255, 110};
+const QColor kBorder{255, 255, 255, 25};
+
+// Folder rows keep the path's own bytes: a name that is not valid UTF-8 is saved unchanged.
+constexpr int kPathBytesRole = Qt::UserRole;
+
+// Folder rows of one fixed height.
+class FolderRowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kFolderRowHeight};
+    }
+};
+
+// The window's own title bar: dragging it moves the window.
+class Header : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+            window()->windowHandle()->startSystemMove();
+            event->accept();
+            return;
+        }
+        QWidget::mousePressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), theme::kPanelBackground);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), kBorder);
+    }
+};
+
+// The navigation column's background.
+class NavigationColumn : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), theme::kPanelBackground);
+        painter.fillRect(QRect(width() - 1, 0, 1, height()), kBorder);
+    }
+};
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+// Characters (code points) of a UTF-8 text, as the settings file counts them.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+bool HasLineBreak(const QString& text) {
+    return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028)) ||
+           text.contains(QChar(0x2029));
+}
+
+// A filter field is one ";"-separated list on one line of the settings file: a pasted line
+// break separates two entries.
+QString FilterText(const QPlainTextEdit* edit) {
+    QString text = edit->toPlainText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(";"));
+    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(0x2028), QChar(0x2029)}) {
+        text.replace(lineBreak, u';');
+    }
+    return text;
+}
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QColor& colour = theme::kText,
+                  qreal pointSize = theme::kUiFontPointSize, QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::UiFont(pointSize, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* MakeHint(const QString& text, QWidget* parent) {
+    QLabel* hint = MakeLabel(text, parent, kHintText);
+    hint->setWordWrap(true);
+    return hint;
+}
+
+QLabel* MakePageTitle(const QString& text, QWidget* parent) {
+    return MakeLabel(text, parent, theme::WithAlpha(Qt::white, 235), 12, QFont::DemiBold);
+}
+
+// A button on the program's text-button pictures; a plain button when they are missing.
+QPushButton* MakeTextButton(QWidget* parent, int id, const QString& text,
+                            const QString& icon = {}) {
+    auto* button = new QPushButton(parent);
+    SetElementId(button, id);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    if (!StyleTextButton(button, icon, text)) button->setText(text);
+    button->setMinimumSize(icon.isEmpty() ? 72 : 84, 28);
+    return button;
+}
+
+QRadioButton* MakeOption(QWidget* parent, QButtonGroup* group, int id, const QString& text) {
+    auto* option = new QRadioButton(text, parent);
+    SetElementId(option, id);
+    option->setFocusPolicy(Qt::NoFocus);
+    option->setCursor(Qt::PointingHandCursor);
+    // The palette's indicator hardly shows on the dark background: a light ring, and the
+    // accent colour when checked.
+    option->setStyleSheet(
+        QStringLiteral("QRadioButton { spacing: 7px; }"
+                       "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 7px;"
+                       " border: 1px solid rgba(255, 255, 255, 110); background: transparent; }"
+                       "QRadioButton::indicator:hover { border-color: rgba(255, 255, 255, 190); }"
+                       "QRadioButton::indicator:checked { width: 6px; height: 6px;"
+                       " border: 4px solid rgb(64, 158, 255); background: white; }"));
+    group->addButton(option, id);
+    return option;
+}
+
+QPlainTextEdit* MakeFilterEdit(QWidget* parent, int id, int lines) {
+    auto* edit = new QPlainTextEdit(parent);
+    SetElementId(edit, id);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setTabChangesFocus(true);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StyleScrollBar(edit);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 14);
+    return edit;
+}
+
+QGridLayout* MakeForm() {
+    auto* form = new QGridLayout();
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(16);
+    form->setVerticalSpacing(12);
+    form->setColumnMinimumWidth(0, 72);
+    form->setColumnStretch(1, 1);
+    return form;
+}
+
+QVBoxLayout* MakePageLayout(QWidget* page, const QString& title) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(MakePageTitle(title, page));
+    return layout;
+}
+
+// Labels in the first column sit level with the first line of their control.
+void AddFormRow(QGridLayout* form, int row, QWidget* label, QWidget* control) {
+    form->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
+    form->addWidget(control, row, 1);
+}
+
+void AddFormRow(QGridLayout* form, int row, QWidget* label, QLayout* controls) {
+    form->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    form->addLayout(controls, row, 1);
+}
+
+void Check(QButtonGroup* group, int id) {
+    if (QAbstractButton* button = group->button(id)) button->setChecked(true);
+}
+
+// The checked option's setting text, or nothing when no option is checked.
+std::optional<std::string_view> CheckedText(
+    const QButtonGroup* group, std::initializer_list<std::pair<int, std::string_view>> texts) {
+    const int id = group->checkedId();
+    for (const auto& [option, text] : texts) {
+        if (option == id) return text;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void MessageBoxSetFormNotifier::Show(QWidget* owner, const QString& text, const QString& caption) {
+    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
+}
+
+int SliderPosition(std::string_view stored, int fallback, int maximum) {
+    while (!stored.empty() && (stored.front() == ' ' || stored.front() == '\t')) {
+        stored.remove_prefix(1);
+    }
+    while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\t')) {
+        stored.remove_suffix(1);
+    }
+    if (!stored.empty() && stored.front() == '+') stored.remove_prefix(1);
+    double value = 0;
+    const char* end = stored.data() + stored.size();
+    const auto [stop, error] = std::from_chars(stored.data(), end, value);
+    double position = fallback;
+    if (!stored.empty() && error == std::errc() && stop == end && std::isfinite(value)) {
+        position = std::round(value);
+    }
+    return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(maximum)));
+}
+
+SetForm::SetForm(QWidget* mainWindow, XImageList& wall, int page, SetFormNotifier* notifier)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
+      mainWindow_(mainWindow),
+      wall_(wall),
+      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxSetFormNotifier>() : nullptr),
+      notifier_(notifier == nullptr ? ownNotifier_.get() : notifier) {
+    setWindowTitle(QStringLiteral("设置"));
+    setModal(true);
+    setFixedSize(kWindowSize);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
+    outer->addWidget(BuildHeader());
+
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(BuildNavigation());
+
+    auto* right = new QVBoxLayout();
+    right->setContentsMargins(28, 20, 28, 16);
+    right->setSpacing(12);
+    pages_ = new QStackedWidget(this);
+    for (QWidget* built : {BuildLibraryPage(), BuildPosterPage(), BuildPlayPage(),
+                           BuildSecurityPage(), BuildAboutPage()}) {
+        pages_->addWidget(built);
+    }
+    right->addWidget(pages_, 1);
+    auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(0, 0, 0, 0);
+    footer->addWidget(
+        MakeHint(QStringLiteral("海报墙的外观改动会立即预览;按“保存”后写入设置。"), this), 1);
+    QPushButton* save = MakeTextButton(this, set_id::kSaveButton, QStringLiteral("保存"));
+    save->setMinimumWidth(96);
+    footer->addWidget(save);
+    right->addLayout(footer);
+    body->addLayout(right, 1);
+    outer->addLayout(body, 1);
+
+    LoadValues();
+    ConnectHandlers();
+    ShowPage(page == 2 ? set_id::kPosterButton : set_id::kLibraryButton);
+}
+
+SetForm::~SetForm() = default;
+
+QWidget* SetForm::BuildHeader() {
+    auto* header = new Header(this);
+    header->setFixedHeight(kHeaderHeight);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 0, 10, 0);
+    QLabel* title = MakeLabel(QStringLiteral("设置"), header, theme::kText, 11, QFont::DemiBold);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(title);
+    row->addStretch(1);
+    auto* close = new QToolButton(header);
+    SetElementId(close, set_id::kCloseButton);
+    close->setFixedSize(28, 28);
+    StyleImageButton(close, QStringLiteral("SysBtn\\设置关闭.png"),
+                     QStringLiteral("SysBtn\\设置关闭.png"), QStringLiteral("关闭"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget* SetForm::BuildNavigation() {
+    auto* column = new NavigationColumn(this);
+    column->setFixedWidth(kNavigationWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 12, 1, 12);
+    layout->setSpacing(2);
+    navigation_ = new QButtonGroup(this);
+    navigation_->setExclusive(true);
+    const std::pair<int, const char*> entries[] = {{set_id::kLibraryButton, "媒体库"},
+                                                   {set_id::kPosterButton, "海报墙"},
+                                                   {set_id::kPlayButton, "播放"},
+                                                   {set_id::kSecurityButton, "安全"},
+                                                   {set_id::kAboutButton, "关于"}};
+    for (const auto& [id, text] : entries) {
+        auto* button = new QPushButton(QString::fromUtf8(text), column);
+        SetElementId(button, id);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedHeight(38);
+        button->setFont(theme::UiFont(10));
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { color: rgba(255, 255, 255, 150); background: transparent;"
+            " border: none; text-align: left; padding-left: 24px; }"
+            "QPushButton:hover { color: rgba(255, 255, 255, 220);"
+            " background: rgba(255, 255, 255, 12); }"
+            "QPushButton:checked { color: rgba(255, 255, 255, 255);"
+            " background: rgba(255, 255, 255, 22); border-left: 3px solid rgb(64, 158, 255);"
+            " padding-left: 21px; }"));
+        navigation_->addButton(button, id);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* SetForm::BuildLibraryPage() {
+    auto* page = new QWidget(this);
+    SetElementId(page, set_id::kLibraryPage);
+    QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("媒体库"));
+    QGridLayout* form = MakeForm();
+
+    formats_ = MakeFilterEdit(page, set_id::kFormatEdit, 3);
+    noFolders_ = MakeFilterEdit(page, set_id::kNoFoldersEdit, 2);
+    noText_ = MakeFilterEdit(page, set_id::kNoTextEdit, 2);
+    for (QPlainTextEdit* edit : {formats_, noFolders_, noText_}) edit->installEventFilter(this);
+    AddFormRow(form, 0, MakeLabel(QStringLiteral("视频格式"), page), formats_);
+    AddFormRow(form, 1, MakeLabel(QStringLiteral("排除文件夹"), page), noFolders_);
+    AddFormRow(form, 2, MakeLabel(QStringLiteral("忽略关键字"), page), noText_);
+
+    auto* defaultsRow = new QHBoxLayout();
+    defaultsRow->addWidget(MakeHint(QStringLiteral("多项之间用英文分号“;”分隔。"), page), 1);
+    defaultsRow->addWidget(
+        MakeTextButton(page, set_id::kDefaultsButton, QStringLiteral("恢复默认")));
+    form->addLayout(defaultsRow, 3, 1);
+
+    folders_ = new QListWidget(page);
+    SetElementId(folders_, set_id::kFolderList);
+    folders_->setSelectionMode(QAbstractItemView::SingleSelection);
+    folders_->setUniformItemSizes(true);
+    folders_->setItemDelegate(new FolderRowDelegate(folders_));
+    folders_->setTextElideMode(Qt::ElideMiddle);
+    folders_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StyleScrollBar(folders_);
+    auto* folderButtons = new QVBoxLayout();
+    folderButtons->setSpacing(8);
+    folderButtons->addWidget(MakeTextButton(page, set_id::kAddFolderButton, QStringLiteral("添加"),
+                                            QStringLiteral("SysBtn\\ADD.png")));
+    folderButtons->addWidget(
+        MakeTextButton(page, set_id::kRemoveFolderButton, QStringLiteral("移除")));
+    folderButtons->addWidget(
+        MakeTextButton(page, set_id::kRemoveAllFoldersButton, QStringLiteral("全部移除")));
+    folderButtons->addStretch(1);
+    auto* folderRow = new QHBoxLayout();
+    folderRow->setSpacing(10);
+    folderRow->addWidget(folders_, 1);
+    folderRow->addLayout(folderButtons);
+    form->addWidget(MakeLabel(QStringLiteral("媒体库文件夹"), page), 4, 0,
+                    Qt::AlignLeft | Qt::AlignTop);
+    form->addLayout(folderRow, 4, 1);
+    form->setRowStretch(4, 1);
+
+    layout->addLayout(form, 1);
+    return page;
+}
+
+QWidget* SetForm::BuildPosterPage() {
+    auto* page = new QWidget(this);
+    SetElementId(page, set_id::kPosterPage);
+    QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("海报墙"));
+    QGridLayout* form = MakeForm();
+    form->setVerticalSpacing(16);
+
+    auto optionRow = [page](QButtonGroup* group,
+                            std::initializer_list<std::pair<int, const char*>> options) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(24);
+        for (const auto& [id, text] : options) {
+            row->addWidget(MakeOption(page, group, id, QString::fromUtf8(text)));
+        }
+        row->addStretch(1);
+        return row;
+    };
+    auto sliderRow = [page](int id, int maximum, QSlider*& slider) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(12);
+        slider = new QSlider(Qt::Horizontal, page);
+        SetElementId(slider, id);
+        slider->setRange(0, maximum);
+        slider->setFocusPolicy(Qt::NoFocus);
+        slider->setCursor(Qt::PointingHandCursor);
+        QLabel* value = MakeLabel(QStringLiteral("0 px"), page);
+        value->setFixedWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("000 px")));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(slider, &QSlider::valueChanged, value,
+                [value](int position) { value->setText(QStringLiteral("%1 px").arg(position)); });
+        row->addWidget(slider, 1);
+        row->addWidget(value);
+        return row;
+    };
+
+    titleChoice_ = new QButtonGroup(this);
+    alignment_ = new QButtonGroup(this);
+    subtitle_ = new QButtonGroup(this);
+    int row = 0;
+    AddFormRow(form, row++, MakeLabel(QStringLiteral("标题样式"), page),
+               optionRow(titleChoice_, {{set_id::kTitleChoice1, "样式一"},
+                                        {set_id::kTitleChoice2, "样式二"},
+                                        {set_id::kTitleChoice3, "样式三"}}));
+    AddFormRow(form, row++, MakeLabel(QStringLiteral("海报圆角"), page),
+               sliderRow(set_id::kRadiusSlider, kRadiusMaximum, radius_));
+    AddFormRow(form, row++, MakeLabel(QStringLiteral("横向间隔"), page),
+               sliderRow(set_id::kColumnSpaceSlider, kColumnSpaceMaximum, columnSpace_));
+    AddFormRow(form, row++, MakeLabel(QStringLiteral("纵向间隔"), page),
+               sliderRow(set_id::kRowSpaceSlider, kRowSpaceMaximum, rowSpace_));
+    AddFormRow(form, row++, MakeLabel(QStringLiteral("标题对齐"), page),
+               optionRow(alignment_, {{set_id::kAlignLeft, "左对齐"},
+                                      {set_id::kAlignCentre, "居中"},
+                                      {set_id::kAlignRight, "右对齐"}}));
+    AddFormRow(form, row++, MakeLabel(QStringLiteral("副标题"), page),
+               optionRow(subtitle_, {{set_id::kSubtitleFullDate, "年月日"},
+                                     {set_id::kSubtitleYear, "仅年份"},
+                                     {set_id::kSubtitleNone, "不显示"}}));
+
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* SetForm::BuildPlayPage() {
+    auto* page = new QWidget(this);
+    SetElementId(page, set_id::kPlayPage);
+    QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("播放"));
+    QGridLayout* form = MakeForm();
+
+    player_ = new QLineEdit(page);
+    SetElementId(player_, set_id::kPlayerEdit);
+    player_->setMaxLength(static_cast<int>(kMaxSettingLength));
+    player_->setPlaceholderText(QStringLiteral("未设置:使用系统默认程序"));
+    player_->setMinimumHeight(28);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    row->addWidget(player_, 1);
+    row->addWidget(MakeTextButton(page, set_id::kPickPlayerButton, QStringLiteral("选择…")));
+    row->addWidget(MakeTextButton(page, set_id::kClearPlayerButton, QStringLiteral("清除")));
+    AddFormRow(form, 0, MakeLabel(QStringLiteral("外部播放器"), page), row);
+    form->addWidget(
+        MakeHint(
+            QStringLiteral("播放影片时用这个程序打开影片文件;留空则用系统为该文件关联的程序。"),
+            page),
+        1, 1);
+
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* SetForm::BuildSecurityPage() {
+    auto* page = new QWidget(this);
+    SetElementId(page, set_id::kSecurityPage);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    passwordHeading_ = MakePageTitle(QString(), page);
+    SetElementId(passwordHeading_, set_id::kPasswordHeading);
+    layout->addWidget(passwordHeading_);
+
+    QGridLayout* form = MakeForm();
+    auto passwordEdit = [page](int id) {
+        auto* edit = new QLineEdit(page);
+        SetElementId(edit, id);
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(kPasswordMaxLength);
+        edit->setMinimumHeight(28);
+        return edit;
+    };
+    password_ = passwordEdit(set_id::kPasswordEdit);
+    passwordRepeat_ = passwordEdit(set_id::kPasswordRepeatEdit);
+    form->addWidget(MakeLabel(QStringLiteral("新密码"), page), 0, 0, Qt::AlignVCenter);
+    form->addWidget(password_, 0, 1);
+    form->addWidget(MakeLabel(QStringLiteral("确认密码"), page), 1, 0, Qt::AlignVCenter);
+    form->addWidget(passwordRepeat_, 1, 1);
+    form->addWidget(
+        MakeHint(QStringLiteral("两次输入相同的密码,保存后生效;两栏都留空则不改动现有密码。"),
+                 page),
+        2, 1);
+
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* SetForm::BuildAboutPage() {
+    auto* page = new QWidget(this);
+    SetElementId(page, set_id::kAboutPage);
+    QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("关于"));
+    layout->addSpacing(24);
+    layout->addWidget(MakeLabel(QStringLiteral("CineShelf"), page, theme::WithAlpha(Qt::white, 240),
+                                20, QFont::DemiBold),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(MakeLabel(QStringLiteral("个人影片库管理"), page, kHintText, 10), 0,
+                      Qt::AlignHCenter);
+    auto* versionRow = new QHBoxLayout();
+    versionRow->addStretch(1);
+    versionRow->addWidget(MakeLabel(QStringLiteral("版本"), page, kHintText));
+    QLabel* version = MakeLabel(QString::fromUtf8(kSetFormVersion), page);
+    SetElementId(version, set_id::kVersionText);
+    versionRow->addWidget(version);
+    versionRow->addStretch(1);
+    layout->addSpacing(8);
+    layout->addLayout(versionRow);
+    layout->addStretch(1);
+    return page;
+}
+
+void SetForm::LoadValues() {
+    // The sliders, the folder list and the heading show the settings in memory; the fields
+    // and options show what the file holds.
+    const IniConfigData settings = GetSettings();
+    radius_->setValue(SliderPosition(
+        settings.dwSmallimg_Range, PosterCornerRadius(settings.dwSmallimg_Range), kRadiusMaximum));
+    columnSpace_->setValue(
+        SliderPosition(settings.dwHspacer, PosterSpacing(settings.dwHspacer), kColumnSpaceMaximum));
+    rowSpace_->setValue(
+        SliderPosition(settings.dwVspacer, PosterSpacing(settings.dwVspacer), kRowSpaceMaximum));
+
+    const std::string title = ReadSetting(ini::kPoster, ini::kTitle);
+    if (title.empty() || title == "1") {
+        Check(titleChoice_, set_id::kTitleChoice1);
+    } else if (title == "2") {
+        Check(titleChoice_, set_id::kTitleChoice2);
+    } else if (title == "3") {
+        Check(titleChoice_, set_id::kTitleChoice3);
+    }
+    const std::string align = ReadSetting(ini::kPoster, ini::kTitleAlign, "左");
+    if (align == "左") Check(alignment_, set_id::kAlignLeft);
+    if (align == "中") Check(alignment_, set_id::kAlignCentre);
+    if (align == "右") Check(alignment_, set_id::kAlignRight);
+    const std::string mode = ReadSetting(ini::kPoster, ini::kTitleMode, kSubtitleFullDate);
+    if (mode == kSubtitleFullDate) Check(subtitle_, set_id::kSubtitleFullDate);
+    if (mode == kSubtitleYear) Check(subtitle_, set_id::kSubtitleYear);
+    if (mode == kSubtitleNone) Check(subtitle_, set_id::kSubtitleNone);
+
+    // Without the key the field shows the patterns the scan uses then: an empty field saved as
+    // it is would make every later scan find no video at all.
+    formats_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats)));
+    noFolders_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kNoFolders)));
+    noText_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kNoText)));
+
+    for (const std::string& folder : settings.dwDirList) {
+        const QByteArray bytes = QByteArray::fromStdString(folder);
+        auto* row = new QListWidgetItem(QFile::decodeName(bytes), folders_);
+        row->setData(kPathBytesRole, bytes);
+    }
+
+    playerBytes_ = ReadSetting(ini::kPlay, ini::kPlayer);
+    player_->setText(QFile::decodeName(QByteArray::fromStdString(playerBytes_)));
+    playerShown_ = player_->text();
+
+    passwordHeading_->setText(settings.dwPassword.empty() ? QStringLiteral("创建管理员密码")
+                                                          : QStringLiteral("修改管理员密码"));
+}
+
+void SetForm::ConnectHandlers() {
+    // Connected after the initial selections: opening the window leaves the wall as it is.
+    connect(navigation_, &QButtonGroup::idClicked, this, &SetForm::ShowPage);
+    for (QSlider* slider : {radius_, columnSpace_, rowSpace_}) {
+        const int id = slider == radius_        ? set_id::kRadiusSlider
+                       : slider == columnSpace_ ? set_id::kColumnSpaceSlider
+                                                : set_id::kRowSpaceSlider;
+        connect(slider, &QSlider::valueChanged, this,
+                [this, id](int position) { SliderMoved(id, position); });
+    }
+    for (QButtonGroup* group : {alignment_, subtitle_}) {
+        connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+            if (checked) OptionChecked(id);
+        });
+    }
+    auto onClick = [this](int id, auto handler) {
+        if (auto* button = FindElementAs<QAbstractButton>(this, id)) {
+            connect(button, &QAbstractButton::clicked, this, handler);
+        }
+    };
+    onClick(set_id::kAddFolderButton, [this] { AddFolder(); });
+    onClick(set_id::kRemoveFolderButton, [this] { RemoveSelectedFolder(); });
+    onClick(set_id::kRemoveAllFoldersButton, [this] { folders_->clear(); });
+    onClick(set_id::kPickPlayerButton, [this] { PickPlayer(); });
+    onClick(set_id::kClearPlayerButton, [this] { player_->clear(); });
+    onClick(set_id::kDefaultsButton, [this] { RestoreFilterDefaults(); });
+    onClick(set_id::kSaveButton, [this] { Save(); });
+}
+
+void SetForm::ShowPage(int navigationId) {
+    const std::pair<int, int> pages[] = {{set_id::kLibraryButton, set_id::kLibraryPage},
+                                         {set_id::kPosterButton, set_id::kPosterPage},
+                                         {set_id::kPlayButton, set_id::kPlayPage},
+                                         {set_id::kSecurityButton, set_id::kSecurityPage},
+                                         {set_id::kAboutButton, set_id::kAboutPage}};
+    for (const auto& [button, page] : pages) {
+        if (button != navigationId) continue;
+        if (QAbstractButton* navigation = navigation_->button(button)) navigation->setChecked(true);
+        if (QWidget* shown = FindElement(this, page)) pages_->setCurrentWidget(shown);
+    }
+}
+
+void SetForm::SliderMoved(int id, int position) {
+    if (id == set_id::kRadiusSlider) {
+        ChangeSettings([position](IniConfigData& settings) {
+            settings.dwSmallimg_Range = std::to_string(position);
+        });
+    } else if (id == set_id::kColumnSpaceSlider) {
+        wall_.SetColumnSpace(position);
+    } else if (id == set_id::kRowSpaceSlider) {
+        wall_.SetRowSpace(position);
+        wall_.SetGroupHeight(-position);
+    }
+    wall_.RefreshData();
+    wall_.Redraw();
+}
+
+void SetForm::OptionChecked(int id) {
+    std::string_view align;
+    std::string_view mode;
+    switch (id) {
+        case set_id::kAlignLeft:
+            align = "左";
+            break;
+        case set_id::kAlignCentre:
+            align = "中";
+            break;
+        case set_id::kAlignRight:
+            align = "右";
+            break;
+        case set_id::kSubtitleFullDate:
+            mode = kSubtitleFullDate;
+            break;
+        case set_id::kSubtitleYear:
+            mode = kSubtitleYear;
+            break;
+        case set_id::kSubtitleNone:
+            mode = kSubtitleNone;
+            break;
+        default:
+            return;
+    }
+    std::string currentMode;
+    ChangeSettings([&](IniConfigData& settings) {
+        if (!align.empty()) settings.dwTitleAlign = std::string(align);
+        if (!mode.empty()) settings.dwTitleMode = std::string(mode);
+        currentMode = settings.dwTitleMode;
+    });
+    const QSize size = PosterItemSize(currentMode);
+    wall_.SetItemSize(size.width(), size.height());
+    wall_.RefreshData();
+    wall_.Redraw();
+}
+
+void SetForm::AddFolder() {
+    const QString folder = AppPickers().PickFolder(this);
+    if (folder.isEmpty()) return;
+    // "|" joins the folders in the settings file and a line break would end the value: such
+    // a path could not come back as the same folder.
+    if (folder.contains(u'|') || HasLineBreak(folder)) {
+        Notify(QStringLiteral("文件夹路径中含有“|”或换行符,无法加入媒体库:\n%1").arg(folder),
+               QStringLiteral("提示"));
+        return;
+    }
+    auto* row = new QListWidgetItem(folder, folders_);
+    row->setData(kPathBytesRole, QFile::encodeName(folder));
+}
+
+void SetForm::RemoveSelectedFolder() {
+    const QList<QListWidgetItem*> selected = folders_->selectedItems();
+    if (selected.isEmpty()) return;
+    delete selected.first();
+}
+
+void SetForm::PickPlayer() {
+    const QString program = AppPickers().PickProgram(this);
+    if (!program.isEmpty()) player_->setText(program);
+}
+
+void SetForm::RestoreFilterDefaults() {
+    formats_->setPlainText(Utf8(kDefaultFormats));
+    noFolders_->setPlainText(Utf8(kDefaultNoFolders));
+    noText_->setPlainText(Utf8(kDefaultNoText));
+}
+
+bool SetForm::Save() {
+    const QString password = password_->text();
+    if (password != passwordRepeat_->text()) {
+        Notify(QStringLiteral("请重新输入密码"), QStringLiteral("密码错误"));
+        return false;
+    }
+    // Characters beyond code 254 do not survive the scrambler: such a password could never
+    // be entered again.
+    for (const QChar character : password) {
+        if (character.unicode() < 1 || character.unicode() > 254) {
+            Notify(QStringLiteral("密码只能使用英文字母、数字和常用符号,请重新输入密码"),
+                   QStringLiteral("密码错误"));
+            return false;
+        }
+    }
+
+    std::string folderList;
+    for (int row = 0; row < folders_->count(); ++row) {
+        if (row > 0) folderList += '|';
+        folderList += folders_->item(row)->data(kPathBytesRole).toByteArray().toStdString();
+    }
+    const QString playerText = player_->text();
+    if (HasLineBreak(playerText)) {
+        Notify(QStringLiteral("播放器路径中不能含有换行符。"), QStringLiteral("提示"));
+        return false;
+    }
+    // The player path keeps the bytes it was read with unless it was changed here.
+    const std::string player =
+        playerText == playerShown_ ? playerBytes_ : QFile::encodeName(playerText).toStdString();
+
+    struct Value {
+        std::string_view section;
+        std::string_view key;
+        std::string text;
+        const char* name;
+    };
+    std::vector<Value> values;
+    values.push_back({ini::kFilter, ini::kFormat, Utf8(FilterText(formats_)), "视频格式"});
+    values.push_back({ini::kFilter, ini::kNoFolders, Utf8(FilterText(noFolders_)), "排除文件夹"});
+    values.push_back({ini::kFilter, ini::kNoText, Utf8(FilterText(noText_)), "忽略关键字"});
+    if (auto title = CheckedText(titleChoice_, {{set_id::kTitleChoice1, "1"},
+                                                {set_id::kTitleChoice2, "2"},
+                                                {set_id::kTitleChoice3, "3"}})) {
+        values.push_back({ini::kPoster, ini::kTitle, std::string(*title), "标题样式"});
+    }
+    if (auto align = CheckedText(alignment_, {{set_id::kAlignLeft, "左"},
+                                              {set_id::kAlignCentre, "中"},
+                                              {set_id::kAlignRight, "右"}})) {
+        values.push_back({ini::kPoster, ini::kTitleAlign, std::string(*align), "标题对齐"});
+    }
+    if (auto mode = CheckedText(subtitle_, {{set_id::kSubtitleFullDate, kSubtitleFullDate},
+                                            {set_id::kSubtitleYear, kSubtitleYear},
+                                            {set_id::kSubtitleNone, kSubtitleNone}})) {
+        values.push_back({ini::kPoster, ini::kTitleMode, std::string(*mode), "副标题"});
+    }
+    values.push_back({ini::kPoster, ini::kRadius, std::to_string(radius_->value()), "海报圆角"});
+    values.push_back(
+        {ini::kPoster, ini::kHspacer, std::to_string(columnSpace_->value()), "横向间隔"});
+    values.push_back({ini::kPoster, ini::kVspacer, std::to_string(rowSpace_->value()), "纵向间隔"});
+    values.push_back({ini::kFilter, ini::kDirList, folderList, "媒体库文件夹"});
+    values.push_back({ini::kPlay, ini::kPlayer, player, "外部播放器"});
+
+    // A longer value would come back cut: refuse it before anything is written.
+    for (const Value& value : values) {
+        if (CharacterCount(value.text) > kMaxSettingLength) {
+            Notify(QStringLiteral("“%1”的内容超过%2个字符,无法保存。")
+                       .arg(QString::fromUtf8(value.name))
+                       .arg(kMaxSettingLength),
+                   QStringLiteral("提示"));
+            return false;
+        }
+    }
+
+    try {
+        if (!password.isEmpty()) {
+            WriteSetting(ini::kSecurity, ini::kPassword,
+                         ScramblePassword(Utf8(password), kPasswordKey));
+        }
+        for (const Value& value : values) WriteSetting(value.section, value.key, value.text);
+    } catch (const std::exception& error) {
+        // The window stays open with everything the user entered.
+        Notify(QStringLiteral("设置保存失败:%1").arg(QString::fromUtf8(error.what())),
+               QStringLiteral("提示"));
+        return false;
+    }
+
+    LoadSettings();
+    wall_.RefreshData();
+    wall_.Redraw();
+    accept();
+    return true;
+}
+
+void SetForm::Notify(const QString& text, const QString& caption) {
+    notifier_->Show(this, text, caption);
+}
+
+void SetForm::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::kWindowBackground);
+    painter.setPen(kBorder);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool SetForm::eventFilter(QObject* watched, QEvent* event) {
+    // The filter fields wrap long lists but hold one line: Enter adds no line break.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == formats_ || watched == noFolders_ || watched == noText_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page) {
+    SetForm form(mainWindow, wall, page);
+    return form.exec();
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QSlider;
+class QStackedWidget;
+
+namespace cineshelf {
+
+class XImageList;
+
+// The notices the settings window shows (a message box with an OK button), behind an
+// interface so tests see them without a modal dialog.
+class SetFormNotifier {
+  public:
+    virtual ~SetFormNotifier() = default;
+    virtual void Show(QWidget* owner, const QString& text, const QString& caption) = 0;
+};
+
+class MessageBoxSetFormNotifier : public SetFormNotifier {
+  public:
+    void Show(QWidget* owner, const QString& text, const QString& caption) override;
+};
+
+// The version shown on the about page.
+inline constexpr char kSetFormVersion[] = "1.0.2.1  2022/12/25";
+
+// Slider ranges: corner radius, horizontal and vertical gap.
+inline constexpr int kRadiusMaximum = 20;
+inline constexpr int kColumnSpaceMaximum = 70;
+inline constexpr int kRowSpaceMaximum = 50;
+
+// Where a slider starts for a stored number: a decimal number (blanks around it, a fraction
+// allowed) is rounded to the nearest whole number and clamped to 0..maximum; a text that is
+// no number at all gives `fallback` (what the wall itself uses for it), also clamped.
+int SliderPosition(std::string_view stored, int fallback, int maximum);
+
+// The settings window: a modal dialog over the main window in which every setting is edited.
+// The poster-wall look is previewed on `wall` while it is open; the settings file is written
+// only by the save button, which then reloads the settings and closes the window.
+// Constructing it builds and fills it; exec() (ShowSetForm) runs it.
+class SetForm : public QDialog {
+    Q_OBJECT
+  public:
+    // Page 2 opens on the poster-wall page, any other page on the library page. `notifier`
+    // shows the message boxes (a QMessageBox when null); it must outlive the window.
+    SetForm(QWidget* mainWindow, XImageList& wall, int page = 1,
+            SetFormNotifier* notifier = nullptr);
+    ~SetForm() override;
+
+    // The save button: checks the password pair and the values, writes every setting, reloads
+    // the settings and closes the window. False, with a message box and the window still
+    // open, when the passwords differ or a value cannot be saved.
+    bool Save();
+    // The defaults button: the default texts into the three filter fields; nothing is written.
+    void RestoreFilterDefaults();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* BuildHeader();
+    QWidget* BuildNavigation();
+    QWidget* BuildLibraryPage();
+    QWidget* BuildPosterPage();
+    QWidget* BuildPlayPage();
+    QWidget* BuildSecurityPage();
+    QWidget* BuildAboutPage();
+    void LoadValues();
+    void ConnectHandlers();
+    void ShowPage(int navigationId);
+
+    void SliderMoved(int id, int position);
+    void OptionChecked(int id);
+    void AddFolder();
+    void RemoveSelectedFolder();
+    void PickPlayer();
+
+    void Notify(const QString& text, const QString& caption);
+
+    QPointer<QWidget> mainWindow_;
+    XImageList& wall_;
+    std::unique_ptr<SetFormNotifier> ownNotifier_;
+    SetFormNotifier* notifier_;
+
+    QStackedWidget* pages_ = nullptr;
+    QButtonGroup* navigation_ = nullptr;
+    QButtonGroup* titleChoice_ = nullptr;
+    QButtonGroup* alignment_ = nullptr;
+    QButtonGroup* subtitle_ = nullptr;
+    QPlainTextEdit* formats_ = nullptr;
+    QPlainTextEdit* noFolders_ = nullptr;
+    QPlainTextEdit* noText_ = nullptr;
+    QListWidget* folders_ = nullptr;
+    QSlider* radius_ = nullptr;
+    QSlider* columnSpace_ = nullptr;
+    QSlider* rowSpace_ = nullptr;
+    QLineEdit* player_ = nullptr;
+    std::string playerBytes_;  // the player path as read from the file
+    QString playerShown_;      // and as the field first showed it
+    QLabel* passwordHeading_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* passwordRepeat_ = nullptr;
+};
+
+// Builds the settings window over `mainWindow`, opened on `page` (1 the library page, 2 the
+// poster-wall page), and runs it modally. QDialog::Accepted when the settings were saved,
+// QDialog::Rejected when the window was closed without saving.
+int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page);
+
+}  // namespace cineshelf

@@ -1,0 +1,57 @@
+#pragma once
+
+// Element ids of the settings window. Tests find the elements by them (FindElement in
+// platform/element_id.h).
+namespace cineshelf::set_id {
+
+inline constexpr int kCloseButton = 1;
+inline constexpr int kVersionText = 33;
+inline constexpr int kSaveButton = 98;
+inline constexpr int kDefaultsButton = 99;
+
+// Navigation buttons and the pages they show, in order.
+inline constexpr int kLibraryButton = 100;
+inline constexpr int kPosterButton = 200;
+inline constexpr int kPlayButton = 300;
+inline constexpr int kSecurityButton = 900;
+inline constexpr int kAboutButton = 110;
+inline constexpr int kLibraryPage = 1001;
+inline constexpr int kPosterPage = 1002;
+inline constexpr int kPlayPage = 1003;
+inline constexpr int kSecurityPage = 1009;
+inline constexpr int kAboutPage = 1010;
+
+// Library page: the three filter fields and the library folders.
+inline constexpr int kFormatEdit = 101;
+inline constexpr int kNoFoldersEdit = 102;
+inline constexpr int kNoTextEdit = 103;
+inline constexpr int kFolderList = 104;
+inline constexpr int kAddFolderButton = 105;
+inline constexpr int kRemoveFolderButton = 106;
+inline constexpr int kRemoveAllFoldersButton = 107;
+
+// Poster wall page.
+inline constexpr int kTitleChoice1 = 201;
+inline constexpr int kTitleChoice2 = 202;
+inline constexpr int kTitleChoice3 = 203;
+inline constexpr int kRadiusSlider = 204;
+inline constexpr int kColumnSpaceSlider = 205;
+inline constexpr int kRowSpaceSlider = 206;
+inline constexpr int kAlignLeft = 207;
+inline constexpr int kAlignCentre = 208;
+inline constexpr int kAlignRight = 209;
+inline constexpr int kSubtitleFullDate = 210;
+inline constexpr int kSubtitleYear = 211;
+inline constexpr int kSubtitleNone = 212;
+
+// Playback page.
+inline constexpr int kPlayerEdit = 301;
+inline constexpr int kPickPlayerButton = 302;
+inline constexpr int kClearPlayerButton = 303;
+
+// Security page.
+inline constexpr int kPasswordHeading = 901;
+inline constexpr int kPasswordEdit = 902;
+inline constexpr int kPasswordRepeatEdit = 903;
+
+}  // namespace cineshelf::set_id

@@ -1,0 +1,634 @@
+#include "settings_ui/set_form.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/password.h"
+#include "library/settings.h"
+#include "platform/element_id.h"
+#include "settings_ui/set_form_ids.h"
+#include "style/pickers.h"
+#include "support/temp_home.h"
+#include "views/image_list_fixture.h"
+#include "views/poster_delegate.h"
+
+namespace cineshelf {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class RecordingNotifier : public SetFormNotifier {
+  public:
+    void Show(QWidget*, const QString& text, const QString& caption) override {
+        notices.push_back((caption + ":" + text).toStdString());
+    }
+    std::vector<std::string> notices;
+};
+
+// Answers the pickers with what the test set; an empty answer is a cancel.
+class AnsweringPickers : public Pickers {
+  public:
+    QString PickFolder(QWidget*) override {
+        ++folderCalls;
+        return folder;
+    }
+    QString PickVideoFile(QWidget*, const QString&) override { return {}; }
+    QString PickProgram(QWidget*) override {
+        ++programCalls;
+        return program;
+    }
+    QString folder;
+    QString program;
+    int folderCalls = 0;
+    int programCalls = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A main window with the wall, in a program folder without a settings file (see WallFixture).
+class SetFormTest : public test::WallFixture {
+  protected:
+    void SetUp() override {
+        test::WallFixture::SetUp();
+        SetAppPickers(&pickers);
+    }
+    void TearDown() override { SetAppPickers(nullptr); }
+
+    SetForm& Open(int page = 1) {
+        form = std::make_unique<SetForm>(&window, wall, page, &notifier);
+        form->show();
+        return *form;
+    }
+
+    template <typename T>
+    T* Element(int id) {
+        T* element = FindElementAs<T>(form.get(), id);
+        EXPECT_NE(element, nullptr) << "element " << id;
+        return element;
+    }
+    void Click(int id) { Element<QAbstractButton>(id)->click(); }
+    bool Checked(int id) { return Element<QAbstractButton>(id)->isChecked(); }
+    QString Text(int id) {
+        if (auto* text = FindElementAs<QPlainTextEdit>(form.get(), id)) return text->toPlainText();
+        if (auto* line = FindElementAs<QLineEdit>(form.get(), id)) return line->text();
+        if (auto* label = FindElementAs<QLabel>(form.get(), id)) return label->text();
+        ADD_FAILURE() << "no text element " << id;
+        return {};
+    }
+    void SetText(int id, const QString& text) {
+        if (auto* field = FindElementAs<QPlainTextEdit>(form.get(), id)) {
+            field->setPlainText(text);
+        } else {
+            Element<QLineEdit>(id)->setText(text);
+        }
+    }
+    int Slider(int id) { return Element<QSlider>(id)->value(); }
+    QStringList Folders() {
+        QStringList rows;
+        auto* list = Element<QListWidget>(set_id::kFolderList);
+        for (int row = 0; row < list->count(); ++row) rows.append(list->item(row)->text());
+        return rows;
+    }
+    QWidget* CurrentPage() {
+        auto* pages = form->findChild<QStackedWidget*>();
+        return pages == nullptr ? nullptr : pages->currentWidget();
+    }
+    bool SettingsFileExists() { return std::filesystem::exists(SettingsFilePath()); }
+    std::string SettingsFile() { return test::ReadFile(SettingsFilePath()); }
+
+    RecordingNotifier notifier;
+    AnsweringPickers pickers;
+    std::unique_ptr<SetForm> form;
+};
+
+TEST_F(SetFormTest, WithoutASettingsFileShowsTheDefaults) {
+    Open();
+    // The patterns the scan uses, not an empty field that would save "no video at all".
+    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), GetSettings().dwFormat);
+    EXPECT_THAT(Text(set_id::kFormatEdit).toStdString(), StartsWith("*.wmv;*.asf;"));
+    EXPECT_TRUE(Text(set_id::kNoFoldersEdit).isEmpty());
+    EXPECT_TRUE(Text(set_id::kNoTextEdit).isEmpty());
+    EXPECT_TRUE(Text(set_id::kPlayerEdit).isEmpty());
+    EXPECT_TRUE(Folders().isEmpty());
+
+    EXPECT_TRUE(Checked(set_id::kTitleChoice1));
+    EXPECT_TRUE(Checked(set_id::kAlignLeft));
+    EXPECT_TRUE(Checked(set_id::kSubtitleFullDate));
+    EXPECT_EQ(Slider(set_id::kRadiusSlider), 8);
+    EXPECT_EQ(Slider(set_id::kColumnSpaceSlider), 12);
+    EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 12);
+    EXPECT_EQ(Element<QSlider>(set_id::kRadiusSlider)->maximum(), 20);
+    EXPECT_EQ(Element<QSlider>(set_id::kColumnSpaceSlider)->maximum(), 70);
+    EXPECT_EQ(Element<QSlider>(set_id::kRowSpaceSlider)->maximum(), 50);
+
+    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("创建管理员密码"));
+    EXPECT_EQ(Element<QLineEdit>(set_id::kPasswordEdit)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Element<QLineEdit>(set_id::kPasswordRepeatEdit)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Text(set_id::kVersionText), QStringLiteral("1.0.2.1  2022/12/25"));
+    EXPECT_EQ(CurrentPage(), FindElement(form.get(), set_id::kLibraryPage));
+    EXPECT_TRUE(Checked(set_id::kLibraryButton));
+
+    // Opening previews nothing: the wall stays centred with its full-date items.
+    EXPECT_EQ(GetSettings().dwTitleAlign, "中");
+    EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
+    EXPECT_TRUE(notifier.notices.empty());
+    EXPECT_FALSE(SettingsFileExists());
+}
+
+TEST_F(SetFormTest, FieldsAndOptionsShowTheFileSlidersAndFoldersShowMemory) {
+    test::WriteFile(SettingsFilePath(),
+                    "[过滤]\n读取格式=\n不包含=sample\n忽略关键字=1080P;x264\n媒体库=/a|/b\n"
+                    "[海报设置]\n圆角=15\n横向间隔=3.6\n纵向间隔=99\n"
+                    "[播放设置]\n播放器=/usr/bin/mpv\n");
+    LoadSettings();
+    // The file changes after the load: the fields follow the file, sliders and folders memory.
+    WriteSetting(ini::kPoster, ini::kRadius, "2");
+    WriteSetting(ini::kFilter, ini::kDirList, "/c");
+    Open();
+    EXPECT_TRUE(Text(set_id::kFormatEdit).isEmpty());  // present but empty: shown as it is
+    EXPECT_EQ(Text(set_id::kNoFoldersEdit), QStringLiteral("sample"));
+    EXPECT_EQ(Text(set_id::kNoTextEdit), QStringLiteral("1080P;x264"));
+    EXPECT_EQ(Text(set_id::kPlayerEdit), QStringLiteral("/usr/bin/mpv"));
+    EXPECT_EQ(Slider(set_id::kRadiusSlider), 15);
+    EXPECT_EQ(Slider(set_id::kColumnSpaceSlider), 4);
+    EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 50);
+    EXPECT_EQ(Folders(), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
+}
+
+struct OptionCase {
+    const char* key;
+    const char* value;  // nullptr: the key is missing
+    std::optional<int> checked;
+    std::vector<int> group;
+};
+
+class SetFormOptionTest : public SetFormTest, public testing::WithParamInterface<OptionCase> {};
+
+TEST_P(SetFormOptionTest, SelectsTheOptionOfTheStoredValue) {
+    const OptionCase& option = GetParam();
+    if (option.value != nullptr) WriteSetting(ini::kPoster, option.key, option.value);
+    Open();
+    for (int id : option.group) {
+        EXPECT_EQ(Checked(id), option.checked == id)
+            << option.key << "=" << option.value << " " << id;
+    }
+}
+
+const std::vector<int> kTitles{set_id::kTitleChoice1, set_id::kTitleChoice2, set_id::kTitleChoice3};
+const std::vector<int> kAligns{set_id::kAlignLeft, set_id::kAlignCentre, set_id::kAlignRight};
+const std::vector<int> kModes{set_id::kSubtitleFullDate, set_id::kSubtitleYear,
+                              set_id::kSubtitleNone};
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredValues, SetFormOptionTest,
+    testing::Values(OptionCase{"标题", nullptr, set_id::kTitleChoice1, kTitles},
+                    OptionCase{"标题", "", set_id::kTitleChoice1, kTitles},
+                    OptionCase{"标题", "1", set_id::kTitleChoice1, kTitles},
+                    OptionCase{"标题", "2", set_id::kTitleChoice2, kTitles},
+                    OptionCase{"标题", "3", set_id::kTitleChoice3, kTitles},
+                    OptionCase{"标题", "4", std::nullopt, kTitles},
+                    OptionCase{"标题对齐", nullptr, set_id::kAlignLeft, kAligns},
+                    OptionCase{"标题对齐", "中", set_id::kAlignCentre, kAligns},
+                    OptionCase{"标题对齐", "右", set_id::kAlignRight, kAligns},
+                    OptionCase{"标题对齐", "", std::nullopt, kAligns},
+                    OptionCase{"副标题", nullptr, set_id::kSubtitleFullDate, kModes},
+                    OptionCase{"副标题", "年", set_id::kSubtitleYear, kModes},
+                    OptionCase{"副标题", "不显示", set_id::kSubtitleNone, kModes},
+                    OptionCase{"副标题", "月", std::nullopt, kModes}));
+
+struct SliderCase {
+    const char* stored;
+    int fallback;
+    int maximum;
+    int position;
+};
+
+class SliderPositionTest : public testing::TestWithParam<SliderCase> {};
+
+TEST_P(SliderPositionTest, RoundsAndClamps) {
+    EXPECT_EQ(SliderPosition(GetParam().stored, GetParam().fallback, GetParam().maximum),
+              GetParam().position)
+        << GetParam().stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredNumbers, SliderPositionTest,
+                         testing::Values(SliderCase{"8", 0, 20, 8}, SliderCase{" 12 ", 12, 70, 12},
+                                         SliderCase{"+5", 12, 70, 5}, SliderCase{"8.4", 0, 20, 8},
+                                         SliderCase{"8.5", 0, 20, 9}, SliderCase{"1e1", 12, 50, 10},
+                                         SliderCase{"-3", 12, 50, 0}, SliderCase{"71", 12, 70, 70},
+                                         SliderCase{"1e300", 12, 70, 70},
+                                         SliderCase{"", 12, 70, 12}, SliderCase{"abc", 0, 20, 0},
+                                         SliderCase{"12px", 12, 50, 12},
+                                         SliderCase{"nan", 12, 50, 12},
+                                         SliderCase{"inf", 12, 50, 12}));
+
+TEST_F(SetFormTest, SlidersPreviewOnTheWallAtOnce) {
+    ASSERT_EQ(wall.GroupHeight(), -12);
+    Open();
+    Element<QSlider>(set_id::kRowSpaceSlider)->setValue(10);
+    EXPECT_EQ(wall.View()->RowSpace(), 10);
+    EXPECT_EQ(wall.GroupHeight(), -10);
+    EXPECT_EQ(wall.View()->ColumnSpace(), 12);
+
+    Element<QSlider>(set_id::kColumnSpaceSlider)->setValue(30);
+    EXPECT_EQ(wall.View()->ColumnSpace(), 30);
+    EXPECT_EQ(wall.View()->RowSpace(), 10);
+
+    Element<QSlider>(set_id::kRadiusSlider)->setValue(15);
+    EXPECT_EQ(GetSettings().dwSmallimg_Range, "15");
+    EXPECT_EQ(wall.View()->Delegate().Look().radius, 15);  // refreshed from the settings
+
+    EXPECT_FALSE(SettingsFileExists());
+}
+
+TEST_F(SetFormTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChange) {
+    Open();
+    Click(set_id::kSubtitleNone);
+    EXPECT_EQ(GetSettings().dwTitleMode, "不显示");
+    EXPECT_EQ(wall.ItemSize(), QSize(180, 290));
+
+    Click(set_id::kAlignRight);
+    EXPECT_EQ(GetSettings().dwTitleAlign, "右");
+    EXPECT_EQ(wall.ItemSize(), QSize(180, 290));
+    EXPECT_EQ(wall.View()->Delegate().Look().titleAlign, Qt::AlignRight);
+
+    Click(set_id::kSubtitleYear);
+    EXPECT_EQ(GetSettings().dwTitleMode, "年");
+    EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
+
+    // The title choice has no live effect.
+    Click(set_id::kTitleChoice3);
+    EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
+
+    // Closing without saving keeps the preview in memory and writes nothing.
+    form->reject();
+    EXPECT_EQ(GetSettings().dwTitleAlign, "右");
+    EXPECT_FALSE(SettingsFileExists());
+}
+
+TEST_F(SetFormTest, DifferentPasswordsWriteNothingAndKeepTheWindow) {
+    Open();
+    SetText(set_id::kFormatEdit, QStringLiteral("*.mkv"));
+    SetText(set_id::kPasswordEdit, QStringLiteral("abc"));
+    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("abd"));
+    EXPECT_FALSE(form->Save());
+    EXPECT_THAT(notifier.notices, ElementsAre("密码错误:请重新输入密码"));
+    EXPECT_FALSE(SettingsFileExists());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Text(set_id::kFormatEdit), QStringLiteral("*.mkv"));
+}
+
+TEST_F(SetFormTest, BothPasswordsEmptyKeepTheStoredOne) {
+    const std::string stored = ScramblePassword("secret", kPasswordKey);
+    WriteSetting(ini::kSecurity, ini::kPassword, stored);
+    LoadSettings();
+    Open();
+    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(ReadSetting(ini::kSecurity, ini::kPassword), stored);
+    Open();
+    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
+}
+
+TEST_F(SetFormTest, MatchingPasswordsAreStoredScrambled) {
+    Open();
+    SetText(set_id::kPasswordEdit, QStringLiteral("Pa55 word!"));
+    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("Pa55 word!"));
+    EXPECT_TRUE(form->Save());
+    const std::string stored = ReadSetting(ini::kSecurity, ini::kPassword);
+    EXPECT_EQ(stored.size(), 2u + 2u * 10u);
+    EXPECT_EQ(UnscramblePassword(stored, kPasswordKey), "Pa55 word!");
+    EXPECT_EQ(GetSettings().dwPassword, stored);
+    Open();
+    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
+}
+
+TEST_F(SetFormTest, APasswordTheScramblerCannotKeepIsRefused) {
+    Open();
+    SetText(set_id::kPasswordEdit, QStringLiteral("密码"));
+    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("密码"));
+    EXPECT_FALSE(form->Save());
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_THAT(notifier.notices[0], StartsWith("密码错误:"));
+    EXPECT_FALSE(SettingsFileExists());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(SetFormTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
+    Open();
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(SettingsFile(),
+              "[过滤]\n"
+              "读取格式=*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;"
+              "*.avi;*.dat;*.mkv;*.flv;*.vob;*;*.bdmv\n"
+              "不包含=\n"
+              "忽略关键字=\n"
+              "媒体库=\n"
+              "[海报设置]\n"
+              "标题=1\n"
+              "标题对齐=左\n"
+              "副标题=年月日\n"
+              "圆角=8\n"
+              "横向间隔=12\n"
+              "纵向间隔=12\n"
+              "[播放设置]\n"
+              "播放器=\n");
+    // Reloaded: the alignment the window showed is now the wall's.
+    EXPECT_EQ(GetSettings().dwTitleAlign, "左");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+TEST_F(SetFormTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
+    Open();
+    SetText(set_id::kFormatEdit, QStringLiteral("*.mkv;*.mp4"));
+    SetText(set_id::kNoFoldersEdit, QStringLiteral("extras"));
+    SetText(set_id::kNoTextEdit, QStringLiteral("1080P"));
+    Click(set_id::kTitleChoice2);
+    Click(set_id::kAlignCentre);
+    Click(set_id::kSubtitleYear);
+    Element<QSlider>(set_id::kRadiusSlider)->setValue(5);
+    Element<QSlider>(set_id::kColumnSpaceSlider)->setValue(20);
+    Element<QSlider>(set_id::kRowSpaceSlider)->setValue(30);
+    pickers.folder = QStringLiteral("/films/影片");
+    Click(set_id::kAddFolderButton);
+    pickers.folder = QStringLiteral("/films/b");
+    Click(set_id::kAddFolderButton);
+    pickers.folder = QStringLiteral("/films/影片");
+    Click(set_id::kAddFolderButton);  // no duplicate check
+    pickers.program = QStringLiteral("/usr/bin/mpv");
+    Click(set_id::kPickPlayerButton);
+    SetText(set_id::kPasswordEdit, QStringLiteral("pw"));
+    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("pw"));
+    EXPECT_TRUE(form->Save());
+
+    const IniConfigData saved = GetSettings();
+    EXPECT_EQ(saved.dwFormat, "*.mkv;*.mp4");
+    EXPECT_EQ(saved.dwNoFolders, "extras");
+    EXPECT_EQ(saved.dwNoText, "1080P");
+    EXPECT_EQ(saved.dwTitleAlign, "中");
+    EXPECT_EQ(saved.dwTitleMode, "年");
+    EXPECT_EQ(saved.dwSmallimg_Range, "5");
+    EXPECT_EQ(saved.dwHspacer, "20");
+    EXPECT_EQ(saved.dwVspacer, "30");
+    EXPECT_THAT(saved.dwDirList, ElementsAre("/films/影片", "/films/b", "/films/影片"));
+    EXPECT_EQ(saved.dwPlayerPath, "/usr/bin/mpv");
+    EXPECT_EQ(UnscramblePassword(saved.dwPassword, kPasswordKey), "pw");
+
+    // Written in the window's order: the password first, the folders after the poster keys.
+    const std::vector<std::string> lines = Lines(SettingsFile());
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[0], "[安全设置]");
+    EXPECT_THAT(lines[1], StartsWith("密码="));
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 2, lines.end()),
+                ElementsAre("[过滤]", "读取格式=*.mkv;*.mp4", "不包含=extras", "忽略关键字=1080P",
+                            "媒体库=/films/影片|/films/b|/films/影片", "[海报设置]", "标题=2",
+                            "标题对齐=中", "副标题=年", "圆角=5", "横向间隔=20", "纵向间隔=30",
+                            "[播放设置]", "播放器=/usr/bin/mpv"));
+
+    // Opened again, the window shows what was saved.
+    Open();
+    EXPECT_TRUE(Checked(set_id::kTitleChoice2));
+    EXPECT_TRUE(Checked(set_id::kAlignCentre));
+    EXPECT_TRUE(Checked(set_id::kSubtitleYear));
+    EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 30);
+    EXPECT_EQ(Folders().size(), 3);
+}
+
+TEST_F(SetFormTest, DefaultsButtonFillsTheFiltersButWritesNothing) {
+    const std::string before = "[过滤]\n读取格式=*.mkv\n";
+    test::WriteFile(SettingsFilePath(), before);
+    Open();
+    Click(set_id::kDefaultsButton);
+    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), kDefaultFormats);  // with its blank
+    EXPECT_EQ(Text(set_id::kNoFoldersEdit).toStdString(), kDefaultNoFolders);
+    EXPECT_EQ(Text(set_id::kNoTextEdit).toStdString(), kDefaultNoText);
+    Click(set_id::kCloseButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_EQ(SettingsFile(), before);
+}
+
+TEST_F(SetFormTest, FolderButtonsAddRemoveAndClear) {
+    Open();
+    pickers.folder.clear();  // cancelled
+    Click(set_id::kAddFolderButton);
+    EXPECT_EQ(pickers.folderCalls, 1);
+    EXPECT_TRUE(Folders().isEmpty());
+
+    for (const char* folder : {"/a", "/b", "/c"}) {
+        pickers.folder = QString::fromUtf8(folder);
+        Click(set_id::kAddFolderButton);
+    }
+    auto* list = Element<QListWidget>(set_id::kFolderList);
+    list->clearSelection();
+    Click(set_id::kRemoveFolderButton);  // nothing selected: nothing removed
+    EXPECT_EQ(Folders().size(), 3);
+    list->setCurrentRow(1);
+    Click(set_id::kRemoveFolderButton);
+    EXPECT_EQ(Folders(), (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
+    Click(set_id::kRemoveAllFoldersButton);
+    EXPECT_TRUE(Folders().isEmpty());
+    EXPECT_TRUE(notifier.notices.empty());
+}
+
+TEST_F(SetFormTest, AFolderThatCannotBeStoredIsRefused) {
+    Open();
+    for (const char* folder : {"/films/a|b", "/films/two\nlines"}) {
+        pickers.folder = QString::fromUtf8(folder);
+        Click(set_id::kAddFolderButton);
+    }
+    EXPECT_TRUE(Folders().isEmpty());
+    ASSERT_EQ(notifier.notices.size(), 2u);
+    EXPECT_THAT(notifier.notices[0], StartsWith("提示:"));
+}
+
+TEST_F(SetFormTest, FolderNamesThatAreNotUtf8KeepTheirBytes) {
+    const std::string odd = home.path().string() + "/caf\xE9|/ok";  // Latin-1 byte in a name
+    WriteSetting(ini::kFilter, ini::kDirList, odd);
+    LoadSettings();
+    Open();
+    EXPECT_EQ(Folders().size(), 2);
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kDirList), odd);
+}
+
+TEST_F(SetFormTest, PlayerButtonsPickAndClear) {
+    WriteSetting(ini::kPlay, ini::kPlayer, "/opt/old");
+    Open();
+    pickers.program.clear();  // cancelled: the field keeps its text
+    Click(set_id::kPickPlayerButton);
+    EXPECT_EQ(pickers.programCalls, 1);
+    EXPECT_EQ(Text(set_id::kPlayerEdit), QStringLiteral("/opt/old"));
+    pickers.program = QStringLiteral("/usr/bin/vlc");
+    Click(set_id::kPickPlayerButton);
+    EXPECT_EQ(Text(set_id::kPlayerEdit), QStringLiteral("/usr/bin/vlc"));
+    Click(set_id::kClearPlayerButton);
+    EXPECT_TRUE(Text(set_id::kPlayerEdit).isEmpty());
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(GetSettings().dwPlayerPath, "");
+    EXPECT_THAT(SettingsFile(), HasSubstr("播放器=\n"));
+}
+
+TEST_F(SetFormTest, FilterFieldsStayOneLine) {
+    Open();
+    auto* formats = Element<QPlainTextEdit>(set_id::kFormatEdit);
+    formats->setPlainText(QStringLiteral("*.mkv"));
+    formats->setFocus();
+    formats->moveCursor(QTextCursor::End);
+    QTest::keyClick(formats, Qt::Key_Return);
+    QTest::keyClicks(formats, QStringLiteral(";*.avi"));
+    EXPECT_EQ(formats->toPlainText(), QStringLiteral("*.mkv;*.avi"));
+    // A pasted line break separates two entries.
+    SetText(set_id::kNoTextEdit, QStringLiteral("1080P\n720P\r\nx264"));
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kFormat), "*.mkv;*.avi");
+    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kNoText), "1080P;720P;x264");
+}
+
+TEST_F(SetFormTest, AValueTooLongToReadBackIsNotSaved) {
+    Open();
+    const QString longFolder = QStringLiteral("/") + QString(1100, u'f');
+    pickers.folder = longFolder;
+    Click(set_id::kAddFolderButton);
+    Click(set_id::kAddFolderButton);
+    EXPECT_FALSE(form->Save());
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_THAT(notifier.notices[0], HasSubstr("2047"));
+    EXPECT_FALSE(SettingsFileExists());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(SetFormTest, AFailedWriteIsShownAndTheInputKept) {
+    // A folder where the settings file should be: the file cannot be replaced.
+    std::filesystem::create_directories(SettingsFilePath());
+    Open();
+    SetText(set_id::kFormatEdit, QStringLiteral("*.mkv"));
+    Click(set_id::kAlignRight);
+    EXPECT_FALSE(form->Save());
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_THAT(notifier.notices[0], StartsWith("提示:"));
+    EXPECT_THAT(notifier.notices[0], HasSubstr("Unable to write to"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Text(set_id::kFormatEdit), QStringLiteral("*.mkv"));
+    EXPECT_TRUE(Checked(set_id::kAlignRight));
+}
+
+struct PageCase {
+    int button;
+    int page;
+};
+
+class SetFormPageTest : public SetFormTest, public testing::WithParamInterface<PageCase> {};
+
+TEST_P(SetFormPageTest, EachNavigationButtonShowsItsPage) {
+    Open();
+    Click(GetParam().button);
+    EXPECT_EQ(CurrentPage(), FindElement(form.get(), GetParam().page));
+    EXPECT_TRUE(FindElement(form.get(), GetParam().page)->isVisible());
+    for (int other : {set_id::kLibraryButton, set_id::kPosterButton, set_id::kPlayButton,
+                      set_id::kSecurityButton, set_id::kAboutButton}) {
+        EXPECT_EQ(Checked(other), other == GetParam().button) << other;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, SetFormPageTest,
+                         testing::Values(PageCase{set_id::kLibraryButton, set_id::kLibraryPage},
+                                         PageCase{set_id::kPosterButton, set_id::kPosterPage},
+                                         PageCase{set_id::kPlayButton, set_id::kPlayPage},
+                                         PageCase{set_id::kSecurityButton, set_id::kSecurityPage},
+                                         PageCase{set_id::kAboutButton, set_id::kAboutPage}));
+
+TEST_F(SetFormTest, PageTwoOpensOnThePosterWallPage) {
+    Open(2);
+    EXPECT_EQ(CurrentPage(), FindElement(form.get(), set_id::kPosterPage));
+    EXPECT_TRUE(Checked(set_id::kPosterButton));
+    EXPECT_FALSE(Checked(set_id::kLibraryButton));
+    EXPECT_FALSE(FindElement(form.get(), set_id::kLibraryPage)->isVisible());
+}
+
+TEST_F(SetFormTest, TheWindowIsAFramelessModalChildOfTheMainWindow) {
+    Open();
+    EXPECT_EQ(form->parentWidget(), &window);
+    EXPECT_TRUE(form->isModal());
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(Element<QAbstractButton>(set_id::kCloseButton)->toolTip(), QStringLiteral("关闭"));
+}
+
+// Runs `act` on the settings window once ShowSetForm has it up.
+void WhenTheWindowIsUp(std::function<void(QWidget&)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* modal = qobject_cast<SetForm*>(QApplication::activeModalWidget());
+        if (modal == nullptr) {
+            WhenTheWindowIsUp(act);
+            return;
+        }
+        act(*modal);
+    });
+}
+
+TEST_F(SetFormTest, ShowSetFormRunsTheWindowUntilItCloses) {
+    bool sawPosterPage = false;
+    WhenTheWindowIsUp([&](QWidget& shown) {
+        sawPosterPage = FindElementAs<QAbstractButton>(&shown, set_id::kPosterButton)->isChecked();
+        FindElementAs<QAbstractButton>(&shown, set_id::kCloseButton)->click();
+    });
+    EXPECT_EQ(ShowSetForm(&window, wall, 2), QDialog::Rejected);
+    EXPECT_TRUE(sawPosterPage);
+    EXPECT_FALSE(SettingsFileExists());
+
+    WhenTheWindowIsUp([](QWidget& shown) {
+        FindElementAs<QAbstractButton>(&shown, set_id::kSaveButton)->click();
+    });
+    EXPECT_EQ(ShowSetForm(&window, wall, 1), QDialog::Accepted);
+    EXPECT_TRUE(SettingsFileExists());
+}
+
+// Renders every page to $CINESHELF_SHOT_DIR/settings-page-<n>.png for a look at the layout.
+TEST_F(SetFormTest, Screenshots) {
+    const char* folder = std::getenv("CINESHELF_SHOT_DIR");
+    if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "CINESHELF_SHOT_DIR not set";
+    WriteSetting(ini::kFilter, ini::kDirList, "/srv/films/电影|/mnt/media/Movies/Collection 2023");
+    WriteSetting(ini::kPlay, ini::kPlayer, "/usr/bin/mpv");
+    LoadSettings();
+    Open();
+    const int buttons[] = {set_id::kLibraryButton, set_id::kPosterButton, set_id::kPlayButton,
+                           set_id::kSecurityButton, set_id::kAboutButton};
+    for (int n = 0; n < 5; ++n) {
+        Click(buttons[n]);
+        QApplication::processEvents();
+        const QString file =
+            QStringLiteral("%1/settings-page-%2.png").arg(QString::fromUtf8(folder)).arg(n + 1);
+        EXPECT_TRUE(form->grab().save(file)) << file.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace cineshelf
