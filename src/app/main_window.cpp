@@ -29,6 +29,7 @@
 #include "platform/element_id.h"
 #include "platform/messages.h"
 #include "scan/purge.h"
+#include "settings_ui/set_form.h"
 #include "style/button_style.h"
 #include "style/menu_skin.h"
 #include "style/pickers.h"
@@ -275,7 +276,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::OpenSettings(int page) {
-    (void)page;  // the settings window lands next
+    if (shutDown_) return;
+    ShowSetForm(this, wall_, page);
 }
 
 void MainWindow::OpenMetadataEditor(const std::string& videoPath) {

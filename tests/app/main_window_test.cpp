@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <thread>
 
 #include "app/main_window_ids.h"
@@ -149,6 +150,34 @@ TEST_F(MainWindowTest, ClosingWhileAScanRunsStopsItFirst) {
     window.close();
     EXPECT_FALSE(window.Scanner().IsBusy());
     EXPECT_FALSE(window.Store().IsOpen());
+}
+
+// The settings window opens modally on the page asked for: page 1 from the settings button
+// (and Ctrl+,), page 2 from the view options popup.
+TEST_F(MainWindowTest, TheSettingsWindowOpensOnItsPage) {
+    window.InitMainWindow();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<int> pagesShown;
+    const auto closeWhenOpen = [&] {
+        QTimer::singleShot(50, [&] {
+            QWidget* form = QApplication::activeModalWidget();
+            ASSERT_NE(form, nullptr);
+            for (int page : {1001, 1002}) {
+                if (FindElement(form, page)->isVisible()) pagesShown.push_back(page);
+            }
+            form->close();
+        });
+    };
+    closeWhenOpen();
+    QTest::mouseClick(Button(main_id::kSettingsButton), Qt::LeftButton);
+    closeWhenOpen();
+    window.OpenSettings(2);
+    QApplication::setActiveWindow(&window);
+    closeWhenOpen();
+    QTest::keyClick(FindElement(&window, main_id::kFocusSink), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_THAT(pagesShown, ElementsAre(1001, 1002, 1001));
 }
 
 }  // namespace
