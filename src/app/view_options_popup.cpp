@@ -63,7 +63,6 @@ void ApplyViewOption(MainWindow& window, int id, bool on) {
 SetLeftForm::SetLeftForm(MainWindow& window, QWidget* button, std::function<void()> openSettings)
     : QWidget(&window, Qt::Popup | Qt::FramelessWindowHint), window_(window) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("view-options"));
     setStyleSheet(
         QStringLiteral("QCheckBox { color: rgba(255,255,255,220); spacing: 6px; }"
@@ -117,11 +116,11 @@ SetLeftForm::SetLeftForm(MainWindow& window, QWidget* button, std::function<void
 void SetLeftForm::OptionChanged(int id, bool checked) { ApplyViewOption(window_, id, checked); }
 
 void SetLeftForm::paintEvent(QPaintEvent*) {
+    // Square and opaque: a translucent popup shows black corners without a compositor.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), theme::kMenuBody);
     painter.setPen(QColor(255, 255, 255, 30));
-    painter.setBrush(theme::kMenuBody);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 SetLeftForm* OpenViewOptions(MainWindow& window, QWidget* button,
