@@ -77,7 +77,8 @@ int Scan(const ScanOptions& options) {
     if (!announcedProbe) {
         view.FinishProgress();
     }
-    return kExitOk;
+    // The worker has shown why it stopped; what it stored before stays in the library.
+    return scanner.WorkerFailed() ? kExitFailure : kExitOk;
 }
 
 const CommandRegistrar registrar(30, [](CLI::App& app, const CliContext&) -> CommandRunner {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -21,6 +22,11 @@ enum class Durability {
 // temporary file) when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          Durability durability = Durability::kFlushed);
+
+// Removes the temporary files TemporarySibling named in `folder` whose writing process has
+// ended (killed or crashed before it could rename or remove them). Files of running processes
+// and every other file stay. Returns how many were removed.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // Renames a finished temporary file to `target` only when `target` does not exist yet;
 // the temporary file is removed either way. Returns true when `target` now holds it.

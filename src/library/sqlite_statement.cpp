@@ -53,6 +53,12 @@ std::string SqliteStatement::Text(int column) const {
                        static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
-void SqliteStatement::Fail(int code) const { throw SqliteError(code, sqlite3_errmsg(db_), sql_); }
+void SqliteStatement::Fail(int code) const {
+    // SQLite's own text ("database is locked") and the statement mean nothing to the user.
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) {
+        throw StoreBusyError(code);
+    }
+    throw SqliteError(code, sqlite3_errmsg(db_), sql_);
+}
 
 }  // namespace cineshelf

@@ -15,8 +15,25 @@ class SqliteError : public std::runtime_error {
     SqliteError(int code, const std::string& message, std::string_view sql);
     int code() const { return code_; }
 
+  protected:
+    struct Shown {};
+    // An error whose message is `text` as it stands, for the user to read.
+    SqliteError(Shown, int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+
   private:
     int code_;
+};
+
+// What the user reads when another program (the window, a second command line) kept the
+// library database locked for longer than the busy timeout.
+inline constexpr std::string_view kStoreBusyText =
+    "媒体库正被其他程序使用, 这次操作未完成, 请稍后再试";
+
+// The database stayed locked by another connection for longer than the busy timeout. Nothing
+// of the refused statement was written.
+class StoreBusyError : public SqliteError {
+  public:
+    explicit StoreBusyError(int code) : SqliteError(Shown{}, code, std::string(kStoreBusyText)) {}
 };
 
 struct SqliteCloser {

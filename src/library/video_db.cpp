@@ -41,6 +41,18 @@ void Execute(sqlite3* db, std::string_view sql) {
     }
 }
 
+// WAL lets the window read while the command line writes and the other way round. A database
+// in rollback-journal mode that another program is writing to cannot switch now; it is used as
+// it is (with full syncing) and switches at a later opening.
+bool SwitchToWal(sqlite3* db) {
+    try {
+        SqliteStatement statement(db, "PRAGMA journal_mode=WAL");
+        return statement.Step() && statement.Text(0) == "wal";
+    } catch (const StoreBusyError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void VideoDBData::Create() { Create(DataFolder()); }
@@ -72,12 +84,18 @@ void VideoDBData::Create(const std::filesystem::path& dataFolder) {
     try {
         // The first read fails with SQLITE_NOTADB for a file that is not a database;
         // nothing has been written to it at that point.
-        SqliteStatement lookup(raw,
-                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                               "name = 'testTable' COLLATE NOCASE");
-        const bool haveTable = lookup.Step();
-        Execute(raw, "PRAGMA journal_mode=WAL");
-        Execute(raw, "PRAGMA synchronous=NORMAL");
+        bool haveTable = false;
+        {
+            // Finished before the journal mode changes: an open read keeps a database in
+            // rollback-journal mode (as other SQLite tools leave one) from switching to WAL.
+            SqliteStatement lookup(raw,
+                                   "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                   "name = 'testTable' COLLATE NOCASE");
+            haveTable = lookup.Step();
+        }
+        if (SwitchToWal(raw)) {
+            Execute(raw, "PRAGMA synchronous=NORMAL");
+        }
         if (!haveTable) {
             Execute(raw, kCreateTableSql);
         }
@@ -119,7 +137,16 @@ bool VideoDBData::AddItem(std::string_view name, std::string_view path, std::str
         }
     }
     SqliteStatement insert(db, "INSERT INTO testTable(name,Path,Actor,Runtime) VALUES (?,?,?,?)");
-    insert.Bind(1, name).Bind(2, path).Bind(3, actor).Bind(4, runTime).Step();
+    try {
+        insert.Bind(1, name).Bind(2, path).Bind(3, actor).Bind(4, runTime).Step();
+    } catch (const SqliteError&) {
+        // Another program (the window and the command line scanning at once) stored the same
+        // path between the look-up and the insert: stored already, as the look-up would say.
+        if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_UNIQUE) {
+            return false;
+        }
+        throw;
+    }
     return true;
 }
 

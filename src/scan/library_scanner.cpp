@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "library/atomic_file.h"
 #include "library/settings.h"
+#include "metadata/cache_paths.h"
 #include "metadata/media_probe.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
@@ -19,6 +21,13 @@ bool FileExists(const std::string& path) {
 bool FolderExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A scan killed halfway leaves the temporary files of the thumbnails and NFO copies it was
+// writing; they are cleared before the next import adds its own.
+void RemoveStaleCacheTemporaries() {
+    RemoveStaleTemporaries(PosterCacheFolder());
+    RemoveStaleTemporaries(NfoCacheFolder());
 }
 
 // Releases a worker slot however the worker ends.
@@ -155,6 +164,7 @@ void LibraryScanner::Guarded(Work&& work) {
     try {
         work();
     } catch (const std::exception& e) {
+        workerFailed_ = true;
         view_.ShowNotice(std::string(kWorkerFailedText) + e.what(), std::string(kNoticeCaption));
     }
 }
@@ -194,6 +204,7 @@ bool LibraryScanner::StartProbe() {
 
 void LibraryScanner::LibraryScanWorker(std::stop_token stop) {
     SlotRelease release(ScanThread);
+    RemoveStaleCacheTemporaries();
     const auto folders = GetSettings().dwDirList;
     StoredCount = 0;
     for (const auto& folder : folders) {
@@ -215,6 +226,7 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop) {
 
 void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop) {
     SlotRelease release(ScanThread);
+    RemoveStaleCacheTemporaries();
     view_.SetBarText(std::string(kScanStartText));
     for (const auto& path : paths) {
         if (stop.stop_requested()) {

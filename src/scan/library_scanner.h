@@ -73,6 +73,9 @@ class LibraryScanner {
     // Asks every worker to stop and waits for them.
     void StopWorkers();
 
+    // Whether a worker has ended on a failure (shown as a notice) since the scanner was made.
+    bool WorkerFailed() const { return workerFailed_; }
+
     std::atomic<int> StoredCount{0};
     WorkerSlot ScanThread;
     WorkerSlot ProbeThread;
@@ -89,6 +92,7 @@ class LibraryScanner {
     LibraryView& view_;
     ProbeResultSink probeSink_;
     std::atomic<bool> probeAfterImport_{true};
+    std::atomic<bool> workerFailed_{false};
     std::function<void(const std::string&)> fileSeen_;
 };
 
