@@ -131,6 +131,13 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 
 void WriteIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value) {
+    // A line break would end the entry early and turn the rest into lines of their own (a
+    // folder named "a\n[安全设置]" would add a section), so such a value is refused whole.
+    for (const auto text : {section, key, value}) {
+        if (text.find_first_of("\r\n") != std::string_view::npos) {
+            throw std::invalid_argument("A setting cannot contain a line break");
+        }
+    }
     bool crlf = false;
     bool exists = false;
     auto lines = ReadLines(file, &crlf, &exists);

@@ -23,7 +23,8 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 
 // Sets key=value in the section, creating the file and the section when needed and keeping
 // every other line. The new content goes to a temporary file that is renamed over the old one.
-// Throws IniWriteError when that fails.
+// Throws IniWriteError when that fails, and std::invalid_argument, writing nothing, when the
+// section, the key or the value holds a line break (CR or LF).
 void WriteIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value);
 

@@ -1,0 +1,62 @@
+// Faults found by fuzzing the settings file reader and writer, kept so they stay fixed.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "library/ini_file.h"
+#include "library/settings.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+using test::ReadFile;
+using test::TempHome;
+using test::WriteFile;
+
+struct LineBreakCase {
+    const char* name;
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* out) { *out << c.name; }
+
+class IniLineBreakTest : public testing::TestWithParam<LineBreakCase> {};
+
+// A folder named with a line break must not add a section or a key to the settings file
+// (here: clear the password); the whole write is refused and the file stays as it was.
+TEST_P(IniLineBreakTest, WriteIsRefusedAndTheFileKept) {
+    TempHome home;
+    const std::string before = "[安全设置]\r\n密码=0A0B\r\n[过滤]\r\n媒体库=/films\r\n";
+    WriteFile(SettingsFilePath(), before);
+    const auto& c = GetParam();
+    EXPECT_THROW(WriteIniValue(SettingsFilePath(), c.section, c.key, c.value),
+                 std::invalid_argument);
+    EXPECT_EQ(ReadFile(SettingsFilePath()), before);
+    LoadSettings();
+    EXPECT_EQ(GetSettings().dwPassword, "0A0B");
+    EXPECT_EQ(GetSettings().dwDirList, std::vector<std::string>{"/films"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IniLineBreak, IniLineBreakTest,
+    testing::Values(LineBreakCase{"LfInValue", "过滤", "媒体库", "/films|/x\n[安全设置]\n密码="},
+                    LineBreakCase{"CrLfInValue", "过滤", "媒体库", "/a\r\n[安全设置]\r\n密码="},
+                    LineBreakCase{"LoneCrInValue", "过滤", "媒体库", "/a\r"},
+                    LineBreakCase{"LfInKey", "过滤", "媒体库\n密码", "x"},
+                    LineBreakCase{"LfInSection", "过滤]\n[安全设置", "密码", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(IniLineBreak, OtherControlCharactersAreStoredAsTheyAre) {
+    TempHome home;
+    WriteSetting("播放设置", "播放器", "/opt/a\tb\x01c");
+    EXPECT_EQ(ReadIniValue(SettingsFilePath(), "播放设置", "播放器"), "/opt/a\tb\x01c");
+}
+
+}  // namespace
+}  // namespace cineshelf
