@@ -1,8 +1,16 @@
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "library/atomic_file.h"
+#include "library/settings.h"
+#include "library/video_db.h"
+#include "metadata/cache_paths.h"
+#include "metadata/thumbnail.h"
+#include "online/film_save.h"
 #include "online/get_web.h"
 #include "online/tmdb.h"
 
@@ -15,6 +23,7 @@ struct TmdbOptions {
     std::string id;
     std::string posterPath;
     std::string output;
+    std::string video;
 };
 
 // The reply of one request, or an exception with a message fit for the user.
@@ -106,6 +115,139 @@ int Poster(const TmdbOptions& options, const CliContext& context) {
     return kExitOk;
 }
 
+// The store side of a save without a window: the row is changed at once, notices are kept
+// for the end.
+class StoreSaveSink : public FilmSaveSink {
+  public:
+    explicit StoreSaveSink(VideoDBData& store) : store_(store) {}
+
+    void ThumbnailSaved(const FileData&, const PageData&, ThumbnailOutcome) override {}
+    void UpdateColumn(const SetDBData& request) override {
+        store_.UPDATEItem(request.dwFileName, request.dwName, request.dwTxet);
+    }
+    void Notice(std::string_view text, std::string_view) override { notices.emplace_back(text); }
+
+    std::vector<std::string> notices;
+
+  private:
+    VideoDBData& store_;
+};
+
+const char* OutcomeName(ThumbnailOutcome outcome) {
+    switch (outcome) {
+        case ThumbnailOutcome::kReplaced:
+            return "replaced";
+        case ThumbnailOutcome::kRemoved:
+            return "removed";
+        case ThumbnailOutcome::kBusy:
+            return "busy";
+        case ThumbnailOutcome::kKept:
+            break;
+    }
+    return "kept";
+}
+
+const char* OutcomeText(ThumbnailOutcome outcome) {
+    switch (outcome) {
+        case ThumbnailOutcome::kReplaced:
+            return "已更新";
+        case ThumbnailOutcome::kRemoved:
+            return "此影视没有收录海报, 已删除旧的缩略图";
+        case ThumbnailOutcome::kBusy:
+            return "未能替换";
+        case ThumbnailOutcome::kKept:
+            break;
+    }
+    return "未更改";
+}
+
+// The poster of a detail reply, checked and made into the film's thumbnail beside the old one;
+// nothing of the film is touched when it cannot be had.
+PreparedPoster FetchPoster(const std::string& detailReply, const std::filesystem::path& video,
+                           const TmdbSettings& settings) {
+    const auto reply = nlohmann::json::parse(detailReply, nullptr, false);
+    const auto found = reply.is_object() ? reply.find("poster_path") : reply.end();
+    if (found == reply.end() || !found->is_string()) {
+        return PreparedPoster::None(video);  // the service has no poster of this film
+    }
+    const std::string posterPath = found->get<std::string>();
+    const auto url = PosterAddress(posterPath, settings);
+    if (url.empty()) {
+        throw std::runtime_error("海报路径无效: " + posterPath);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(TempFolder(), error);
+    if (!std::filesystem::is_directory(TempFolder(), error)) {
+        throw std::runtime_error(std::string(kTempFolderFailedText) + ": " + TempFolder().string());
+    }
+    // A file of our own, so an editor downloading at the same time keeps its temp.jpg.
+    const auto download = TemporarySibling(TempFolder() / "temp.jpg");
+    const auto result = DownloadToFile(url, download, {});
+    if (!result.ok()) {
+        throw std::runtime_error("海报下载失败: " + DescribeWebError(result));
+    }
+    auto prepared =
+        PreparedPoster::Make(download, video, [](const auto& source, const auto& target) {
+            return TryMakePosterThumbnail(source, target);
+        });
+    std::filesystem::remove(download, error);
+    if (prepared.state() != PreparedPoster::State::kReady) {
+        throw std::runtime_error("海报下载失败: 服务器返回的不是可读的图片");
+    }
+    return prepared;
+}
+
+int FetchFilm(const TmdbOptions& options, const CliContext& context) {
+    LoadSettings();
+    // Spelled as the library stores paths: absolute, without "." and ".." steps.
+    const auto video = std::filesystem::absolute(options.video).lexically_normal();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(video, error)) {
+        throw std::runtime_error("影片文件不存在: " + Printable(video.string()));
+    }
+    VideoDBData store;
+    store.Create();
+
+    const auto settings = LoadTmdbSettings();
+    const std::string reply = Fetch(DetailAddress(options.id, settings));
+    const PageData page = ReadDetailReply(reply);
+    if (page.DwTitle.empty()) {
+        throw std::runtime_error("影片数据库的回复中没有影片信息");
+    }
+    PreparedPoster poster = FetchPoster(reply, video, settings);
+
+    const bool stored = store.HasItem(video.string());
+    StoreSaveSink sink(store);
+    const auto outcome = SaveFilm(video.string(), page, std::move(poster), sink);
+
+    if (context.json) {
+        PrintJson({{"video", video.string()},
+                   {"DwTitle", page.DwTitle},
+                   {"DwRunTime", page.DwRunTime},
+                   {"DwTime", page.DwTime},
+                   {"DwStudio", page.DwStudio},
+                   {"actors", page.DwCast.size()},
+                   {"nfo", outcome.sidecars.dwInIpath},
+                   {"nfoWritten", outcome.nfoWritten},
+                   {"thumbnail", outcome.sidecars.dwSmallImg},
+                   {"thumbnailOutcome", OutcomeName(outcome.thumbnail)},
+                   {"stored", stored}});
+    } else {
+        std::cout << "标题: " << Printable(page.DwTitle) << '\n'
+                  << "上映日期: " << Printable(page.DwRunTime) << '\n'
+                  << "NFO: " << Printable(outcome.sidecars.dwInIpath)
+                  << (outcome.nfoWritten ? "" : " (未能写入)") << '\n'
+                  << "海报: " << Printable(outcome.sidecars.dwSmallImg) << " ("
+                  << OutcomeText(outcome.thumbnail) << ")\n"
+                  << "媒体库: " << (stored ? "已更新标题和上映日期" : "没有这部影片, 未更改")
+                  << '\n';
+    }
+    for (const auto& notice : sink.notices) {
+        std::cerr << "cineshelf-cli: " << notice << '\n';
+    }
+    return sink.notices.empty() ? kExitOk : kExitFailure;
+}
+
 const CommandRegistrar registrar(80, [](CLI::App& app, const CliContext& context) -> CommandRunner {
     auto options = std::make_shared<TmdbOptions>();
     auto* tmdb = app.add_subcommand(
@@ -125,12 +267,20 @@ const CommandRegistrar registrar(80, [](CLI::App& app, const CliContext& context
         ->required();
     poster->add_option("output", options->output, "保存到的文件")->required();
 
-    return [options, search, detail, &context] {
+    auto* fetch = tmdb->add_subcommand(
+        "fetch", "下载一部影片的信息和海报并保存: NFO (含演员), 海报缩略图, 媒体库中的标题和日期");
+    fetch->add_option("video", options->video, "视频文件")->required();
+    fetch->add_option("--id", options->id, "影片在 TMDb 的 ID")->required();
+
+    return [options, search, detail, fetch, &context] {
         if (search->parsed()) {
             return Search(*options, context);
         }
         if (detail->parsed()) {
             return Detail(*options, context);
+        }
+        if (fetch->parsed()) {
+            return FetchFilm(*options, context);
         }
         return Poster(*options, context);
     };

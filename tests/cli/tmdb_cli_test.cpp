@@ -1,4 +1,6 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -151,10 +153,258 @@ TEST(TmdbCliFailureTest, ADeadServerGivesAClearMessage) {
 TEST(TmdbCliUsageTest, MissingArgumentsAreUsageErrors) {
     test::TempDir home;
     for (const std::string arguments :
-         {"tmdb", "tmdb search", "tmdb detail", "tmdb poster /p.jpg", "tmdb bogus"}) {
+         {"tmdb", "tmdb search", "tmdb detail", "tmdb poster /p.jpg", "tmdb bogus", "tmdb fetch",
+          "tmdb fetch film.mkv", "tmdb fetch --id 550"}) {
         EXPECT_EQ(RunCli(home.path(), arguments).exitCode, 2) << arguments;
     }
     EXPECT_EQ(RunCli(home.path(), "tmdb --help").exitCode, 0);
+}
+
+// --- tmdb fetch ----------------------------------------------------------------------------
+
+std::string ImageFixture(const char* name) {
+    const auto folder = test::RealFixtures();
+    if (folder.empty() || !std::filesystem::exists(folder / "image" / name)) {
+        return {};
+    }
+    return test::ReadFile(folder / "image" / name);
+}
+
+// The recorded Fight Club page with the credits the fetch asks for.
+std::string FightClubWithCredits(const std::string& recorded) {
+    auto page = nlohmann::json::parse(recorded);
+    page["credits"] = {{"cast",
+                        {{{"name", "Edward Norton"}, {"character", "The Narrator"}},
+                         {{"name", "Brad Pitt"}, {"character", "Tyler Durden & co"}}}},
+                       {"crew", nlohmann::json::array()}};
+    return page.dump();
+}
+
+// One text column of the film's store row, or "(none)" when there is no such row.
+std::string StoredColumn(const std::filesystem::path& home, const std::string& column,
+                         const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open((home / "Data" / "Video.db").c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = "SELECT " + column + " FROM testTable WHERE Path = ?";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    std::string value = "(none)";
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(statement, 0);
+        value = text == nullptr ? "" : reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+bool IsWholeJpeg(const std::string& bytes) {
+    return bytes.size() > 4 && bytes.compare(0, 2, "\xFF\xD8") == 0 &&
+           bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0;
+}
+
+// A stored film with an old thumbnail, and a service that knows Fight Club.
+class TmdbFetchTest : public TmdbCliTest {
+  protected:
+    void SetUp() override {
+        TmdbCliTest::SetUp();
+        detail = Fixture("jdrouet-movie-details.json");
+        poster = ImageFixture("tmm-dummy-poster.jpg");
+        if (detail.empty() || poster.empty()) {
+            GTEST_SKIP() << "real fixtures absent";
+        }
+        test::WriteFile(video, "");
+        ASSERT_EQ(RunCli(home.path(), "list").exitCode, 0);  // makes the store
+        sqlite3* db = nullptr;
+        sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db);
+        sqlite3_exec(db,
+                     ("INSERT INTO testTable(Name,Path,Actor,RunTime) VALUES ('Heat.1995','" +
+                      video.string() + "','','')")
+                         .c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        const auto sidecars = RunCli(home.path(), "--json sidecars " + Quoted(video));
+        thumbnail = nlohmann::json::parse(sidecars.out)["dwSmallImg"].get<std::string>();
+        test::WriteFile(thumbnail, "old thumbnail");
+
+        server.Route("/3/movie/550", test::Reply(FightClubWithCredits(detail)));
+        server.Route("/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
+                     test::Reply(poster).Type("image/jpeg"));
+    }
+
+    static std::string Quoted(const std::filesystem::path& path) {
+        return test::ShellQuote(path.string());
+    }
+
+    std::filesystem::path video = home.path() / "films" / "Heat.1995.mkv";
+    std::filesystem::path nfo = home.path() / "films" / "Heat.1995.Nfo";
+    std::filesystem::path thumbnail;
+    std::string detail;
+    std::string poster;
+};
+
+TEST_F(TmdbFetchTest, SavesTheNfoThumbnailAndStoreRow) {
+    const auto result = RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + " --id 550");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "标题: Fight Club\n上映日期: 1999-10-15\nNFO: " + nfo.string() +
+                              "\n海报: " + thumbnail.string() +
+                              " (已更新)\n媒体库: 已更新标题和上映日期\n");
+    EXPECT_EQ(result.err, "");
+
+    const std::string text = test::ReadFile(nfo);
+    EXPECT_NE(text.find("\t<title>Fight Club</title>\r\n\t<Runtime>139</Runtime>\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t<Studio>Fox 2000 Pictures</Studio>\r\n"
+                        "\t<premiered>1999-10-15</premiered>\r\n\t<genre>Drama</genre>\r\n"
+                        "\t<actor>\r\n\t\t<name>Edward Norton</name>\r\n"
+                        "\t\t<role>The Narrator</role>\r\n\t</actor>\r\n"
+                        "\t<actor>\r\n\t\t<name>Brad Pitt</name>\r\n"
+                        "\t\t<role>Tyler Durden &amp; co</role>\r\n\t</actor>\r\n</movie>\r\n"),
+              std::string::npos)
+        << text;
+    const std::string made = test::ReadFile(thumbnail);
+    EXPECT_TRUE(IsWholeJpeg(made));
+    EXPECT_NE(made, poster) << "a thumbnail, not the poster itself";
+    EXPECT_EQ(StoredColumn(home.path(), "Name", video.string()), "Fight Club");
+    EXPECT_EQ(StoredColumn(home.path(), "RunTime", video.string()), "1999-10-15");
+    for (const auto& folder : {home.path() / "Data" / "海报", home.path() / "Data" / "temp"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path(), thumbnail) << "left behind: " << entry.path();
+        }
+    }
+
+    // Again, for scripts: the NFO beside the video is in the cache now, and edited there.
+    const auto json = RunCli(home.path(), "--json tmdb fetch " + Quoted(video) + " --id 550");
+    ASSERT_EQ(json.exitCode, 0) << json.out;
+    const auto document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document["video"], video.string());
+    EXPECT_EQ(document["DwTitle"], "Fight Club");
+    EXPECT_EQ(document["DwRunTime"], "1999-10-15");
+    EXPECT_EQ(document["DwTime"], "139");
+    EXPECT_EQ(document["DwStudio"], "Fox 2000 Pictures");
+    EXPECT_EQ(document["actors"], 2);
+    EXPECT_EQ(document["thumbnail"], thumbnail.string());
+    EXPECT_EQ(document["thumbnailOutcome"], "replaced");
+    EXPECT_EQ(document["nfoWritten"], true);
+    EXPECT_EQ(document["stored"], true);
+    EXPECT_NE(document["nfo"].get<std::string>().find("/Data/元数据/"), std::string::npos);
+    EXPECT_EQ(test::ReadFile(document["nfo"].get<std::string>()), text);
+}
+
+TEST_F(TmdbFetchTest, AFilmWithoutPosterLosesItsThumbnail) {
+    const auto latest = Fixture("jdrouet-movie-latest.json");
+    ASSERT_FALSE(latest.empty());
+    server.Route("/3/movie/1236474", test::Reply(latest));
+    const auto result =
+        RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + " --id 1236474");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("(此影视没有收录海报, 已删除旧的缩略图)"), std::string::npos)
+        << result.out;
+    EXPECT_FALSE(std::filesystem::exists(thumbnail));
+    EXPECT_EQ(StoredColumn(home.path(), "Name", video.string()), "Better Than Me");
+    EXPECT_EQ(server.Requests().size(), 1u) << "no poster request";
+}
+
+TEST_F(TmdbFetchTest, AFilmOutsideTheLibraryGetsItsFilesOnly) {
+    const auto other = home.path() / "films" / "Other.mkv";
+    test::WriteFile(other, "");
+    const auto result = RunCli(home.path(), "tmdb fetch " + Quoted(other) + " --id 550");
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find("媒体库: 没有这部影片, 未更改\n"), std::string::npos);
+    EXPECT_EQ(StoredColumn(home.path(), "Name", other.string()), "(none)");
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "films" / "Other.Nfo"));
+}
+
+// What a failure case may change before the fetch.
+struct FetchScene {
+    test::LoopbackHttpServer& server;
+    std::filesystem::path home;
+    std::filesystem::path video;
+};
+
+struct FetchFailure {
+    const char* name;
+    std::function<void(const FetchScene& scene)> arrange;  // sets the failure up
+    std::string arguments;                                 // after "tmdb fetch VIDEO"
+    std::string error;                                     // the whole of stderr
+};
+
+class TmdbFetchFailureTest : public TmdbFetchTest,
+                             public testing::WithParamInterface<FetchFailure> {};
+
+TEST_P(TmdbFetchFailureTest, FailsWithOneLineAndChangesNothing) {
+    GetParam().arrange({server, home.path(), video});
+    const auto result =
+        RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err, testing::MatchesRegex(GetParam().error));
+    EXPECT_EQ(result.err.find(kDefaultKey), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(nfo));
+    EXPECT_EQ(test::ReadFile(thumbnail), "old thumbnail");
+    EXPECT_EQ(StoredColumn(home.path(), "Name", video.string()), "Heat.1995");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TmdbFetchFailureTest,
+    testing::Values(
+        FetchFailure{"UnknownFilm",
+                     [](const FetchScene& scene) {
+                         scene.server.Route(
+                             "/3/movie/999",
+                             test::Reply(Fixture("jdrouet-resource-not-found.json"), 404));
+                     },
+                     " --id 999",
+                     "cineshelf-cli: 影片数据库返回了 HTTP 404: The resource you requested "
+                     "could not be found.\n"},
+        FetchFailure{"PosterIsNoPicture",
+                     [](const FetchScene& scene) {
+                         scene.server.Route("/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
+                                            test::Reply("<html>oops</html>").Type("image/jpeg"));
+                     },
+                     " --id 550", "cineshelf-cli: 海报下载失败: 服务器返回的不是可读的图片\n"},
+        FetchFailure{
+            "PosterIsTruncated",
+            [](const FetchScene& scene) {
+                scene.server.Route(
+                    "/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
+                    test::Reply(ImageFixture("pillow-truncated_jpeg.jpg")).Type("image/jpeg"));
+            },
+            " --id 550", "cineshelf-cli: 海报下载失败: 服务器返回的不是可读的图片\n"},
+        FetchFailure{"PosterMissing",
+                     [](const FetchScene& scene) {
+                         scene.server.Route("/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
+                                            test::Reply("gone", 404));
+                     },
+                     " --id 550", "cineshelf-cli: 海报下载失败: 服务器返回了 HTTP 404.*\n"},
+        FetchFailure{"NoSuchVideo",
+                     [](const FetchScene& scene) { std::filesystem::remove(scene.video); },
+                     " --id 550", "cineshelf-cli: 影片文件不存在: .*Heat.1995.mkv\n"},
+        FetchFailure{"RefusedAddress",
+                     [](const FetchScene& scene) {
+                         test::WriteFile(scene.home / "设置.ini",
+                                         "[联网设置]\n接口地址=api.example.org\n");
+                     },
+                     " --id 550", "cineshelf-cli: 联网设置中的地址无效.*api.example.org\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(TmdbFetchDeadServerTest, FailsWithOneClearLine) {
+    test::TempDir home;
+    const auto video = home.path() / "Heat.mkv";
+    test::WriteFile(video, "");
+    test::WriteFile(home.path() / "设置.ini", "[联网设置]\n接口地址=http://127.0.0.1:" +
+                                                  std::to_string(test::ClosedLoopbackPort()) +
+                                                  "\n");
+    const auto result =
+        RunCliSeparately(home.path(), "tmdb fetch " + test::ShellQuote(video.string()) + " --id 1");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("cineshelf-cli: 影片数据库请求失败: 无法连接服务器"))
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Heat.Nfo"));
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "library/video_db.h"
+#include "metadata/nfo.h"
+#include "metadata/sidecars.h"
+#include "metadata/thumbnail.h"
+#include "online/tmdb.h"
+
+// Saving a film's fetched metadata: its NFO, its poster thumbnail and its store row. Shared by
+// the metadata editor and `cineshelf-cli tmdb fetch`, so both write the same files the same way.
+namespace cineshelf {
+
+// Notices of a save (text, caption), as the editor shows them.
+inline constexpr std::string_view kTempFolderFailedText = "无法创建目录";
+inline constexpr std::string_view kTempFolderFailedCaption = "错误";
+inline constexpr std::string_view kThumbnailBusyText = "海报文件占用,请稍后再试";
+inline constexpr std::string_view kThumbnailBusyCaption = "文件占用";
+inline constexpr std::string_view kNfoBusyText = "NFO被占用";
+inline constexpr std::string_view kNfoBusyCaption = "";  // the message box's own caption
+
+// The NFO record of a detail page: title, plot as received, minutes, release date, genres,
+// studio and the cast's names in billing order.
+NfoData NfoFromPage(const PageData& page);
+
+// The document saved for a detail page: WriteNfo's layout, with each actor's role (the
+// character played, when the service names one) after the actor's name.
+std::string FormatFilmNfo(const PageData& page);
+
+// Writes FormatFilmNfo(page) to `path` the way WriteNfo does: Data/元数据 made first, then a
+// temporary file renamed over `path`, so an existing NFO is never lost before the new one is
+// whole. False when nothing was written (the old file, if any, is untouched).
+bool WriteFilmNfo(const PageData& page, const std::filesystem::path& path);
+
+// The two changes of the film's store row, in the order they are made: the title ("name"),
+// then the release date ("runtime", the column that holds the premiere date).
+std::array<SetDBData, 2> FilmColumnUpdates(const std::string& video, const PageData& page);
+
+// Makes a poster thumbnail (TryMakePosterThumbnail: the core links no image codecs).
+using ThumbnailMaker = std::function<ThumbnailResult(const std::filesystem::path& source,
+                                                     const std::filesystem::path& target)>;
+
+// What happened to the film's thumbnail.
+enum class ThumbnailOutcome {
+    kReplaced,  // the new poster is in place
+    kRemoved,   // the film has no poster and no thumbnail now
+    kKept,      // the poster was unusable: the old thumbnail (if any) stays
+    kBusy,      // the old thumbnail could not be replaced or removed: it stays
+};
+
+// The thumbnail a save will put in place for a film. Made from the downloaded poster ahead of
+// the save into a hidden file beside the film's thumbnail, so a download that is not a usable
+// image is known before anything is touched; the object removes that file unless the save has
+// moved it into place. Move-only.
+class PreparedPoster {
+  public:
+    enum class State {
+        kNoPoster,  // the service has no poster: the save removes the film's thumbnail
+        kReady,     // a new thumbnail waits beside the old one
+        kUnusable,  // the poster could not be made into a thumbnail: the old one stays
+    };
+
+    // For a film without a poster.
+    static PreparedPoster None(const std::filesystem::path& video);
+    // The thumbnail of `poster` for `video` (made for ThumbnailCachePath(video)). Never throws.
+    static PreparedPoster Make(const std::filesystem::path& poster,
+                               const std::filesystem::path& video, const ThumbnailMaker& make);
+
+    ~PreparedPoster();
+    PreparedPoster(PreparedPoster&& other) noexcept;
+    PreparedPoster& operator=(PreparedPoster&& other) noexcept;
+    PreparedPoster(const PreparedPoster&) = delete;
+    PreparedPoster& operator=(const PreparedPoster&) = delete;
+
+    State state() const { return state_; }
+    // What the thumbnail maker said (kMade when ready).
+    ThumbnailResult result() const { return result_; }
+    // The film's thumbnail, and the new one waiting beside it (empty unless ready).
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary() const { return temporary_; }
+
+    // Renames the new thumbnail over the film's (kReady) or removes the film's (kNoPoster);
+    // keeps it for kUnusable. Once only: afterwards the object is spent.
+    ThumbnailOutcome Apply();
+
+  private:
+    PreparedPoster() = default;
+    void Discard();
+
+    State state_ = State::kNoPoster;
+    bool spent_ = false;
+    ThumbnailResult result_ = ThumbnailResult::kNoSource;
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+};
+
+struct FilmSaveOutcome {
+    FileData sidecars;  // the names used: dwSmallImg the thumbnail, dwInIpath the NFO
+    ThumbnailOutcome thumbnail = ThumbnailOutcome::kKept;
+    bool nfoWritten = false;
+};
+
+// The window side of a save; every call comes on the saving thread, in this order.
+class FilmSaveSink {
+  public:
+    virtual ~FilmSaveSink() = default;
+    // The thumbnail step is over: show the film with the page's title and date and its
+    // (new, kept or missing) thumbnail wherever it is listed.
+    virtual void ThumbnailSaved(const FileData& sidecars, const PageData& page,
+                                ThumbnailOutcome outcome) = 0;
+    // Change one column of the film's store row (message 1212).
+    virtual void UpdateColumn(const SetDBData& request) = 0;
+    // Something failed but the save goes on; the texts above.
+    virtual void Notice(std::string_view text, std::string_view caption) = 0;
+};
+
+// Saves `page` for the film `video`: the thumbnail from `poster` (replaced by a rename, or
+// removed for a film without a poster), then the store row's title and date, then the NFO at
+// the sidecar lookup's dwInIpath. A busy thumbnail or NFO is reported to `sink` and the rest
+// of the save goes on. `poster` is used up.
+FilmSaveOutcome SaveFilm(const std::string& video, const PageData& page, PreparedPoster poster,
+                         FilmSaveSink& sink);
+
+}  // namespace cineshelf

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/film_save.h"
+#include "online/tmdb.h"
+#include "online/ui/nfo_form_host.h"
+#include "online/web_workers.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+class QTreeWidget;
+class QAbstractButton;
+
+namespace cineshelf {
+
+class PosterPicture;
+
+// A row of the hit list.
+struct TListData {
+    std::string DwListID;      // the hit's film id
+    std::string DwListPoster;  // its poster path, "null" when the service has none
+};
+
+// The texts of the metadata editor.
+inline const QString kTmdbSourceName = QStringLiteral("TMDB(海外)");
+inline const QString kTmdbSourceText = QStringLiteral(
+    "优点:影片库非常齐全,也有中文库, "
+    "缺点:因为是外国网站，可能需要改HOSTS才能连接,演员表只有英文名。");
+inline const QString kWaitingForPosterText = QStringLiteral("等待图片服务器响应");
+inline const QString kNoPosterText = QStringLiteral("此影视没有收录海报");
+inline const QString kPosterCompleteText = QStringLiteral("下载完成");
+// A download that arrived whole but is not a picture we can read.
+inline const QString kPosterUnreadableText = QStringLiteral("海报下载失败");
+
+// The metadata editor: looks the film up in the movie database by title, shows the details
+// and the poster of the chosen hit and saves them as the film's NFO, thumbnail and store row.
+// ShowNfoForm runs it modally; tests make one and drive it through the public actions.
+class NfoForm : public QDialog, public WebReplyTarget {
+    Q_OBJECT
+  public:
+    NfoForm(NfoFormHost& host, std::string videoPath, NfoFormNotifier* notifier = nullptr,
+            WebLimits limits = {});
+    ~NfoForm() override;
+
+    // What the controls do.
+    void Search();            // the search button (103)
+    void SelectHit(int row);  // a row of the hit list was selected (negative: none)
+    void Save();              // the save button (300)
+
+    // The progress procedure of the poster download, on the UI thread.
+    void ShowProgress(std::uint64_t received, std::uint64_t total);
+    // The progress text for `received` of `total` bytes: "此影视没有收录海报" for 0 of 0,
+    // "下载完成" when all announced bytes are in, else the whole percentage (a tie rounded up)
+    // as "下载中25%"; without an announced total, the kilobytes so far.
+    static QString ProgressText(std::uint64_t received, std::uint64_t total);
+
+    const std::string& VideoPath() const { return videoPath_; }
+    const std::string& CurrentSearchText() const { return searchText_; }
+    const PageData& CurrentPage() const { return page_; }
+    const std::vector<TListData>& Hits() const { return hits_; }
+    bool DetailsReady() const { return detailsReady_; }
+    bool PosterReady() const { return posterReady_; }
+    bool NoPoster() const { return noPoster_; }
+    // No fetch or download of this window is running or handing a result over.
+    bool WorkersIdle() const { return workers_.Idle(); }
+
+  signals:
+    // After each reply or poster message was handled (or dropped).
+    void searchReplyHandled();
+    void detailReplyHandled();
+    void posterHandled();
+
+  protected:
+    void done(int result) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  public:
+    // WebReplyTarget: called on worker threads; each hands a copy over to the UI thread, where
+    // replies of overtaken requests are dropped.
+    bool Exists() const override;
+    void OnSearchReply(const std::string& reply, const std::string& tag) override;
+    void OnDetailReply(const std::string& reply, const std::string& tag) override;
+    void OnPosterDownloaded(const std::string& id) override;
+
+  private:
+    void BuildLayout();
+    void ShowSourceDescription(int index);
+    void HandleSearchReply(const std::string& reply, const std::string& tag);
+    void HandleDetailReply(const std::string& reply, const std::string& tag);
+    void HandlePosterDownloaded(const std::string& id);
+    void ResetDetails();
+    void CheckSaveButton();
+    const TListData* SelectedHit() const;
+    // The service settings, or nothing after telling the user why they cannot be used.
+    std::optional<TmdbSettings> ServiceSettings();
+    void Notify(const QString& text, const QString& caption);
+
+    NfoFormHost& host_;
+    std::string videoPath_;
+    std::unique_ptr<NfoFormNotifier> ownNotifier_;
+    NfoFormNotifier* notifier_;
+
+    QPointer<QComboBox> source_;
+    QPointer<QLineEdit> searchEdit_;
+    QPointer<QTreeWidget> hitList_;
+    QPointer<PosterPicture> poster_;
+    QPointer<QLabel> title_;
+    QPointer<QLabel> info_;
+    QPointer<QTextEdit> plot_;
+    QPointer<QLabel> progress_;
+    QPointer<QAbstractButton> saveButton_;
+
+    std::string searchText_;
+    PageData page_;
+    std::vector<TListData> hits_;
+    bool detailsReady_ = false;
+    bool posterReady_ = false;
+    bool noPoster_ = false;
+    // The checked thumbnail of the selected hit's poster, put in place by the save.
+    std::optional<PreparedPoster> preparedPoster_;
+    // Progress of downloads started before the latest one is dropped.
+    unsigned downloadGeneration_ = 0;
+
+    std::atomic<bool> open_{true};
+    WebWorkers workers_;  // last: stopped before anything above goes
+};
+
+// Opens the metadata editor for `videoPath` over the host's window and returns when it
+// closes. Message boxes go to `notifier` (a QMessageBox when none is given).
+void ShowNfoForm(NfoFormHost& host, const std::string& videoPath,
+                 NfoFormNotifier* notifier = nullptr);
+
+}  // namespace cineshelf

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <string>
+
+#include "library/video_db.h"
+
+class QWidget;
+
+namespace cineshelf {
+
+class XImageList;
+
+// What the metadata editor needs from the main window.
+class NfoFormHost {
+  public:
+    virtual ~NfoFormHost() = default;
+
+    // The editor's parent.
+    virtual QWidget* HostWindow() = 0;
+    // The poster wall (element 101), whose items of the film the save updates.
+    virtual XImageList& HostWall() = 0;
+    // Message 1212: change one column of one store row.
+    virtual void UpdateColumn(const SetDBData& request) = 0;
+    // Message 1513: show the film in the detail panel.
+    virtual void ShowFilm(const std::string& path) = 0;
+};
+
+// The editor's message boxes (an OK button), behind an interface so tests see them without a
+// modal dialog.
+class NfoFormNotifier {
+  public:
+    virtual ~NfoFormNotifier() = default;
+    virtual void Show(QWidget* owner, const QString& text, const QString& caption) = 0;
+};
+
+class MessageBoxNfoFormNotifier : public NfoFormNotifier {
+  public:
+    void Show(QWidget* owner, const QString& text, const QString& caption) override {
+        QMessageBox::information(owner, caption, text, QMessageBox::Ok);
+    }
+};
+
+}  // namespace cineshelf

@@ -1,0 +1,20 @@
+#pragma once
+
+// Element ids of the metadata editor window (SetElementId / FindElement).
+namespace cineshelf::nfo_form_id {
+
+inline constexpr int kCloseButton = 1;     // closes the window
+inline constexpr int kVideoPath = 100;     // full path of the video
+inline constexpr int kSource = 101;        // source of the metadata (one entry)
+inline constexpr int kSearchEdit = 102;    // search text
+inline constexpr int kSearchButton = 103;  // starts the search
+inline constexpr int kSourceText = 104;    // description of the chosen source
+inline constexpr int kHitList = 105;       // hits: title, year, id
+inline constexpr int kPoster = 106;        // the hit's poster
+inline constexpr int kTitle = 107;         // the hit's title
+inline constexpr int kInfo = 108;          // rating, release date and running time
+inline constexpr int kPlot = 109;          // plot, read-only
+inline constexpr int kProgress = 110;      // poster progress and state
+inline constexpr int kSaveButton = 300;    // shown when details and poster are ready
+
+}  // namespace cineshelf::nfo_form_id

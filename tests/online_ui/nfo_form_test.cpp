@@ -1,0 +1,609 @@
+// The metadata editor against a real loopback HTTP server serving recorded TMDb replies.
+#include "online/ui/nfo_form.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <nlohmann/json.hpp>
+
+#include "editor_test_support.h"
+#include "library/settings.h"
+#include "metadata/cache_paths.h"
+#include "metadata/nfo.h"
+#include "metadata/sidecars.h"
+#include "online/ui/nfo_form_ids.h"
+#include "platform/element_id.h"
+#include "platform/resource_archive.h"
+#include "style/theme.h"
+#include "support/loopback_http_server.h"
+#include "views/image_list.h"
+
+namespace cineshelf {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr const char* kFightClubPoster = "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg";
+
+// The main window as the editor sees it: a wall, a real store in the temporary home, and a
+// record of messages 1212 and 1513 (1212 is applied to the store as the main window does).
+class TestHost : public NfoFormHost {
+  public:
+    TestHost() {
+        window.resize(900, 600);
+        auto* layout = new QVBoxLayout(&window);
+        wall.Create(&window, kWallElementId);
+        layout->addWidget(wall.View());
+        store.Create();
+    }
+    ~TestHost() override { store.Free(); }
+
+    QWidget* HostWindow() override { return &window; }
+    XImageList& HostWall() override { return wall; }
+    void UpdateColumn(const SetDBData& request) override {
+        calls.push_back("1212 " + request.dwName + "=" + request.dwTxet);
+        store.UPDATEItem(request.dwFileName, request.dwName, request.dwTxet);
+    }
+    void ShowFilm(const std::string& path) override { calls.push_back("1513 " + path); }
+
+    // Lists the film on the wall in `group` as the listing does.
+    void AddToWall(int group, const std::string& path, const std::string& title) {
+        wall.Additem({}, {}, {}, group);
+        ASSERT_TRUE(wall.SetItemData(path, title, {}, "暂无信息", "1920x1080", group, -2));
+    }
+
+    QWidget window;
+    XImageList wall;
+    VideoDBData store;
+    std::vector<std::string> calls;
+};
+
+class RecordingNotifier : public NfoFormNotifier {
+  public:
+    void Show(QWidget*, const QString& text, const QString& caption) override {
+        notices.push_back((caption + ":" + text).toStdString());
+    }
+    std::vector<std::string> notices;
+};
+
+// A detail reply with the credits the editor asks for: the recorded Fight Club page, its cast
+// added as the service sends it with append_to_response=credits.
+std::string FightClubWithCredits(const std::string& recorded) {
+    auto page = nlohmann::json::parse(recorded);
+    page["overview"] = "\n\t  " + page["overview"].get<std::string>() + " \r\n";
+    page["credits"] = {
+        {"cast",
+         {{{"name", "Edward Norton"}, {"character", "The Narrator"}, {"order", 0}},
+          {{"name", "Brad Pitt"}, {"character", "Tyler Durden"}, {"order", 1}},
+          {{"name", "Helena Bonham Carter"}, {"character", "Marla Singer"}, {"order", 2}},
+          {{"name", ""}, {"character", "Nobody"}}}},
+        {"crew", nlohmann::json::array()}};
+    return page.dump();
+}
+
+class NfoFormTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
+        ApplyDarkTheme(*qApp);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        search = test::TmdbFixture("ceg-search-movie.json");
+        detail = test::TmdbFixture("jdrouet-movie-details.json");
+        if (search.empty() || detail.empty()) {
+            GTEST_SKIP() << "real TMDb fixtures absent";
+        }
+        PointAt(server.base());
+        LoadSettings();
+        test::WriteFile(video, "");
+        host.store.AddItem("Heat.1995", video.string(), "", "");
+        server.Route("/3/search/movie", test::Reply(search));
+        server.Route("/3/movie/550", test::Reply(FightClubWithCredits(detail)));
+        server.Route(std::string("/t/p/w500") + kFightClubPoster,
+                     test::Reply(test::PosterJpeg(Qt::blue)).Type("image/jpeg"));
+    }
+
+    void PointAt(const std::string& address) {
+        test::WriteFile(home.path() / "设置.ini",
+                        "[联网设置]\n接口地址=" + address + "\n图片地址=" + address + "\n");
+    }
+
+    NfoForm& Open() {
+        form = std::make_unique<NfoForm>(host, video.string(), &notifier);
+        form->show();
+        return *form;
+    }
+
+    // Searches with the edit's text and waits for the hits.
+    void SearchAndWait(std::size_t hits = 20) {
+        form->Search();
+        ASSERT_TRUE(test::WaitUntil([&] { return form->Hits().size() == hits; }))
+            << form->Hits().size();
+    }
+
+    template <typename T>
+    T* Element(int id) {
+        return FindElementAs<T>(form.get(), id);
+    }
+    QString Text(int id) { return Element<QLabel>(id)->text(); }
+    bool SaveShown() { return !Element<QWidget>(nfo_form_id::kSaveButton)->isHidden(); }
+    int RowOf(const std::string& id) {
+        const auto& hits = form->Hits();
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            if (hits[i].DwListID == id) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    int FirstRowWithoutPoster() {
+        const auto& hits = form->Hits();
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            if (hits[i].DwListPoster == "null") return static_cast<int>(i);
+        }
+        return -1;
+    }
+    std::size_t RequestsFor(const std::string& path) {
+        const auto requests = server.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [&](const test::HttpRequest& r) { return r.path == path; });
+    }
+
+    test::TempHome home;
+    test::LoopbackHttpServer server;
+    TestHost host;
+    RecordingNotifier notifier;
+    std::filesystem::path video = home.path() / "films" / "Heat.1995.mkv";
+    std::string search;
+    std::string detail;
+    std::unique_ptr<NfoForm> form;
+};
+
+// --- Opening -------------------------------------------------------------------------------
+
+struct FileNameCase {
+    const char* file;
+    const char* searchText;
+};
+
+class NfoFormOpeningTest : public NfoFormTest, public testing::WithParamInterface<FileNameCase> {};
+
+TEST_P(NfoFormOpeningTest, SearchEditHoldsTheFileNameWithoutItsLastExtension) {
+    video = home.path() / "films" / GetParam().file;
+    Open();
+    EXPECT_EQ(Element<QLineEdit>(nfo_form_id::kSearchEdit)->text().toStdString(),
+              GetParam().searchText);
+    EXPECT_EQ(Text(nfo_form_id::kVideoPath).toStdString(), video.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NfoFormOpeningTest,
+                         testing::Values(FileNameCase{"Heat.1995.mkv", "Heat.1995"},
+                                         FileNameCase{"Alien", "Alien"},
+                                         FileNameCase{"霸王别姬 (1993).mp4", "霸王别姬 (1993)"},
+                                         FileNameCase{"a.b.c.d.avi", "a.b.c.d"}));
+
+TEST_F(NfoFormTest, OpensWithTheSourceTheHitColumnsAndNoSaveButton) {
+    Open();
+    auto* source = Element<QComboBox>(nfo_form_id::kSource);
+    ASSERT_EQ(source->count(), 1);
+    EXPECT_EQ(source->itemText(0), "TMDB(海外)");
+    EXPECT_FALSE(source->isEditable());
+    EXPECT_EQ(Text(nfo_form_id::kSourceText),
+              "优点:影片库非常齐全,也有中文库, "
+              "缺点:因为是外国网站，可能需要改HOSTS才能连接,演员表只有英文名。");
+
+    auto* list = Element<QTreeWidget>(nfo_form_id::kHitList);
+    ASSERT_EQ(list->columnCount(), 3);
+    const std::pair<const char*, int> columns[] = {{"影片名称", 178}, {"年份", 44}, {"ID", 72}};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(list->headerItem()->text(column), columns[column].first);
+        EXPECT_EQ(list->columnWidth(column), columns[column].second);
+    }
+    EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(SaveShown());
+    for (int id : {1, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 300}) {
+        EXPECT_NE(FindElement(form.get(), id), nullptr) << id;
+    }
+    EXPECT_TRUE(Element<QTextEdit>(nfo_form_id::kPlot)->isReadOnly());
+}
+
+// --- Search --------------------------------------------------------------------------------
+
+TEST_F(NfoFormTest, SearchFillsTheHitList) {
+    Open();
+    SearchAndWait();
+    EXPECT_EQ(form->CurrentSearchText(), "Heat.1995");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(requests[0].target, HasSubstr("&query=Heat.1995&language=zh-CN"));
+
+    auto* list = Element<QTreeWidget>(nfo_form_id::kHitList);
+    ASSERT_EQ(list->topLevelItemCount(), 20);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Fight Club");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "1999");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "550");
+    EXPECT_EQ(form->Hits()[0].DwListID, "550");
+    EXPECT_EQ(form->Hits()[0].DwListPoster, kFightClubPoster);
+    EXPECT_NE(FirstRowWithoutPoster(), -1);
+    EXPECT_TRUE(list->selectedItems().isEmpty()) << "filling selects nothing";
+
+    // A second search empties the list first; the details area stays as it was.
+    server.Route("/3/search/movie", test::Reply(search).DelayReply(std::chrono::milliseconds(300)));
+    form->Search();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    SearchAndWait();
+}
+
+TEST_F(NfoFormTest, AReplyOfAnOvertakenSearchIsDropped) {
+    Open();
+    // The first search is slow; the second is made before its reply comes.
+    server.Route("/3/search/movie", [&](const test::HttpRequest& request) {
+        if (request.query.find("query=first") != std::string::npos) {
+            return test::Reply(search).DelayReply(std::chrono::milliseconds(400));
+        }
+        return test::Reply(test::TmdbFixture("jdrouet-search-movie.json"));
+    });
+    Element<QLineEdit>(nfo_form_id::kSearchEdit)->setText("first");
+    form->Search();
+    ASSERT_TRUE(server.WaitForRequests(1));
+    Element<QLineEdit>(nfo_form_id::kSearchEdit)->setText("second");
+    SearchAndWait(1);
+    test::Settle(600);
+    ASSERT_EQ(form->Hits().size(), 1u);
+    EXPECT_EQ(form->Hits()[0].DwListID, "21778");
+
+    // A reply whose tag is an older search text is dropped even when it arrives.
+    QSignalSpy handled(form.get(), &NfoForm::searchReplyHandled);
+    form->OnSearchReply(search, "first");
+    ASSERT_TRUE(test::WaitUntil([&] { return handled.count() == 1; }));
+    EXPECT_EQ(form->Hits().size(), 1u);
+}
+
+TEST_F(NfoFormTest, ASearchWithoutHitsLeavesTheListEmpty) {
+    Open();
+    for (const char* reply : {R"({"page":1,"results":[],"total_pages":0,"total_results":0})",
+                              R"({"page": 1, "results": [ ], "total_results": 0})",
+                              R"(<html>gateway timeout</html>)"}) {
+        server.Route("/3/search/movie", test::Reply(reply));
+        QSignalSpy handled(form.get(), &NfoForm::searchReplyHandled);
+        form->Search();
+        ASSERT_TRUE(test::WaitUntil([&] { return handled.count() == 1; })) << reply;
+        EXPECT_THAT(form->Hits(), IsEmpty()) << reply;
+        EXPECT_EQ(Element<QTreeWidget>(nfo_form_id::kHitList)->topLevelItemCount(), 0);
+    }
+    EXPECT_THAT(notifier.notices, IsEmpty());
+}
+
+TEST_F(NfoFormTest, ADeadServerShowsNothingAndKeepsTheWindowUsable) {
+    PointAt("http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()));
+    Open();
+    form->Search();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));
+    test::Settle();
+    EXPECT_THAT(form->Hits(), IsEmpty());
+    EXPECT_THAT(notifier.notices, IsEmpty());
+}
+
+TEST_F(NfoFormTest, ARefusedServiceAddressIsShownInsteadOfSearching) {
+    PointAt("api.themoviedb.example");  // no scheme
+    Open();
+    form->Search();
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_THAT(notifier.notices[0], testing::StartsWith("错误:联网设置中的地址无效"));
+    EXPECT_THAT(notifier.notices[0], HasSubstr("api.themoviedb.example"));
+    test::Settle();
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// --- Choosing a hit ------------------------------------------------------------------------
+
+struct ArrivalCase {
+    const char* name;
+    int detailDelayMs;
+    int posterDelayMs;
+};
+
+class NfoFormArrivalTest : public NfoFormTest, public testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(NfoFormArrivalTest, SaveButtonAppearsOnceDetailsAndPosterAreBothIn) {
+    server.Route("/3/movie/550",
+                 test::Reply(FightClubWithCredits(detail))
+                     .DelayReply(std::chrono::milliseconds(GetParam().detailDelayMs)));
+    server.Route(std::string("/t/p/w500") + kFightClubPoster,
+                 test::Reply(test::PosterJpeg(Qt::blue))
+                     .Type("image/jpeg")
+                     .DelayReply(std::chrono::milliseconds(GetParam().posterDelayMs)));
+    Open();
+    SearchAndWait();
+    QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
+    QSignalSpy poster(form.get(), &NfoForm::posterHandled);
+    Element<QTreeWidget>(nfo_form_id::kHitList)
+        ->setCurrentItem(Element<QTreeWidget>(nfo_form_id::kHitList)->topLevelItem(RowOf("550")));
+    EXPECT_EQ(Text(nfo_form_id::kProgress), "等待图片服务器响应");
+    EXPECT_FALSE(SaveShown());
+
+    ASSERT_TRUE(test::WaitUntil([&] { return details.count() + poster.count() == 1; }));
+    EXPECT_FALSE(SaveShown()) << "only one of the two is in";
+    ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1 && poster.count() == 1; }));
+    EXPECT_TRUE(SaveShown());
+    EXPECT_TRUE(form->DetailsReady());
+    EXPECT_TRUE(form->PosterReady());
+
+    EXPECT_EQ(Text(nfo_form_id::kTitle), "Fight Club");
+    EXPECT_EQ(Text(nfo_form_id::kInfo), "评分: 4.2   1999-10-15   139分钟");
+    const QString plot = Element<QTextEdit>(nfo_form_id::kPlot)->toPlainText();
+    EXPECT_TRUE(plot.startsWith("A ticking-time-bomb insomniac")) << plot.toStdString();
+    EXPECT_TRUE(plot.endsWith("toward oblivion.")) << plot.toStdString();
+    EXPECT_EQ(Text(nfo_form_id::kProgress), "下载完成");
+    EXPECT_TRUE(test::Near(
+        Element<QWidget>(nfo_form_id::kPoster)->grab().toImage().pixelColor(100, 40), Qt::blue));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const auto detailRequest = std::find_if(
+        requests.begin(), requests.end(),
+        [](const test::HttpRequest& request) { return request.path == "/3/movie/550"; });
+    ASSERT_NE(detailRequest, requests.end());
+    EXPECT_THAT(detailRequest->query, HasSubstr("append_to_response=credits"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, NfoFormArrivalTest,
+                         testing::Values(ArrivalCase{"DetailsFirst", 0, 700},
+                                         ArrivalCase{"PosterFirst", 700, 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndLosesItsThumbnail) {
+    const auto thumbnail = ThumbnailCachePath(video);
+    test::WriteFile(thumbnail, test::PosterJpeg(Qt::red, {300, 450}));
+    Open();
+    SearchAndWait();
+    const int row = FirstRowWithoutPoster();
+    ASSERT_GE(row, 0);
+    const std::string id = form->Hits()[row].DwListID;
+    server.Route("/3/movie/" + id, test::Reply(test::TmdbFixture("jdrouet-movie-latest.json")));
+
+    form->SelectHit(row);
+    EXPECT_EQ(Text(nfo_form_id::kProgress), "此影视没有收录海报");
+    EXPECT_TRUE(form->NoPoster());
+    EXPECT_TRUE(form->PosterReady());
+    EXPECT_FALSE(SaveShown());
+    ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
+    EXPECT_EQ(Text(nfo_form_id::kInfo), "评分: 0.0   0分钟");
+
+    form->Save();
+    EXPECT_FALSE(std::filesystem::exists(thumbnail));
+    EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
+    EXPECT_THAT(host.calls,
+                ElementsAre("1212 name=Better Than Me", "1212 runtime=", "1513 " + video.string()));
+}
+
+TEST_F(NfoFormTest, ProgressTexts) {
+    const std::tuple<std::uint64_t, std::uint64_t, const char*> cases[] = {
+        {0, 0, "此影视没有收录海报"}, {512, 2048, "下载中25%"}, {2048, 2048, "下载完成"},
+        {1, 8, "下载中13%"},          {3, 8, "下载中38%"},      {1, 3, "下载中33%"},
+        {2, 3, "下载中67%"},          {0, 100, "下载中0%"},     {199, 200, "下载中100%"},
+        {1500, 0, "下载中2KB"},
+    };
+    for (const auto& [received, total, text] : cases) {
+        EXPECT_EQ(NfoForm::ProgressText(received, total).toStdString(), text)
+            << received << " of " << total;
+    }
+
+    Open();
+    form->ShowProgress(0, 0);
+    EXPECT_TRUE(form->NoPoster());
+    form->ShowProgress(512, 2048);
+    EXPECT_EQ(Text(nfo_form_id::kProgress), "下载中25%");
+    EXPECT_TRUE(form->NoPoster()) << "only a finished download clears it";
+    form->ShowProgress(2048, 2048);
+    EXPECT_FALSE(form->NoPoster());
+}
+
+TEST_F(NfoFormTest, RepliesForAnotherHitThanTheSelectedOneAreDropped) {
+    server.Route(std::string("/t/p/w500") + kFightClubPoster,
+                 test::Reply(test::PosterJpeg(Qt::blue))
+                     .Type("image/jpeg")
+                     .DelayReply(std::chrono::milliseconds(300)));
+    Open();
+    SearchAndWait();
+    QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
+    form->SelectHit(RowOf("550"));
+    ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1; }));
+    ASSERT_TRUE(form->DetailsReady());
+
+    // Late messages for a hit that is no longer selected change nothing.
+    QSignalSpy poster(form.get(), &NfoForm::posterHandled);
+    form->OnPosterDownloaded("973534");
+    form->OnDetailReply(test::TmdbFixture("jdrouet-movie-latest.json"), "973534");
+    ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 2 && poster.count() >= 1; }));
+    EXPECT_EQ(form->CurrentPage().DwTitle, "Fight Club");
+    ASSERT_TRUE(test::WaitUntil([&] { return poster.count() == 2; }));
+    EXPECT_TRUE(SaveShown());
+}
+
+TEST_F(NfoFormTest, SelectingAnotherHitStopsTheRunningPosterDownload) {
+    // The poster sends a little and then stalls.
+    server.Route(std::string("/t/p/w500") + kFightClubPoster,
+                 test::Reply(test::PosterJpeg(Qt::blue))
+                     .Type("image/jpeg")
+                     .StallAfter(2000, test::kForever));
+    Open();
+    SearchAndWait();
+    form->SelectHit(RowOf("550"));
+    ASSERT_TRUE(test::WaitUntil([&] { return Text(nfo_form_id::kProgress).startsWith("下载中"); }));
+
+    const int row = FirstRowWithoutPoster();
+    server.Route("/3/movie/" + form->Hits()[row].DwListID,
+                 test::Reply(test::TmdbFixture("jdrouet-movie-latest.json")));
+    form->SelectHit(row);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));
+    test::Settle();
+    EXPECT_EQ(Text(nfo_form_id::kProgress), "此影视没有收录海报")
+        << "no late progress of the stopped download";
+    EXPECT_TRUE(form->NoPoster());
+    EXPECT_FALSE(std::filesystem::exists(TempFolder() / "temp.jpg"));
+    EXPECT_TRUE(SaveShown());
+}
+
+TEST_F(NfoFormTest, APosterThatIsNoPictureIsAFailedDownload) {
+    const auto thumbnail = ThumbnailCachePath(video);
+    test::WriteFile(thumbnail, test::PosterJpeg(Qt::red, {300, 450}));
+    const std::string jpeg = test::PosterJpeg(Qt::blue);
+    for (const std::string& body :
+         {std::string("<html><body>502 Bad Gateway</body></html>"), jpeg.substr(0, 900)}) {
+        server.Route(std::string("/t/p/w500") + kFightClubPoster,
+                     test::Reply(body).Type("image/jpeg"));
+        Open();
+        SearchAndWait();
+        QSignalSpy poster(form.get(), &NfoForm::posterHandled);
+        QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
+        form->SelectHit(RowOf("550"));
+        ASSERT_TRUE(test::WaitUntil([&] { return poster.count() == 1 && details.count() == 1; }));
+        EXPECT_EQ(Text(nfo_form_id::kProgress), "海报下载失败") << body.size();
+        EXPECT_FALSE(form->PosterReady());
+        EXPECT_FALSE(SaveShown());
+        form->Save();  // the hidden button does nothing
+        EXPECT_TRUE(host.calls.empty());
+        EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
+        EXPECT_THAT(test::FileNames(thumbnail.parent_path()),
+                    ElementsAre(thumbnail.filename().string()));
+        form.reset();
+    }
+}
+
+TEST_F(NfoFormTest, ATempFolderThatCannotBeMadeStopsThePosterDownload) {
+    test::WriteFile(TempFolder(), "a file where the folder should be");
+    Open();
+    SearchAndWait();
+    QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
+    form->SelectHit(RowOf("550"));
+    EXPECT_THAT(notifier.notices, ElementsAre("错误:无法创建目录"));
+    ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1; }));
+    EXPECT_TRUE(form->DetailsReady()) << "the detail request was already made";
+    test::Settle();
+    EXPECT_FALSE(SaveShown());
+    EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
+}
+
+// --- Saving --------------------------------------------------------------------------------
+
+TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
+    const auto thumbnail = ThumbnailCachePath(video);
+    test::WriteFile(thumbnail, test::PosterJpeg(Qt::red, {300, 450}));
+    host.AddToWall(kLibraryGroup, (home.path() / "films" / "Other.mkv").string(), "Other");
+    host.AddToWall(kLibraryGroup, video.string(), "Heat.1995");
+    host.AddToWall(kSearchGroup, video.string(), "Heat.1995");
+    Open();
+    SearchAndWait();
+    form->SelectHit(RowOf("550"));
+    ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
+
+    QSignalSpy finished(form.get(), &QDialog::finished);
+    Element<QPushButton>(nfo_form_id::kSaveButton)->click();
+
+    EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
+                                        "1513 " + video.string()));
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(form->isVisible());
+
+    // The store row.
+    EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Fight Club");
+    EXPECT_EQ(host.store.GetItem(video.string(), "RunTime"), "1999-10-15");
+
+    // Both wall items of the film, and not the other film.
+    for (int group : {kLibraryGroup, kSearchGroup}) {
+        const int index = host.wall.FindItem(group, video.string());
+        ASSERT_GE(index, 0);
+        const ImageListData* record = host.wall.ItemData(group, index);
+        EXPECT_EQ(record->DwTiTle, "Fight Club") << group;
+        EXPECT_EQ(record->DwSmallImg, thumbnail.string());
+        EXPECT_EQ(record->DwRuntime, "1999-10-15");
+    }
+    EXPECT_EQ(host.wall.ItemData(kLibraryGroup, 0)->DwTiTle, "Other");
+
+    // The thumbnail: the new poster, whole, and nothing else left in the folder.
+    EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::blue));
+    EXPECT_EQ(QImage(QString::fromStdString(thumbnail.string())).size(), QSize(300, 450));
+    EXPECT_THAT(test::FileNames(thumbnail.parent_path()),
+                ElementsAre(thumbnail.filename().string()));
+
+    // The NFO beside the video (there was none), with the cast and the first company.
+    const auto nfo = home.path() / "films" / "Heat.1995.Nfo";
+    const std::string text = test::ReadFile(nfo);
+    EXPECT_THAT(text, HasSubstr("\t<title>Fight Club</title>\r\n\t<Runtime>139</Runtime>\r\n"));
+    EXPECT_THAT(text, HasSubstr("\t<Studio>Fox 2000 Pictures</Studio>\r\n"
+                                "\t<premiered>1999-10-15</premiered>\r\n"
+                                "\t<genre>Drama</genre>\r\n"
+                                "\t<actor>\r\n\t\t<name>Edward Norton</name>\r\n"
+                                "\t\t<role>The Narrator</role>\r\n\t</actor>\r\n"
+                                "\t<actor>\r\n\t\t<name>Brad Pitt</name>\r\n"
+                                "\t\t<role>Tyler Durden</role>\r\n\t</actor>\r\n"));
+    EXPECT_THAT(text, HasSubstr("<plot>\r\n\t  A ticking-time-bomb")) << "saved as received";
+    NfoData read;
+    ASSERT_TRUE(ReadNfo(nfo, read));
+    EXPECT_THAT(read.dwActorList,
+                ElementsAre("Edward Norton", "Brad Pitt", "Helena Bonham Carter"));
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Fight Club") << "the film reads back with its title";
+    EXPECT_THAT(notifier.notices, IsEmpty());
+}
+
+TEST_F(NfoFormTest, BusyFilesAreReportedAndTheSaveStillCloses) {
+    const auto thumbnail = ThumbnailCachePath(video);
+    test::WriteFile(thumbnail / "inside", "x");
+    test::WriteFile(home.path() / "films" / "Heat.1995.Nfo" / "inside", "x");
+    Open();
+    SearchAndWait();
+    form->SelectHit(RowOf("550"));
+    ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
+    form->Save();
+    EXPECT_THAT(notifier.notices, ElementsAre("文件占用:海报文件占用,请稍后再试", ":NFO被占用"));
+    EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
+                                        "1513 " + video.string()));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(test::ReadFile(thumbnail / "inside"), "x");
+}
+
+TEST_F(NfoFormTest, ClosingWhileRequestsHangEndsAtOnce) {
+    server.Route("/3/movie/550", test::Reply("{}").DelayReply(test::kForever));
+    server.Route(std::string("/t/p/w500") + kFightClubPoster,
+                 test::Reply(test::PosterJpeg(Qt::blue)).StallAfter(100, test::kForever));
+    Open();
+    SearchAndWait();
+    form->SelectHit(RowOf("550"));
+    ASSERT_TRUE(server.WaitForRequests(3));
+    QElapsedTimer timer;
+    timer.start();
+    Element<QAbstractButton>(nfo_form_id::kCloseButton)->click();
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(form->WorkersIdle());
+    form.reset();
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(NfoFormTest, ShowNfoFormRunsModallyUntilClosed) {
+    bool sawEditor = false;
+    QTimer::singleShot(100, [&] {
+        auto* editor = qobject_cast<NfoForm*>(QApplication::activeModalWidget());
+        sawEditor = editor != nullptr && editor->VideoPath() == video.string();
+        if (editor != nullptr) editor->reject();
+    });
+    ShowNfoForm(host, video.string(), &notifier);
+    EXPECT_TRUE(sawEditor);
+}
+
+}  // namespace
+}  // namespace cineshelf
