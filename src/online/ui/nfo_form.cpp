@@ -247,7 +247,6 @@ void NfoForm::BuildLayout() {
     source_->setFixedSize(160, 28);
     source_->setStyleSheet(QStringLiteral("QComboBox { ") + kFieldStyle +
                            QStringLiteral(" padding: 0 8px; }"
-                                          " QComboBox::drop-down { border: none; width: 20px; }"
                                           " QComboBox QAbstractItemView { background-color:"
                                           " rgb(43, 43, 43); color: rgba(255, 255, 255, 220);"
                                           " selection-background-color: rgba(255, 255, 255, 50);"
@@ -329,20 +328,30 @@ void NfoForm::BuildLayout() {
     detail->setSpacing(8);
     content->addLayout(detail, 1);
 
+    // The poster with its progress below it; beside them the texts and the save button.
     auto* top = new QHBoxLayout();
-    top->setSpacing(16);
+    top->setSpacing(18);
+    auto* posterColumn = new QVBoxLayout();
+    posterColumn->setSpacing(8);
     poster_ = new PosterPicture(this);
     SetElementId(poster_, nfo_form_id::kPoster);
     poster_->setFixedSize(kPosterWidth, kPosterHeight);
-    top->addWidget(poster_, 0, Qt::AlignTop);
+    posterColumn->addWidget(poster_);
+    progress_ = MakeText(this, nfo_form_id::kProgress, QColor(255, 255, 255, 150));
+    progress_->setFixedWidth(kPosterWidth);
+    progress_->setAlignment(Qt::AlignCenter);
+    posterColumn->addWidget(progress_);
+    posterColumn->addStretch(1);
+    top->addLayout(posterColumn);
 
     auto* texts = new QVBoxLayout();
-    texts->setSpacing(6);
+    texts->setSpacing(8);
     title_ = MakeText(this, nfo_form_id::kTitle, QColor(255, 255, 255, 230), 13, QFont::DemiBold);
     title_->setWordWrap(true);
     texts->addWidget(title_);
     info_ = MakeText(this, nfo_form_id::kInfo, QColor(255, 255, 255, 150));
     texts->addWidget(info_);
+    texts->addSpacing(4);
     plot_ = new QTextEdit(this);
     SetElementId(plot_, nfo_form_id::kPlot);
     plot_->setReadOnly(true);
@@ -358,15 +367,9 @@ void NfoForm::BuildLayout() {
     plot_->document()->setDocumentMargin(0);
     StyleScrollBar(plot_);
     texts->addWidget(plot_, 1);
-    top->addLayout(texts, 1);
-    detail->addLayout(top, 1);
 
-    auto* bottom = new QHBoxLayout();
-    progress_ = MakeText(this, nfo_form_id::kProgress, QColor(255, 255, 255, 150));
-    progress_->setFixedWidth(kPosterWidth);
-    progress_->setAlignment(Qt::AlignCenter);
-    bottom->addWidget(progress_);
-    bottom->addStretch(1);
+    auto* saveRow = new QHBoxLayout();
+    saveRow->addStretch(1);
     auto* save = new QPushButton(this);
     SetElementId(save, nfo_form_id::kSaveButton);
     StyleTextButton(save, {}, "保存");
@@ -377,8 +380,10 @@ void NfoForm::BuildLayout() {
     QSizePolicy keep = save->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     save->setSizePolicy(keep);
-    bottom->addWidget(save);
-    detail->addLayout(bottom);
+    saveRow->addWidget(save);
+    texts->addLayout(saveRow);
+    top->addLayout(texts, 1);
+    detail->addLayout(top, 1);
 }
 
 void NfoForm::ShowSourceDescription(int index) {
