@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/output.h"
 #include "library/password.h"
+#include "library/program_folder.h"
 #include "library/settings.h"
 
 namespace cineshelf::cli {
@@ -29,10 +30,14 @@ int PrintSettings(const CliContext& context) {
     CheckUnlock("");
     const auto settings = GetSettings();
     const auto document = SettingsJson(settings);
+    const std::string dataFolder = ProgramFolder().string();
     if (context.json) {
-        PrintJson(document);
+        auto withFolder = document;
+        withFolder["dataFolder"] = dataFolder;
+        PrintJson(withFolder);
         return kExitOk;
     }
+    std::cout << "数据文件夹: " << Printable(dataFolder) << '\n';
     std::cout << "# " << Printable(SettingsFilePath().string()) << '\n';
     for (const auto& [key, value] : document.items()) {
         std::cout << key << " = ";
@@ -53,7 +58,7 @@ int PrintSettings(const CliContext& context) {
 }
 
 const CommandRegistrar registrar(10, [](CLI::App& app, const CliContext& context) -> CommandRunner {
-    app.add_subcommand("settings", "显示读入的设置 (设置.ini)");
+    app.add_subcommand("settings", "显示数据文件夹和读入的设置 (设置.ini)");
     return [&context] { return PrintSettings(context); };
 });
 

@@ -16,15 +16,26 @@ QString ToQString(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path ResourceArchivePath() {
-    // A program folder named by CINESHELF_HOME usually holds only the user's data; the
-    // pictures then come from beside the executable.
-    auto archive = ProgramFolder() / kResourceArchive;
-    std::error_code error;
-    if (!std::filesystem::exists(archive, error)) {
-        archive = ExecutableFolder() / kResourceArchive;
+std::filesystem::path FindResourceArchive(const std::filesystem::path& programFolderOverride,
+                                          const std::filesystem::path& executableFolder) {
+    // The pictures are program files: the data folder of an installed copy is not searched,
+    // so an old archive left there never hides the installed one.
+    const auto besideExecutable = executableFolder / kResourceArchive;
+    std::filesystem::path candidates[] = {
+        programFolderOverride.empty() ? std::filesystem::path()
+                                      : programFolderOverride / kResourceArchive,
+        besideExecutable, InstalledShareFolder(executableFolder) / kResourceArchive};
+    for (const auto& archive : candidates) {
+        std::error_code error;
+        if (!archive.empty() && std::filesystem::exists(archive, error)) {
+            return archive;
+        }
     }
-    return archive;
+    return besideExecutable;
+}
+
+std::filesystem::path ResourceArchivePath() {
+    return FindResourceArchive(ProgramFolderOverride(), ExecutableFolder());
 }
 
 bool RegisterResourceArchive(const std::filesystem::path& archive, QString* error) {

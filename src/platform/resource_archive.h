@@ -4,13 +4,17 @@
 #include <QStringView>
 #include <filesystem>
 
+#include "library/program_folder.h"  // kResourceArchive
+
 namespace cineshelf {
 
-// The archive of pictures beside the program, relative to ProgramFolder().
-inline constexpr char kResourceArchive[] = "Resource/Resource.rdb";
-
-// ProgramFolder() / "Resource/Resource.rdb", or the one beside the executable when the
-// program folder (set by CINESHELF_HOME) has none.
+// The first archive (kResourceArchive) that exists in: the folder named by CINESHELF_HOME
+// (when one is named), the executable's folder, the installed copy's share folder
+// (<prefix>/share/cineshelf beside <prefix>/bin). When there is none, the one beside the
+// executable, so the error names the usual place.
+std::filesystem::path FindResourceArchive(const std::filesystem::path& programFolderOverride,
+                                          const std::filesystem::path& executableFolder);
+// FindResourceArchive() for this process.
 std::filesystem::path ResourceArchivePath();
 
 // Registers a binary Qt resource archive so its pictures open under ":/". False when the file

@@ -44,6 +44,15 @@ TEST(CliTest, SettingsJsonPrintsTheDefaults) {
     EXPECT_EQ(settings["dwTitleMode"], "年月日");
     EXPECT_TRUE(settings["dwDirList"].is_array());
     EXPECT_EQ(settings["dwIsAdmin"], -1);
+    EXPECT_EQ(settings["dataFolder"], home.path().string());
+}
+
+TEST(CliTest, SettingsTextStartsWithTheDataFolder) {
+    test::TempDir home;
+    const auto result = RunCli(home.path(), "settings");
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_THAT(result.out, testing::StartsWith("数据文件夹: " + home.path().string() + "\n# " +
+                                                (home.path() / "设置.ini").string() + "\n"));
 }
 
 TEST(CliTest, ListOnAFreshHomeCreatesTheStoreAndListsNothing) {

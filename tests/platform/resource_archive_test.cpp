@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <map>
+#include <string>
 
 #include "support/temp_home.h"
 
@@ -78,6 +80,49 @@ TEST(ResourceArchiveTest, FindsTheArchiveInTheProgramFolderElseBesideTheExecutab
     UnregisterResourceArchive(ResourceArchivePath());
     EXPECT_FALSE(HasResource(u"menu_background.png"));
 }
+
+// Where each layout keeps its archive: "home" is the folder named by CINESHELF_HOME,
+// "beside" <prefix>/bin/Resource, "share" <prefix>/share/cineshelf/Resource.
+struct ArchiveLayout {
+    const char* name;
+    bool inHome;
+    bool beside;
+    bool inShare;
+    bool homeNamed;
+    const char* expected;  // "home", "beside" or "share"
+};
+
+class FindResourceArchiveTest : public testing::TestWithParam<ArchiveLayout> {};
+
+TEST_P(FindResourceArchiveTest, FindsTheArchiveOfEachLayout) {
+    const auto& layout = GetParam();
+    test::TempDir root;
+    const auto home = root.path() / "home";
+    const auto bin = root.path() / "prefix/bin";
+    const std::map<std::string, std::filesystem::path> places = {
+        {"home", home / kResourceArchive},
+        {"beside", bin / kResourceArchive},
+        {"share", root.path() / "prefix/share/cineshelf" / kResourceArchive}};
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(bin);
+    if (layout.inHome) test::WriteFile(places.at("home"), "qres");
+    if (layout.beside) test::WriteFile(places.at("beside"), "qres");
+    if (layout.inShare) test::WriteFile(places.at("share"), "qres");
+
+    EXPECT_EQ(FindResourceArchive(layout.homeNamed ? home : std::filesystem::path(), bin),
+              places.at(layout.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FindResourceArchiveTest,
+    testing::Values(ArchiveLayout{"BuildTree", false, true, false, false, "beside"},
+                    ArchiveLayout{"Installed", false, false, true, false, "share"},
+                    ArchiveLayout{"InstalledWithAHome", false, false, true, true, "share"},
+                    ArchiveLayout{"BesideBeatsShare", false, true, true, false, "beside"},
+                    ArchiveLayout{"HomeBeatsBoth", true, true, true, true, "home"},
+                    ArchiveLayout{"UnnamedHomeIsNotSearched", true, false, true, false, "share"},
+                    ArchiveLayout{"NoneNamesTheUsualPlace", false, false, false, true, "beside"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct BadArchive {
     const char* name;
