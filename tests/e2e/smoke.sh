@@ -2,8 +2,14 @@
 # Starts the real program under Xvfb on a small generated library, waits for the window,
 # saves a screenshot into the build folder, closes the window and checks the exit code.
 #   smoke.sh BUILD_BIN_DIR
+# Exit 77: skipped (no xvfb-run).
 set -euo pipefail
 bin=$1
+if ! command -v xvfb-run >/dev/null; then
+    echo "skipped: needs xvfb-run"
+    exit 77
+fi
+export QT_QPA_PLATFORM=xcb  # the real X client, not the offscreen one the unit tests use
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
