@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -18,8 +19,9 @@ int main(int argc, char** argv) {
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral(
-        "CineShelf 影片库。设置与数据在程序文件夹 (可执行文件所在的文件夹, 或环境变量 "
-        "CINESHELF_HOME 指定的文件夹)。"));
+        "CineShelf 影片库。设置与数据在数据文件夹: 环境变量 CINESHELF_HOME 指定的文件夹; "
+        "否则为可写的程序文件夹 (可执行文件所在的文件夹); 安装版为 "
+        "$XDG_DATA_HOME/cineshelf (默认 ~/.local/share/cineshelf)。"));
     options.addHelpOption();
     options.addVersionOption();
     const QCommandLineOption screenshot(
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cineshelf: %s\n", qPrintable(error));
         return 1;
     }
+    QGuiApplication::setDesktopFileName(QStringLiteral("cineshelf"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("cineshelf"), QIcon(QStringLiteral(":/cineshelf.svg"))));
     cineshelf::ApplyDarkTheme(app);
     cineshelf::LoadSettings();
 

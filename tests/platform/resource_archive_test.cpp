@@ -50,6 +50,7 @@ TEST(ResourceArchiveTest, RegistersTheBuiltArchive) {
     RegisteredArchive archive;
     ASSERT_TRUE(archive.ok) << archive.error.toStdString();
     EXPECT_TRUE(HasResource(u"SysBtn\\NO.png"));
+    EXPECT_TRUE(HasResource(u"cineshelf.svg")) << "the window icon";
     const QImage poster(ResourcePath(u"SysBtn\\NO.png"));
     EXPECT_EQ(poster.size(), QSize(300, 450));
     EXPECT_FALSE(HasResource(u"SysBtn\\NoSuchPicture.png"));
