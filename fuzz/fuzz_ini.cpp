@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,6 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string key = "TMDB密钥";
     if (!names.empty() && size > 0 && data[0] % 2 == 0) {
         std::tie(section, key) = names[size % names.size()];
+    }
+    if ((section + key).find_first_of("\r\n") != std::string::npos) {
+        // A name with a line break cannot be written back; nothing is written at all.
+        bool refused = false;
+        try {
+            WriteIniValue(file, section, key, value);
+        } catch (const std::invalid_argument&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused);
+        return 0;
     }
     try {
         WriteIniValue(file, section, key, value);
