@@ -1,7 +1,10 @@
 #include "library/ini_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "library/atomic_file.h"
@@ -35,17 +38,51 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A settings file is a few kilobytes (each value is cut to 2047 characters); a larger one is
+// not ours, and reading it key by key would stall the start.
+constexpr off_t kMaxIniBytes = 1 << 20;
+
+enum class IniFile { kRead, kMissing, kUnreadable };
+
+// Reads a whole INI file. Anything but a regular file of a sane size is unreadable: a FIFO
+// would block the open (O_NONBLOCK prevents that) and /dev/zero would never end.
+IniFile ReadIniFile(const std::filesystem::path& file, std::string& content) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT ? IniFile::kMissing : IniFile::kUnreadable;
+    }
+    struct stat info {};
+    IniFile result = IniFile::kUnreadable;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxIniBytes) {
+        result = IniFile::kRead;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 || content.size() > static_cast<std::size_t>(kMaxIniBytes)) {
+                result = IniFile::kUnreadable;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
 // Splits the file into lines without their line ends; reports whether it used CRLF.
-std::vector<std::string> ReadLines(const std::filesystem::path& file, bool* crlf, bool* exists) {
-    std::ifstream in(file, std::ios::binary);
-    *exists = static_cast<bool>(in);
+std::vector<std::string> ReadLines(const std::filesystem::path& file, bool* crlf, IniFile* state) {
     std::vector<std::string> lines;
-    if (!in) {
+    std::string content;
+    *state = ReadIniFile(file, content);
+    if (*state != IniFile::kRead) {
         return lines;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string content = buffer.str();
     if (content.starts_with("\xEF\xBB\xBF")) {
         content.erase(0, 3);
     }
@@ -110,8 +147,8 @@ IniWriteError::IniWriteError(const std::filesystem::path& file)
 std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key) {
     bool crlf = false;
-    bool exists = false;
-    const auto lines = ReadLines(file, &crlf, &exists);
+    IniFile state = IniFile::kMissing;
+    const auto lines = ReadLines(file, &crlf, &state);
     bool inSection = false;
     for (const auto& line : lines) {
         if (const auto name = SectionName(line)) {
@@ -139,8 +176,12 @@ void WriteIniValue(const std::filesystem::path& file, std::string_view section,
         }
     }
     bool crlf = false;
-    bool exists = false;
-    auto lines = ReadLines(file, &crlf, &exists);
+    IniFile state = IniFile::kMissing;
+    auto lines = ReadLines(file, &crlf, &state);
+    // Writing the one key into an empty file would replace every setting the file holds.
+    if (state == IniFile::kUnreadable) {
+        throw IniWriteError(file);
+    }
     const std::string entry = std::string(key) + "=" + std::string(value);
 
     bool inSection = false;

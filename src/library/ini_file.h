@@ -15,15 +15,17 @@ class IniWriteError : public std::runtime_error {
 };
 
 // Reads one value of a UTF-8 INI file, or nothing when the file, the section or the key is
-// missing. Section and key names compare case-insensitively (ASCII), blanks around keys and
-// values are ignored, a byte-order mark and CR line ends are accepted, and lines that are not
+// missing, or the file cannot be read (no permission, not a regular file, over 1 MB). Section and
+// key names compare case-insensitively (ASCII), blanks around keys and values are ignored, a
+// byte-order mark and CR line ends are accepted, and lines that are not
 // "[section]" or "key=value" are skipped.
 std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key);
 
 // Sets key=value in the section, creating the file and the section when needed and keeping
 // every other line. The new content goes to a temporary file that is renamed over the old one.
-// Throws IniWriteError when that fails, and std::invalid_argument, writing nothing, when the
+// Throws IniWriteError when that fails or the file is there but cannot be read (its other
+// settings would be lost), and std::invalid_argument, writing nothing, when the
 // section, the key or the value holds a line break (CR or LF).
 void WriteIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value);
