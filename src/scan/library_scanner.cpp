@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "library/atomic_file.h"
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
@@ -16,6 +18,12 @@ namespace {
 bool FileExists(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Surely gone: a path that merely cannot be looked at (no permission) is not.
+bool IsGone(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool FolderExists(const std::string& path) {
@@ -130,6 +138,10 @@ void LibraryScanner::ScanFolder(std::string_view folder, std::stop_token stop) {
         }
         if (fileSeen_) {
             fileSeen_(file);
+        }
+        // Removed (or a dangling link) since the walk listed it: nothing to store.
+        if (IsGone(file)) {
+            continue;
         }
         if (AddVideo(file, {}, true)) {
             view_.SetBarText(StoringText(StoredCount));
