@@ -26,6 +26,7 @@
 #include "library/password.h"
 #include "library/settings.h"
 #include "metadata/media_info.h"
+#include "online/ui/nfo_form.h"
 #include "platform/element_id.h"
 #include "platform/messages.h"
 #include "scan/purge.h"
@@ -281,7 +282,8 @@ void MainWindow::OpenSettings(int page) {
 }
 
 void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
-    (void)videoPath;  // the metadata editor lands next
+    if (shutDown_) return;
+    ShowNfoForm(*this, videoPath);
 }
 
 void MainWindow::OpenViewOptions() {
@@ -322,7 +324,8 @@ void MainWindow::InitMainWindow() {
     });
     connect(&wall_, &XImageList::playRequested, this,
             [this](const QString& path) { commands_->Play(path); });
-    connect(&wall_, &XImageList::filmSelected, this, &MainWindow::ShowFilm);
+    connect(&wall_, &XImageList::filmSelected, this,
+            qOverload<const QString&, const QString&>(&MainWindow::ShowFilm));
     connect(&wall_, &XImageList::titleRenamed, this,
             [this](const QString& path, const QString& title) {
                 UpdateColumn({PathBytes(path), "name", title.toStdString()});
@@ -424,6 +427,16 @@ void MainWindow::UpdateColumn(const SetDBData& request) {
 
 void MainWindow::ShowFilm(const QString& path, const QString& info) {
     nfoBox_.SetImage(PathBytes(path), info.toStdString());
+}
+
+void MainWindow::ShowFilm(const std::string& path) {
+    std::string info;
+    try {
+        info = store_.GetItem(path, "INFO");
+    } catch (const std::exception&) {
+        // Shown without its technical line; the next probe fills it in.
+    }
+    nfoBox_.SetImage(path, info);
 }
 
 void MainWindow::ShowDetailPanel(int show) {

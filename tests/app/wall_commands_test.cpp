@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "app/main_window_fixture.h"
 #include "metadata/cache_paths.h"
@@ -169,6 +170,22 @@ TEST_F(WallCommandsTest, DownloadInfoOpensTheEditorForTheCurrentFilm) {
     ASSERT_TRUE(Wall().SetCurrentItem(0, 2));
     commands.Dispatch(wall_menu::kDownloadInfo);
     EXPECT_THAT(opened, ElementsAre(casablanca));
+}
+
+TEST_F(WallCommandsTest, TheMainWindowOpensTheMetadataEditorForTheFilm) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
+    std::string shownPath;
+    QTimer::singleShot(50, [&] {
+        QWidget* editor = QApplication::activeModalWidget();
+        ASSERT_NE(editor, nullptr);
+        shownPath = FindElementAs<QLabel>(editor, 100)->text().toStdString();
+        editor->close();
+    });
+    window.Commands().Dispatch(wall_menu::kDownloadInfo);
+    EXPECT_EQ(shownPath, brazil);
 }
 
 TEST_F(WallCommandsTest, CleanUpRemovesMissingFilmsAndTheirThumbnailsButKeepsCachedNfos) {
