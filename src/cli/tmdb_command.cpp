@@ -103,9 +103,27 @@ int Poster(const TmdbOptions& options, const CliContext& context) {
     if (url.empty()) {
         throw std::runtime_error("海报路径无效: " + options.posterPath);
     }
-    const auto result = DownloadToFile(url, options.output, {});
+    // Downloaded beside the output and checked before it takes the output's name: an error
+    // page, a cut-off picture or a failed download leaves a file already there as it was.
+    const std::filesystem::path output = options.output;
+    const auto download = TemporarySibling(output);
+    const auto result = DownloadToFile(url, download, {});
     if (!result.ok()) {
         throw std::runtime_error("海报下载失败: " + DescribeWebError(result));
+    }
+    const auto check = TemporarySibling(output);
+    const bool readable = TryMakePosterThumbnail(download, check) == ThumbnailResult::kMade;
+    std::error_code ignored;
+    std::filesystem::remove(check, ignored);
+    if (!readable) {
+        std::filesystem::remove(download, ignored);
+        throw std::runtime_error("海报下载失败: 服务器返回的不是可读的图片");
+    }
+    std::error_code error;
+    std::filesystem::rename(download, output, error);
+    if (error) {
+        std::filesystem::remove(download, ignored);
+        throw std::runtime_error("无法保存海报 " + output.string() + ": " + error.message());
     }
     if (context.json) {
         PrintJson({{"DwOutPach", options.output}, {"bytes", result.bytes}});

@@ -94,20 +94,33 @@ TEST_F(TmdbCliTest, DetailPrintsThePage) {
 }
 
 TEST_F(TmdbCliTest, PosterIsDownloadedToTheGivenFile) {
-    server.Route("/t/p/w500/p.jpg", test::Reply("JPEG bytes").Type("image/jpeg"));
+    // A 2 x 3 PPM: a picture the poster check decodes, made without an image library.
+    const std::string picture = "P6\n2 3\n255\n" + std::string(18, '\x7f');
+    server.Route("/t/p/w500/p.jpg", test::Reply(picture).Type("image/jpeg"));
     const auto output = home.path() / "poster.jpg";
     const auto result =
         RunCli(home.path(), "tmdb poster /p.jpg " + test::ShellQuote(output.string()));
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_EQ(test::ReadFile(output), "JPEG bytes");
+    EXPECT_EQ(test::ReadFile(output), picture);
 
+    // A failed or unreadable download leaves the file that is there as it was.
     server.Route("/t/p/w500/gone.jpg", test::Reply("not here", 404));
     const auto missing =
         RunCli(home.path(), "tmdb poster /gone.jpg " + test::ShellQuote(output.string()));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("海报下载失败: 服务器返回了 HTTP 404"), std::string::npos)
         << missing.out;
-    EXPECT_FALSE(std::filesystem::exists(output));
+    server.Route("/t/p/w500/page.jpg", test::Reply("<html>busy</html>").Type("text/html"));
+    const auto page =
+        RunCli(home.path(), "tmdb poster /page.jpg " + test::ShellQuote(output.string()));
+    EXPECT_EQ(page.exitCode, 1);
+    EXPECT_NE(page.out.find("海报下载失败: 服务器返回的不是可读的图片"), std::string::npos)
+        << page.out;
+    EXPECT_EQ(test::ReadFile(output), picture);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "only the settings file and the poster, no temporary files";
 
     const auto unfit =
         RunCli(home.path(), "tmdb poster /../x.jpg " + test::ShellQuote(output.string()));
