@@ -232,7 +232,8 @@ WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& l
             }
             const auto now = Clock::now();
             const auto deadline =
-                (transfer.started ? transfer.lastActivity : start) + limits.completion;
+                std::min((transfer.started ? transfer.lastActivity : start) + limits.completion,
+                         start + limits.total);
             if (now >= deadline) {
                 timedOut = true;
                 break;

@@ -23,18 +23,23 @@ inline constexpr std::uint64_t kMaxPageBytes = 4u << 20;
 inline constexpr std::uint64_t kMaxDownloadBytes = 20u << 20;
 // Redirects followed before a request fails.
 inline constexpr long kMaxRedirects = 5;
+// The longest a whole request may take, however steadily its bytes come: a server that sends
+// one byte every few seconds never trips the completion limit.
+inline constexpr std::chrono::milliseconds kTotalLimit{120000};
 
 // The limits of one request; the defaults are the product's, tests shorten them.
 struct WebLimits {
     std::chrono::milliseconds completion = kCompletionLimit;
     std::uint64_t maxPageBytes = kMaxPageBytes;
     std::uint64_t maxDownloadBytes = kMaxDownloadBytes;
+    std::chrono::milliseconds total = kTotalLimit;
 };
 
 enum class WebError {
     kNone,
     kStopped,     // the stop token was triggered
-    kTimeout,     // no reply within the completion limit, or a reply that stalled that long
+    kTimeout,     // no reply within the completion limit, a reply that stalled that long, or
+                  // one still not complete at the total limit
     kTooBig,      // the reply is larger than allowed
     kNetwork,     // no connection, TLS failure, broken transfer, too many redirects
     kHttpStatus,  // a download answered with a status other than 2xx
