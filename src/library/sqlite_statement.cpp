@@ -58,6 +58,12 @@ void SqliteStatement::Fail(int code) const {
     if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) {
         throw StoreBusyError(code);
     }
+    if ((code & 0xFF) == SQLITE_FULL) {
+        throw StoreWriteError(code, std::string(kStoreFullText));
+    }
+    if ((code & 0xFF) == SQLITE_READONLY) {
+        throw StoreWriteError(code, std::string(kStoreReadOnlyText));
+    }
     throw SqliteError(code, sqlite3_errmsg(db_), sql_);
 }
 

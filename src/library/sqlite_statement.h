@@ -36,6 +36,17 @@ class StoreBusyError : public SqliteError {
     explicit StoreBusyError(int code) : SqliteError(Shown{}, code, std::string(kStoreBusyText)) {}
 };
 
+// A failure the user can do something about, said in words: the disk is full, the database
+// file cannot be written.
+class StoreWriteError : public SqliteError {
+  public:
+    StoreWriteError(int code, const std::string& text) : SqliteError(Shown{}, code, text) {}
+};
+
+inline constexpr std::string_view kStoreFullText = "磁盘空间不足, 媒体库无法写入, 这次操作未完成";
+inline constexpr std::string_view kStoreReadOnlyText =
+    "媒体库文件不可写 (只读, 或属于其他用户), 这次操作未完成";
+
 struct SqliteCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };

@@ -115,6 +115,35 @@ TEST(StoreSharingTest, AWriteLockHeldPastTheTimeoutGivesAPlainMessage) {
     EXPECT_THAT(paths, testing::ElementsAre("/f/before.mkv", "/f/held.mkv", "/f/new.mkv"));
 }
 
+// A full disk and a database that cannot be written reach the user in words, not as SQLite's
+// English text with the statement.
+TEST(StoreSharingTest, AFullDiskAndAReadOnlyDatabaseAreSaidInWords) {
+    test::TempDir home;
+    const auto file = home.path() / "Video.db";
+    OtherConnection setup(file);
+    setup.Run(std::string(kCreateTableSql));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const struct {
+        const char* pragma;
+        std::string_view text;
+    } cases[] = {{"PRAGMA max_page_count=2", kStoreFullText},
+                 {"PRAGMA query_only=1", kStoreReadOnlyText}};
+    for (const auto& c : cases) {
+        SqliteStatement(db, c.pragma).Step();
+        try {
+            SqliteStatement insert(db, "INSERT INTO testTable(Name,Path) VALUES (?,?)");
+            insert.Bind(1, std::string(100000, 'x')).Bind(2, "/f/a.mkv").Step();
+            ADD_FAILURE() << c.pragma << ": the insert went through";
+        } catch (const StoreWriteError& e) {
+            EXPECT_EQ(e.what(), c.text) << c.pragma;
+        }
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(setup.Text("SELECT count(*) FROM testTable"), "0");
+}
+
 // The id of a process that has ended.
 pid_t EndedProcess() {
     const pid_t child = ::fork();
