@@ -26,12 +26,15 @@ TEST_F(VideoDBTest, CreatesTheTableWithTheExactStatement) {
     EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Video.db"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db), SQLITE_OK);
-    SqliteStatement statement(db, "SELECT sql FROM sqlite_master WHERE name = 'testTable'");
-    ASSERT_TRUE(statement.Step());
-    EXPECT_EQ(statement.Text(0),
-              "CREATE TABLE testTable ( [Name]VARCHAR (255),[Path]VARCHAR (255) UNIQUE,"
-              "[Actor] TEXT,[RunTime] DATE,[Show] BOOLEAN,[INFO] VARCHAR)");
-    sqlite3_close(db);
+    {
+        // Finalized before the close: a connection with a live statement is not closed.
+        SqliteStatement statement(db, "SELECT sql FROM sqlite_master WHERE name = 'testTable'");
+        ASSERT_TRUE(statement.Step());
+        EXPECT_EQ(statement.Text(0),
+                  "CREATE TABLE testTable ( [Name]VARCHAR (255),[Path]VARCHAR (255) UNIQUE,"
+                  "[Actor] TEXT,[RunTime] DATE,[Show] BOOLEAN,[INFO] VARCHAR)");
+    }
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
 }
 
 TEST_F(VideoDBTest, AddingAStoredPathChangesNothing) {
