@@ -59,7 +59,8 @@ TEST(CliTest, ListOnAFreshHomeCreatesTheStoreAndListsNothing) {
     test::TempDir home;
     const auto result = RunCli(home.path(), "list");
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "共0个结果,耗时0秒。\n");
+    // The time is measured: a slow machine (or a sanitizer build) takes a few milliseconds.
+    EXPECT_THAT(result.out, testing::MatchesRegex("共0个结果,耗时[0-9.]+秒。\n"));
     EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Video.db"));
 }
 
