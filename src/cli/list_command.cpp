@@ -72,7 +72,8 @@ const CommandRegistrar registrar(20, [](CLI::App& app, const CliContext& context
     auto* sub = app.add_subcommand("list",
                                    "列出海报墙显示的影片 (路径, 标题, 日期, 技术信息, 缩略图; "
                                    "以制表符分隔), 最后一行为状态文字");
-    auto* search = sub->add_option("--search", options->search, "按标题和路径查找");
+    auto* search =
+        sub->add_option("--search", options->search, "按标题或路径查找 (不分大小写和全角半角)");
     auto* actor = sub->add_option("--actor", options->actor, "按演员查找 (与演员名完全相同)");
     auto* sort =
         sub->add_option("--sort", options->sort, "排序: title 标题, date 发布时间, random 随机")

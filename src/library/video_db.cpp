@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "library/program_folder.h"
+#include "library/search_fold.h"
 
 namespace cineshelf {
 namespace {
@@ -32,8 +33,6 @@ class ConnectionLock {
   private:
     sqlite3_mutex* mutex_;
 };
-
-std::string Contains(std::string_view text) { return "%" + std::string(text) + "%"; }
 
 void Execute(sqlite3* db, std::string_view sql) {
     SqliteStatement statement(db, sql);
@@ -81,6 +80,7 @@ void VideoDBData::Create(const std::filesystem::path& dataFolder) {
                          (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)));
     }
     sqlite3_busy_timeout(raw, 5000);
+    RegisterSearchFold(raw);
     try {
         // The first read fails with SQLITE_NOTADB for a file that is not a database;
         // nothing has been written to it at that point.
@@ -182,15 +182,22 @@ void VideoDBData::UPDATEItem(std::string_view path, std::string_view column,
 }
 
 mData VideoDBData::Search(std::string_view text) {
-    return Query("SELECT * FROM testTable WHERE Path LIKE ? and name LIKE ?",
-                 {Contains(text), Contains(text)}, kPath | kName | kInfo);
+    if (text.empty()) {
+        return Query("SELECT * FROM testTable", {}, kPath | kName | kInfo);
+    }
+    // instr, not LIKE: '%' and '_' typed by the user are plain characters.
+    const std::string folded = FoldForSearch(text);
+    return Query(
+        "SELECT * FROM testTable WHERE instr(search_fold(Name), ?) > 0 "
+        "OR instr(search_fold(Path), ?) > 0",
+        {folded, folded}, kPath | kName | kInfo);
 }
 
 mData VideoDBData::Search_ActorS(std::string_view text) {
     if (text.empty()) {
         return Query("SELECT * FROM testTable", {}, kPath | kName | kActor);
     }
-    return Query("SELECT * FROM testTable WHERE Actor LIKE ?", {Contains(text)},
+    return Query("SELECT * FROM testTable WHERE instr(Actor, ?) > 0", {std::string(text)},
                  kPath | kName | kActor);
 }
 

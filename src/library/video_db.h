@@ -71,9 +71,12 @@ class VideoDBData {
     std::string GetItem(std::string_view path, std::string_view column);
     void UPDATEItem(std::string_view path, std::string_view column, std::string_view text);
 
-    // Rows whose Path and Name both contain `text` (LIKE wildcards act); Path, Name, INFO.
+    // Rows whose Name or Path contains `text`, letter case and full-width forms ignored
+    // (FoldForSearch), every character taken as it is; every row for an empty text.
+    // Path, Name, INFO.
     mData Search(std::string_view text);
-    // Rows whose Actor contains `text`, or every row for an empty text; Path, Name, Actor.
+    // Rows whose Actor contains `text` as it is, or every row for an empty text; Path, Name,
+    // Actor.
     mData Search_ActorS(std::string_view text);
     mData SortName();
     mData SortRunTime();

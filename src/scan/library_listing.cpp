@@ -63,15 +63,17 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             resultGroup = kSearchGroup;
             lastSearchText_ = text;
             const auto rows = store_.Search_ActorS(text);
+            // The store finds the text inside any actor's name; only films with an actor of
+            // exactly that name are listed, and counted.
             for (std::size_t i = 0; i < rows.dwPath.size(); ++i) {
                 for (const auto& actor : SplitText(rows.dwActorS[i], "|")) {
                     if (actor == text) {
                         scanner_.AddSearchHit(rows.dwPath[i], rows.dwName[i]);
+                        ++resultCount;
                         break;
                     }
                 }
             }
-            resultCount = static_cast<int>(rows.dwPath.size());
             break;
         }
         case ListingMode::kBack:

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/temp_home.h"
 
@@ -63,7 +66,7 @@ TEST_F(VideoDBTest, ApostrophesAndOtherBytesRoundTrip) {
     ASSERT_TRUE(store.AddItem(name, path, "Conan O'Brien|Z", "2001-01-01"));
     EXPECT_EQ(store.GetItem(path, "Name"), name);
     EXPECT_THAT(store.Search_ActorS("O'Brien").dwPath, ElementsAre(path));
-    EXPECT_THAT(store.Search("O'Brien").dwPath, IsEmpty()) << "title lacks the text";
+    EXPECT_THAT(store.Search("o'brien").dwPath, ElementsAre(path)) << "found by its folder";
     store.UPDATEItem(path, "name", "Don't");
     EXPECT_EQ(store.GetItem(path, "NAME"), "Don't");
     store.DeletelItem(path);
@@ -77,26 +80,67 @@ TEST_F(VideoDBTest, LetterCaseOfPathsMatters) {
     EXPECT_EQ(store.GetItem("/M/FILM.MKV", "Name"), "");
 }
 
-TEST_F(VideoDBTest, SearchNeedsTheTextInBothPathAndTitle) {
-    store.AddItem("Alien", "/films/Alien/alien.mkv", "Sigourney Weaver", "1979-05-25");
-    store.AddItem("Aliens", "/films/sequel.mkv", "", "1986-07-18");
-    store.AddItem("Heat", "/films/heat.mkv", "", "");
+struct SearchCase {
+    std::string name;
+    std::string text;
+    std::vector<std::string> paths;
+};
 
-    EXPECT_THAT(store.Search("Alien").dwPath, ElementsAre("/films/Alien/alien.mkv"));
-    EXPECT_THAT(store.Search("alien").dwPath, ElementsAre("/films/Alien/alien.mkv"));
-    const auto all = store.Search("");
-    EXPECT_EQ(all.dwPath.size(), 3u);
-    EXPECT_EQ(all.dwName.size(), 3u);
-    EXPECT_EQ(all.dwInfo.size(), 3u);
-    EXPECT_THAT(all.dwActorS, IsEmpty());
+class VideoDBSearchTest : public VideoDBTest, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(VideoDBSearchTest, FindsTitleOrPathIgnoringCaseAndWidth) {
+    const std::vector<std::pair<std::string, std::string>> films = {
+        {"Compass: Vienna", "/films/cv/compass.mkv"},
+        {"Alien", "/films/Alien/alien.mkv"},
+        {"Aliens", "/films/sequel.mkv"},
+        {"流浪地球", "/films/中文电影/wandering.mkv"},
+        {"ＡＢＣ Ｆｉｌｍ", "/films/x1.mkv"},
+        {"Ästhetik", "/films/x2.mkv"},
+        {"ΣΟΦΙΑ", "/films/x3.mkv"},
+        {"a_b", "/films/x4.mkv"},
+        {"axb", "/films/x5.mkv"},
+        {"100%", "/films/x6.mkv"},
+        {"Heat", "/films/HEAT.mkv"},
+    };
+    for (const auto& [title, path] : films) {
+        ASSERT_TRUE(store.AddItem(title, path, "", ""));
+    }
+    const auto result = store.Search(GetParam().text);
+    EXPECT_EQ(result.dwPath, GetParam().paths);
+    EXPECT_EQ(result.dwName.size(), result.dwPath.size());
+    EXPECT_EQ(result.dwInfo.size(), result.dwPath.size());
+    EXPECT_THAT(result.dwActorS, IsEmpty());
 }
 
-TEST_F(VideoDBTest, WildcardsInTheTextStillActAsWildcards) {
-    store.AddItem("ab", "/ab", "", "");
-    store.AddItem("a_b", "/a_b", "", "");
-    store.AddItem("axb", "/axb", "", "");
-    EXPECT_THAT(store.Search("a_b").dwPath, ElementsAre("/a_b", "/axb"));
-    EXPECT_EQ(store.Search("a%b").dwPath.size(), 3u);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoDBSearchTest,
+    testing::Values(SearchCase{"WholeTitle", "Compass: Vienna", {"/films/cv/compass.mkv"}},
+                    SearchCase{"TitleInOtherCase", "compass: VIENNA", {"/films/cv/compass.mkv"}},
+                    SearchCase{
+                        "TitleOrPath", "alien", {"/films/Alien/alien.mkv", "/films/sequel.mkv"}},
+                    SearchCase{"FileNameOnly", "sequel", {"/films/sequel.mkv"}},
+                    SearchCase{"FolderName", "中文电影", {"/films/中文电影/wandering.mkv"}},
+                    SearchCase{"ChineseTitle", "地球", {"/films/中文电影/wandering.mkv"}},
+                    SearchCase{"HalfWidthFindsFullWidth", "abc film", {"/films/x1.mkv"}},
+                    SearchCase{"FullWidthFindsHalfWidth", "ｈｅａｔ", {"/films/HEAT.mkv"}},
+                    SearchCase{"LatinAccentsInOtherCase", "ÄSTHETIK", {"/films/x2.mkv"}},
+                    SearchCase{"GreekInOtherCase", "σοφια", {"/films/x3.mkv"}},
+                    SearchCase{"UnderscoreIsPlain", "a_b", {"/films/x4.mkv"}},
+                    SearchCase{"PercentIsPlain", "%", {"/films/x6.mkv"}},
+                    SearchCase{"NothingMatches", "Ronin", {}},
+                    SearchCase{"EmptyListsAll",
+                               "",
+                               {"/films/cv/compass.mkv", "/films/Alien/alien.mkv",
+                                "/films/sequel.mkv", "/films/中文电影/wandering.mkv",
+                                "/films/x1.mkv", "/films/x2.mkv", "/films/x3.mkv", "/films/x4.mkv",
+                                "/films/x5.mkv", "/films/x6.mkv", "/films/HEAT.mkv"}}),
+    [](const auto& param) { return param.param.name; });
+
+TEST_F(VideoDBTest, ActorSearchTakesWildcardsAsPlainCharacters) {
+    store.AddItem("A", "/a", "Ann_Lee", "");
+    store.AddItem("B", "/b", "AnnXLee", "");
+    EXPECT_THAT(store.Search_ActorS("Ann_Lee").dwPath, ElementsAre("/a"));
+    EXPECT_THAT(store.Search_ActorS("%").dwPath, IsEmpty());
 }
 
 TEST_F(VideoDBTest, ActorSearchFillsActorsAndEmptyTextListsAll) {

@@ -103,20 +103,35 @@ TEST_F(LibraryListingTest, SearchBackAndRepeatGuard) {
         << "after back the text searches again";
 }
 
-TEST_F(LibraryListingTest, ActorSearchMatchesWholeNamesButCountsStoreRows) {
+TEST_F(LibraryListingTest, ActorSearchMatchesWholeNamesAndCountsWhatItLists) {
     Add("A", "/a", "张三丰|李四", "");
     Add("B", "/b", "张三|王五|张三", "");
     Add("C", "/c", "王五", "");
 
     listing.ListLibrary("张三", 1);
     EXPECT_THAT(view.Titles(1), ElementsAre("B")) << "added once, although named twice";
-    EXPECT_THAT(view.LastBarText(), MatchesRegex("共2个结果,.*")) << "the store returned two rows";
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共1个结果,.*"))
+        << "A's 张三丰 is found by the store but not listed, so not counted";
     EXPECT_TRUE(view.backEnabled);
 
     listing.ListLibrary("张", 1);
     EXPECT_THAT(view.Titles(1), IsEmpty());
-    EXPECT_THAT(view.LastBarText(), MatchesRegex("共2个结果,.*"));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,.*"));
     EXPECT_EQ(view.log.back(), "clear detail");
+}
+
+TEST_F(LibraryListingTest, TextSearchFindsTitleOrFolderAndCountsWhatItLists) {
+    Add("Compass: Vienna", "/films/cv/compass.mkv", "", "");
+    Add("Heat", "/films/Mann Collection/heat.mkv", "", "");
+    Add("Ronin", "/films/ronin.mkv", "", "");
+
+    listing.ListLibrary("Compass: Vienna", 0);
+    EXPECT_THAT(view.Titles(1), ElementsAre("Compass: Vienna")) << "a title as the wall shows it";
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共1个结果,.*"));
+
+    listing.ListLibrary("mann collection", 0);
+    EXPECT_THAT(view.Titles(1), ElementsAre("Heat")) << "a folder name, in another case";
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共1个结果,.*"));
 }
 
 TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearchText) {
