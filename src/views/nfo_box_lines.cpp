@@ -1,5 +1,7 @@
 #include "views/nfo_box_lines.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <system_error>
 
 #include "metadata/nfo.h"
@@ -8,32 +10,67 @@
 namespace cineshelf {
 namespace {
 
-// Replaces the first "-" at or after `from` with `with`; returns where the search may go on.
-std::size_t ReplaceNextDash(std::string& text, std::size_t from, std::string_view with) {
-    const std::size_t dash = text.find('-', from);
-    if (dash == std::string::npos) return std::string::npos;
-    text.replace(dash, 1, with);
-    return dash + with.size();
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Joins the non-empty parts with `separator`.
+std::string JoinPresent(std::initializer_list<std::string> parts, std::string_view separator) {
+    std::string line;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!line.empty()) line += separator;
+        line += part;
+    }
+    return line;
 }
 
 }  // namespace
 
 std::string PremiereDateText(std::string_view date) {
-    std::string text(date);
-    const std::size_t next = ReplaceNextDash(text, 0, "年");
-    if (next != std::string::npos) ReplaceNextDash(text, next, "月");
+    // "2019-05-01", "2019-05" or "2019", optionally followed by a time after a blank or "T".
+    std::string_view day = date.substr(0, date.find_first_of(" T"));
+    std::vector<std::string_view> fields;
+    while (true) {
+        const std::size_t dash = day.find('-');
+        fields.push_back(day.substr(0, dash));
+        if (dash == std::string_view::npos) break;
+        day.remove_prefix(dash + 1);
+    }
+    const bool isDate =
+        fields.size() <= 3 && fields[0].size() == 4 &&
+        std::all_of(fields.begin(), fields.end(),
+                    [](std::string_view field) { return AllDigits(field) && field.size() <= 4; }) &&
+        std::all_of(fields.begin() + 1, fields.end(),
+                    [](std::string_view field) { return field.size() <= 2; });
+    if (!isDate) return std::string(date);
+    static constexpr std::string_view kUnits[] = {"年", "月", "日"};
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        text += fields[i];
+        text += kUnits[i];
+    }
     return text;
 }
 
+std::string RuntimeText(std::string_view runtime) {
+    // The leading number of minutes ("98", "98 min"); "null", "0" and words give nothing.
+    std::size_t digits = 0;
+    while (digits < runtime.size() && runtime[digits] >= '0' && runtime[digits] <= '9') ++digits;
+    const std::string_view minutes = runtime.substr(0, digits);
+    if (minutes.find_first_not_of('0') == std::string_view::npos) return {};
+    return std::string(minutes) + "分钟";
+}
+
 std::string DateRuntimeLine(std::string_view date, std::string_view runtime, const InfoData& info) {
+    const std::string details = JoinPresent(
+        {RuntimeText(runtime), info.dwFize.empty() ? std::string() : FormatFileSize(info.dwFize)},
+        " , ");
     std::string line = PremiereDateText(date);
-    line += "  (";
-    line += runtime;
-    if (info.dwFize.empty()) {
-        line += "分钟)";
-    } else {
-        line += "分钟 , ";
-        line += FormatFileSize(info.dwFize);
+    if (!details.empty()) {
+        line += line.empty() ? "(" : "  (";
+        line += details;
         line += ")";
     }
     return line;
@@ -41,16 +78,10 @@ std::string DateRuntimeLine(std::string_view date, std::string_view runtime, con
 
 std::string TechnicalLine(const InfoData& info) {
     if (info.dwWidth <= 0 || info.dwHeight <= 0) return {};
-    std::string line = ShortContainerName(info.dwVideoFormat);
-    line += ",";
-    line += std::to_string(info.dwWidth);
-    line += "×";
-    line += std::to_string(info.dwHeight);
-    line += ",";
-    line += FormatFrameRate(info.dwFPS);
-    line += ",";
-    line += info.dwBitRate;
-    return line;
+    return JoinPresent({ShortContainerName(info.dwVideoFormat),
+                        std::to_string(info.dwWidth) + "×" + std::to_string(info.dwHeight),
+                        FormatFrameRate(info.dwFPS), info.dwBitRate},
+                       ",");
 }
 
 std::string GenreLine(std::string_view genres) {

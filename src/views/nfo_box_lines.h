@@ -23,16 +23,21 @@ struct DetailTexts {
     std::string posterPath;  // the poster thumbnail when that file exists, else empty
 };
 
-// The premiere date with its first "-" made "年" and the next one "月" ("2019-05-01" gives
-// "2019年05月01"; no "日" is added).
+// The premiere date in words: "2019-05-01" gives "2019年05月01日", "2019-05" "2019年05月",
+// "2019" "2019年" (a time after the date is left out); any other text stays as written.
 std::string PremiereDateText(std::string_view date);
 
-// The date line: "<date>  (<runtime>分钟 , <file size>)" when `info` has a file size, else
-// "<date>  (<runtime>分钟)". `date` is the NFO's premiere text as written.
+// "<n>分钟" for a runtime that starts with a number of minutes above 0, else empty ("null",
+// "0" and words are no runtime).
+std::string RuntimeText(std::string_view runtime);
+
+// The date line: "<date>  (<runtime> , <file size>)", leaving out each part that is unknown
+// with its separator, and the brackets when both runtime and size are. `date` is the NFO's
+// premiere text as written.
 std::string DateRuntimeLine(std::string_view date, std::string_view runtime, const InfoData& info);
 
-// "<container>,<width>×<height>,<frame rate>,<bit rate>" when `info` has a width and a height
-// above 0, else empty.
+// "<container>,<width>×<height>,<frame rate>,<bit rate>" without the unknown parts when
+// `info` has a width and a height above 0, else empty.
 std::string TechnicalLine(const InfoData& info);
 
 // The NFO's genre text, or kNoGenreText when it is empty.

@@ -112,7 +112,7 @@ TEST_F(PanelRender, AWholeFilmDrawsPosterTextsLabelsPlotAndFanArt) {
     window.setFocus();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(Text(panel_id::kDateLine), QString::fromUtf8("2014年11月12  (169分钟 , 2.10GB)"));
+    EXPECT_EQ(Text(panel_id::kDateLine), QString::fromUtf8("2014年11月12日  (169分钟 , 2.10GB)"));
     EXPECT_EQ(Text(panel_id::kTechLine), QString::fromUtf8("MKV,1920×1080,24FPS,12.3MB/S"));
     EXPECT_EQ(box.Labels().Items().size(), 6);
 

@@ -53,31 +53,41 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DetailPanelLines,
     ::testing::Values(
         LinesCase{"FullDateWithSize", Film("2014-11-12", "169"), kFullInfo, "Movie.mkv", "星际穿越",
-                  "2014年11月12  (169分钟 , 1.50GB)", "MKV,1920×1080,24FPS,5000KBS", "剧情,科幻"},
+                  "2014年11月12日  (169分钟 , 1.50GB)", "MKV,1920×1080,24FPS,5000KBS", "剧情,科幻"},
         LinesCase{"DateWithOneDash", Film("2014-11", "169"), "", "Movie.mkv", "星际穿越",
-                  "2014年11  (169分钟)", "", "剧情,科幻"},
+                  "2014年11月  (169分钟)", "", "剧情,科幻"},
         LinesCase{"DateWithThreeDashes", Film("2014-11-12-01", "169"), "", "Movie.mkv", "星际穿越",
-                  "2014年11月12-01  (169分钟)", "", "剧情,科幻"},
-        LinesCase{"EmptyDate", Film("", "169"), "", "Movie.mkv", "星际穿越", "  (169分钟)", "",
+                  "2014-11-12-01  (169分钟)", "", "剧情,科幻"},
+        LinesCase{"EmptyDate", Film("", "169"), "", "Movie.mkv", "星际穿越", "(169分钟)", "",
                   "剧情,科幻"},
         LinesCase{"EmptyRuntime", Film("2014-11-12", ""), "", "Movie.mkv", "星际穿越",
-                  "2014年11月12  (分钟)", "", "剧情,科幻"},
+                  "2014年11月12日", "", "剧情,科幻"},
         LinesCase{"EmptyRuntimeWithSize", Film("2014-11-12", ""), "0,0,1073741824,,,,,",
-                  "Movie.mkv", "星际穿越", "2014年11月12  (分钟 , 1.00GB)", "", "剧情,科幻"},
+                  "Movie.mkv", "星际穿越", "2014年11月12日  (1.00GB)", "", "剧情,科幻"},
         LinesCase{"NoGenre", Film("2014-11-12", "169", {}), "", "Movie.mkv", "星际穿越",
-                  "2014年11月12  (169分钟)", "", "暂无分类"},
+                  "2014年11月12日  (169分钟)", "", "暂无分类"},
         LinesCase{"SizeWithoutFrameSize", Film("2014", "90"), "0,0,1536,MPEG-4,25,,AAC,",
-                  "Movie.mkv", "星际穿越", "2014  (90分钟 , 1.50KB)", "", "剧情,科幻"},
+                  "Movie.mkv", "星际穿越", "2014年  (90分钟 , 1.50KB)", "", "剧情,科幻"},
         LinesCase{"WidthWithoutHeight", Film("2014", "90"), "1920,0,1536,MPEG-4,25,,AAC,",
-                  "Movie.mkv", "星际穿越", "2014  (90分钟 , 1.50KB)", "", "剧情,科幻"},
+                  "Movie.mkv", "星际穿越", "2014年  (90分钟 , 1.50KB)", "", "剧情,科幻"},
         LinesCase{"OtherContainerAndNoFrameRate", Film("2014", "90"), "640,480,,AVI,,4:3,,",
-                  "Movie.mkv", "星际穿越", "2014  (90分钟)", "AVI,640×480,,", "剧情,科幻"},
+                  "Movie.mkv", "星际穿越", "2014年  (90分钟)", "AVI,640×480", "剧情,科幻"},
+        // Unknown parts are left out with their separators.
+        LinesCase{"NullRuntimeWithSize", Film("1984-09-05", "null"), "854,480,100352,MPEG-TS,,,,",
+                  "Movie.mkv", "星际穿越", "1984年09月05日  (98.00KB)", "MPEG-TS,854×480",
+                  "剧情,科幻"},
+        LinesCase{"ZeroRuntimeNoDate", Film("", "0"), "", "Movie.mkv", "星际穿越", "", "",
+                  "剧情,科幻"},
+        LinesCase{"RuntimeWithUnit", Film("2014-11-12T00:00:00", "98 min"), "", "Movie.mkv",
+                  "星际穿越", "2014年11月12日  (98分钟)", "", "剧情,科幻"},
+        LinesCase{"DayFirstDateAsWritten", Film("19-08-2009", "98"), "", "Movie.mkv", "星际穿越",
+                  "19-08-2009  (98分钟)", "", "剧情,科幻"},
         LinesCase{"NoNfo", std::nullopt, kFullInfo, "Some.Film.2019.mkv", "Some.Film.2019", "",
                   "MKV,1920×1080,24FPS,5000KBS", ""},
         LinesCase{"NoNfoNoInfo", std::nullopt, "", "电影.mp4", "电影", "", "", ""},
         // An NFO without a title keeps the file-name title rather than showing no name.
         LinesCase{"NfoWithoutTitle", NfoText{"", "2001-02-03", "88", {"动画"}, {}, ""}, "",
-                  "Untitled Film.mkv", "Untitled Film", "2001年02月03  (88分钟)", "", "动画"}),
+                  "Untitled Film.mkv", "Untitled Film", "2001年02月03日  (88分钟)", "", "动画"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PanelTest, ShowsTheActorsAsLabelsInNfoOrderSkippingEmptyNames) {
@@ -215,7 +225,7 @@ TEST_F(PanelTest, RealNfoFilesShowTheirTitleDateAndActors) {
                                     films / "Justice League.nfo");
     Show(video);
     EXPECT_EQ(Text(panel_id::kTitle), "Justice League");
-    EXPECT_EQ(Text(panel_id::kDateLine), "2017年11月15  (120分钟)");
+    EXPECT_EQ(Text(panel_id::kDateLine), "2017年11月15日  (120分钟)");
     EXPECT_EQ(box.Labels().Items().size(), 16);
     EXPECT_TRUE(LabelTexts().contains(QString::fromUtf8("Ciarán Hinds")));
 
@@ -373,7 +383,7 @@ TEST_F(PosterPainting, PosterSwitchedOffIsNotPaintedButTheTextsAreFilled) {
     box.IMGShow(false);
     EXPECT_FALSE(PosterPainted());
     EXPECT_EQ(Text(panel_id::kTitle), "片名");
-    EXPECT_EQ(Text(panel_id::kDateLine), "2020年01月02  (99分钟)");
+    EXPECT_EQ(Text(panel_id::kDateLine), "2020年01月02日  (99分钟)");
 
     box.IMGShow(true);
     EXPECT_TRUE(PosterPainted());
