@@ -301,6 +301,8 @@ SetForm::SetForm(QWidget* mainWindow, XImageList& wall, int page, SetFormNotifie
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
 
+    const IniConfigData atOpen = GetSettings();
+    lookAtOpen_ = {atOpen.dwSmallimg_Range, atOpen.dwTitleAlign, atOpen.dwTitleMode};
     LoadValues();
     ConnectHandlers();
     ShowPage(page == 2 ? set_id::kPosterButton : set_id::kLibraryButton);
@@ -449,14 +451,9 @@ QWidget* SetForm::BuildPosterPage() {
         return row;
     };
 
-    titleChoice_ = new QButtonGroup(this);
     alignment_ = new QButtonGroup(this);
     subtitle_ = new QButtonGroup(this);
     int row = 0;
-    AddFormRow(form, row++, MakeLabel(QStringLiteral("标题样式"), page),
-               optionRow(titleChoice_, {{set_id::kTitleChoice1, "样式一"},
-                                        {set_id::kTitleChoice2, "样式二"},
-                                        {set_id::kTitleChoice3, "样式三"}}));
     AddFormRow(form, row++, MakeLabel(QStringLiteral("海报圆角"), page),
                sliderRow(set_id::kRadiusSlider, kRadiusMaximum, radius_));
     AddFormRow(form, row++, MakeLabel(QStringLiteral("横向间隔"), page),
@@ -574,19 +571,13 @@ void SetForm::LoadValues() {
     rowSpace_->setValue(
         SliderPosition(settings.dwVspacer, PosterSpacing(settings.dwVspacer), kRowSpaceMaximum));
 
-    const std::string title = ReadSetting(ini::kPoster, ini::kTitle);
-    if (title.empty() || title == "1") {
-        Check(titleChoice_, set_id::kTitleChoice1);
-    } else if (title == "2") {
-        Check(titleChoice_, set_id::kTitleChoice2);
-    } else if (title == "3") {
-        Check(titleChoice_, set_id::kTitleChoice3);
-    }
-    const std::string align = ReadSetting(ini::kPoster, ini::kTitleAlign, "左");
+    // The alignment and the subtitle show what the wall uses now (the key's default is the
+    // loader's "中", so a file without it shows the centred titles the wall draws).
+    const std::string& align = settings.dwTitleAlign;
     if (align == "左") Check(alignment_, set_id::kAlignLeft);
     if (align == "中") Check(alignment_, set_id::kAlignCentre);
     if (align == "右") Check(alignment_, set_id::kAlignRight);
-    const std::string mode = ReadSetting(ini::kPoster, ini::kTitleMode, kSubtitleFullDate);
+    const std::string& mode = settings.dwTitleMode;
     if (mode == kSubtitleFullDate) Check(subtitle_, set_id::kSubtitleFullDate);
     if (mode == kSubtitleYear) Check(subtitle_, set_id::kSubtitleYear);
     if (mode == kSubtitleNone) Check(subtitle_, set_id::kSubtitleNone);
@@ -776,11 +767,6 @@ bool SetForm::Save() {
     values.push_back({ini::kFilter, ini::kFormat, Utf8(FilterText(formats_)), "视频格式"});
     values.push_back({ini::kFilter, ini::kNoFolders, Utf8(FilterText(noFolders_)), "排除文件夹"});
     values.push_back({ini::kFilter, ini::kNoText, Utf8(FilterText(noText_)), "忽略关键字"});
-    if (auto title = CheckedText(titleChoice_, {{set_id::kTitleChoice1, "1"},
-                                                {set_id::kTitleChoice2, "2"},
-                                                {set_id::kTitleChoice3, "3"}})) {
-        values.push_back({ini::kPoster, ini::kTitle, std::string(*title), "标题样式"});
-    }
     if (auto align = CheckedText(alignment_, {{set_id::kAlignLeft, "左"},
                                               {set_id::kAlignCentre, "中"},
                                               {set_id::kAlignRight, "右"}})) {
@@ -827,6 +813,28 @@ bool SetForm::Save() {
     wall_.Redraw();
     accept();
     return true;
+}
+
+void SetForm::done(int result) {
+    if (result != QDialog::Accepted) RestoreWallLook();
+    QDialog::done(result);
+}
+
+void SetForm::RestoreWallLook() {
+    IniConfigData settings;
+    ChangeSettings([&](IniConfigData& current) {
+        current.dwSmallimg_Range = lookAtOpen_.radius;
+        current.dwTitleAlign = lookAtOpen_.align;
+        current.dwTitleMode = lookAtOpen_.mode;
+        settings = current;
+    });
+    wall_.SetColumnSpace(PosterSpacing(settings.dwHspacer));
+    wall_.SetRowSpace(PosterSpacing(settings.dwVspacer));
+    wall_.SetGroupHeight(-PosterSpacing(settings.dwVspacer));
+    const QSize size = PosterItemSize(settings.dwTitleMode);
+    wall_.SetItemSize(size.width(), size.height());
+    wall_.RefreshData();
+    wall_.Redraw();
 }
 
 void SetForm::Notify(const QString& text, const QString& caption) {

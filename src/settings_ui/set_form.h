@@ -66,6 +66,10 @@ class SetForm : public QDialog {
     // The defaults button: the default texts into the three filter fields; nothing is written.
     void RestoreFilterDefaults();
 
+    // Closing without saving (the close button, Esc) puts back the wall's look as it was
+    // when the window opened: the live preview of the corner, alignment, subtitle and gaps.
+    void done(int result) override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,16 +92,22 @@ class SetForm : public QDialog {
     void RemoveSelectedFolder();
     void PickPlayer();
 
+    void RestoreWallLook();
     void Notify(const QString& text, const QString& caption);
 
     QPointer<QWidget> mainWindow_;
     XImageList& wall_;
+    // The settings the live preview changes in memory, as they were at opening.
+    struct WallLook {
+        std::string radius;
+        std::string align;
+        std::string mode;
+    } lookAtOpen_;
     std::unique_ptr<SetFormNotifier> ownNotifier_;
     SetFormNotifier* notifier_;
 
     QStackedWidget* pages_ = nullptr;
     QButtonGroup* navigation_ = nullptr;
-    QButtonGroup* titleChoice_ = nullptr;
     QButtonGroup* alignment_ = nullptr;
     QButtonGroup* subtitle_ = nullptr;
     QPlainTextEdit* formats_ = nullptr;

@@ -31,9 +31,6 @@ inline constexpr int kRemoveFolderButton = 106;
 inline constexpr int kRemoveAllFoldersButton = 107;
 
 // Poster wall page.
-inline constexpr int kTitleChoice1 = 201;
-inline constexpr int kTitleChoice2 = 202;
-inline constexpr int kTitleChoice3 = 203;
 inline constexpr int kRadiusSlider = 204;
 inline constexpr int kColumnSpaceSlider = 205;
 inline constexpr int kRowSpaceSlider = 206;

@@ -136,9 +136,12 @@ TEST_F(SetFormTest, WithoutASettingsFileShowsTheDefaults) {
     EXPECT_TRUE(Text(set_id::kPlayerEdit).isEmpty());
     EXPECT_TRUE(Folders().isEmpty());
 
-    EXPECT_TRUE(Checked(set_id::kTitleChoice1));
-    EXPECT_TRUE(Checked(set_id::kAlignLeft));
+    // The alignment the wall uses without the key: centred.
+    EXPECT_TRUE(Checked(set_id::kAlignCentre));
     EXPECT_TRUE(Checked(set_id::kSubtitleFullDate));
+    for (const QLabel* label : form->findChildren<QLabel*>()) {
+        EXPECT_NE(label->text(), QStringLiteral("标题样式")) << "a choice that changed nothing";
+    }
     EXPECT_EQ(Slider(set_id::kRadiusSlider), 8);
     EXPECT_EQ(Slider(set_id::kColumnSpaceSlider), 12);
     EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 12);
@@ -192,6 +195,8 @@ class SetFormOptionTest : public SetFormTest, public testing::WithParamInterface
 TEST_P(SetFormOptionTest, SelectsTheOptionOfTheStoredValue) {
     const OptionCase& option = GetParam();
     if (option.value != nullptr) WriteSetting(ini::kPoster, option.key, option.value);
+    // The options show the look the wall uses: the settings as loaded.
+    LoadSettings();
     Open();
     for (int id : option.group) {
         EXPECT_EQ(Checked(id), option.checked == id)
@@ -199,27 +204,26 @@ TEST_P(SetFormOptionTest, SelectsTheOptionOfTheStoredValue) {
     }
 }
 
-const std::vector<int> kTitles{set_id::kTitleChoice1, set_id::kTitleChoice2, set_id::kTitleChoice3};
 const std::vector<int> kAligns{set_id::kAlignLeft, set_id::kAlignCentre, set_id::kAlignRight};
 const std::vector<int> kModes{set_id::kSubtitleFullDate, set_id::kSubtitleYear,
                               set_id::kSubtitleNone};
 
 INSTANTIATE_TEST_SUITE_P(
     StoredValues, SetFormOptionTest,
-    testing::Values(OptionCase{"标题", nullptr, set_id::kTitleChoice1, kTitles},
-                    OptionCase{"标题", "", set_id::kTitleChoice1, kTitles},
-                    OptionCase{"标题", "1", set_id::kTitleChoice1, kTitles},
-                    OptionCase{"标题", "2", set_id::kTitleChoice2, kTitles},
-                    OptionCase{"标题", "3", set_id::kTitleChoice3, kTitles},
-                    OptionCase{"标题", "4", std::nullopt, kTitles},
-                    OptionCase{"标题对齐", nullptr, set_id::kAlignLeft, kAligns},
+    testing::Values(OptionCase{"标题对齐", nullptr, set_id::kAlignCentre, kAligns},
+                    OptionCase{"标题对齐", "左", set_id::kAlignLeft, kAligns},
                     OptionCase{"标题对齐", "中", set_id::kAlignCentre, kAligns},
                     OptionCase{"标题对齐", "右", set_id::kAlignRight, kAligns},
                     OptionCase{"标题对齐", "", std::nullopt, kAligns},
                     OptionCase{"副标题", nullptr, set_id::kSubtitleFullDate, kModes},
                     OptionCase{"副标题", "年", set_id::kSubtitleYear, kModes},
                     OptionCase{"副标题", "不显示", set_id::kSubtitleNone, kModes},
-                    OptionCase{"副标题", "月", std::nullopt, kModes}));
+                    OptionCase{"副标题", "月", std::nullopt, kModes}),
+    [](const auto& param) {
+        const OptionCase& option = param.param;
+        const std::string key = option.key == std::string("标题对齐") ? "Align" : "Subtitle";
+        return key + std::to_string(param.index);
+    });
 
 struct SliderCase {
     const char* stored;
@@ -281,14 +285,29 @@ TEST_F(SetFormTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChang
     EXPECT_EQ(GetSettings().dwTitleMode, "年");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
 
-    // The title choice has no live effect.
-    Click(set_id::kTitleChoice3);
-    EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
-
-    // Closing without saving keeps the preview in memory and writes nothing.
+    // Closing without saving puts the wall back as it was and writes nothing.
+    Element<QSlider>(set_id::kRadiusSlider)->setValue(15);
+    Element<QSlider>(set_id::kColumnSpaceSlider)->setValue(30);
+    Element<QSlider>(set_id::kRowSpaceSlider)->setValue(40);
+    Click(set_id::kSubtitleNone);
     form->reject();
-    EXPECT_EQ(GetSettings().dwTitleAlign, "右");
+    EXPECT_EQ(GetSettings().dwTitleAlign, "中");
+    EXPECT_EQ(GetSettings().dwTitleMode, "年月日");
+    EXPECT_EQ(GetSettings().dwSmallimg_Range, "8");
+    EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
+    EXPECT_EQ(wall.View()->ColumnSpace(), 12);
+    EXPECT_EQ(wall.View()->RowSpace(), 12);
+    EXPECT_EQ(wall.GroupHeight(), -12);
+    EXPECT_EQ(wall.View()->Delegate().Look().titleAlign, Qt::AlignHCenter);
+    EXPECT_EQ(wall.View()->Delegate().Look().radius, 8);
     EXPECT_FALSE(SettingsFileExists());
+
+    // Saving keeps what was previewed.
+    Open();
+    Click(set_id::kAlignRight);
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(GetSettings().dwTitleAlign, "右");
+    EXPECT_EQ(wall.View()->Delegate().Look().titleAlign, Qt::AlignRight);
 }
 
 TEST_F(SetFormTest, DifferentPasswordsWriteNothingAndKeepTheWindow) {
@@ -351,16 +370,15 @@ TEST_F(SetFormTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
               "忽略关键字=\n"
               "媒体库=\n"
               "[海报设置]\n"
-              "标题=1\n"
-              "标题对齐=左\n"
+              "标题对齐=中\n"
               "副标题=年月日\n"
               "圆角=8\n"
               "横向间隔=12\n"
               "纵向间隔=12\n"
               "[播放设置]\n"
               "播放器=\n");
-    // Reloaded: the alignment the window showed is now the wall's.
-    EXPECT_EQ(GetSettings().dwTitleAlign, "左");
+    // Reloaded: the alignment the window showed is the wall's.
+    EXPECT_EQ(GetSettings().dwTitleAlign, "中");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
@@ -370,7 +388,7 @@ TEST_F(SetFormTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
     SetText(set_id::kFormatEdit, QStringLiteral("*.mkv;*.mp4"));
     SetText(set_id::kNoFoldersEdit, QStringLiteral("extras"));
     SetText(set_id::kNoTextEdit, QStringLiteral("1080P"));
-    Click(set_id::kTitleChoice2);
+    Click(set_id::kAlignLeft);
     Click(set_id::kAlignCentre);
     Click(set_id::kSubtitleYear);
     Element<QSlider>(set_id::kRadiusSlider)->setValue(5);
@@ -403,18 +421,17 @@ TEST_F(SetFormTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
 
     // Written in the window's order: the password first, the folders after the poster keys.
     const std::vector<std::string> lines = Lines(SettingsFile());
-    ASSERT_EQ(lines.size(), 16u);
+    ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines[0], "[安全设置]");
     EXPECT_THAT(lines[1], StartsWith("密码="));
     EXPECT_THAT(std::vector<std::string>(lines.begin() + 2, lines.end()),
                 ElementsAre("[过滤]", "读取格式=*.mkv;*.mp4", "不包含=extras", "忽略关键字=1080P",
-                            "媒体库=/films/影片|/films/b|/films/影片", "[海报设置]", "标题=2",
-                            "标题对齐=中", "副标题=年", "圆角=5", "横向间隔=20", "纵向间隔=30",
-                            "[播放设置]", "播放器=/usr/bin/mpv"));
+                            "媒体库=/films/影片|/films/b|/films/影片", "[海报设置]", "标题对齐=中",
+                            "副标题=年", "圆角=5", "横向间隔=20", "纵向间隔=30", "[播放设置]",
+                            "播放器=/usr/bin/mpv"));
 
     // Opened again, the window shows what was saved.
     Open();
-    EXPECT_TRUE(Checked(set_id::kTitleChoice2));
     EXPECT_TRUE(Checked(set_id::kAlignCentre));
     EXPECT_TRUE(Checked(set_id::kSubtitleYear));
     EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 30);
