@@ -102,6 +102,24 @@ TEST(CliTest, ListPrintsStoredFilmsInBothForms) {
     EXPECT_EQ(nlohmann::json::parse(actor.out)["group"], 1);
 }
 
+TEST(CliTest, GuessReadsEveryPathAsGivenInBothForms) {
+    test::TempDir home;
+    const auto text =
+        RunCli(home.path(),
+               "guess 'The.Matrix.1999.1080p.BluRay.x264-GROUP.mkv' 'Matrix (1999)/movie.mkv' "
+               "relative/Heat.mkv");
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out, "The Matrix\t1999\nMatrix\t1999\nHeat\t\n");
+
+    const auto json = RunCli(home.path(), "--json guess 'Matrix (1999)/movie.mkv' x.mkv");
+    ASSERT_EQ(json.exitCode, 0) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out),
+              nlohmann::json::parse(R"([{"path": "Matrix (1999)/movie.mkv", "title": "Matrix",
+                                         "year": "1999"},
+                                        {"path": "x.mkv", "title": "x", "year": ""}])"));
+    EXPECT_EQ(RunCli(home.path(), "guess").exitCode, 2) << "at least one path";
+}
+
 TEST(CliTest, UsageErrorsExitWithTwo) {
     test::TempDir home;
     for (const std::string arguments : {"", "nonsense", "list --bogus", "settings extra"}) {

@@ -1,0 +1,579 @@
+#include "metadata/release_name.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "library/search_fold.h"
+#include "metadata/sidecars.h"
+
+namespace cineshelf {
+namespace {
+
+using namespace std::string_view_literals;
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlnum(char c) { return IsDigit(c) || IsAsciiLetter(c); }
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+bool AllAsciiAlnum(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiAlnum);
+}
+
+// The code point of the UTF-8 sequence at `at` and its length; a byte that starts no valid
+// sequence counts as one character of its own (code point 0xFFFD).
+std::pair<char32_t, std::size_t> CodePointAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
+    char32_t point = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
+        point = (point << 6) | (next & 0x3F);
+    }
+    return {point, length};
+}
+
+// Chinese, Japanese and Korean scripts and the full-width forms: names in these scripts are
+// written without blanks, so a tag or a year glued to them still stands apart.
+bool IsWideScript(char32_t point) {
+    return (point >= 0x2E80 && point <= 0x9FFF) || (point >= 0xAC00 && point <= 0xD7AF) ||
+           (point >= 0xF900 && point <= 0xFAFF) || (point >= 0xFF01 && point <= 0xFFEF);
+}
+
+bool IsYear(std::string_view text, int latestYear) {
+    if (text.size() != 4 || !AllDigits(text)) return false;
+    const int year = std::stoi(std::string(text));
+    return year >= kFirstFilmYear && year <= latestYear;
+}
+
+// Resolution, source, codec and audio tags: where one stands, the title has ended.
+const std::unordered_set<std::string_view>& StrongTags() {
+    static const std::unordered_set<std::string_view> tags = {
+        "480p",   "576p",   "720p",   "1080p",   "1080i",  "2160p",  "4320p",   "4k",    "8k",
+        "uhd",    "fhd",    "bluray", "blu-ray", "bdrip",  "brrip",  "bdremux", "remux", "web-dl",
+        "webdl",  "webrip", "hdtv",   "hdrip",   "dvdrip", "dvdscr", "dvd5",    "dvd9",  "hdcam",
+        "hdtc",   "pdtv",   "uhdtv",  "bd",      "bd25",   "bd50",   "x264",    "x265",  "h264",
+        "h265",   "h.264",  "h.265",  "hevc",    "avc",    "xvid",   "divx",    "10bit", "8bit",
+        "hi10p",  "av1",    "vp9",    "mpeg2",   "dts",    "dts-hd", "dtshd",   "dts-x", "dtsx",
+        "ac3",    "eac3",   "aac",    "ddp",     "dd+",    "truehd", "atmos",   "flac",  "lpcm",
+        "hdr",    "hdr10",  "hdr10+", "dovi",    "sdr",    "amzn",   "nf",      "dsnp",  "hmax",
+        "atvp",   "itunes", "yts",    "yify",    "rarbg",  "2ch",    "6ch",     "8ch",   "dd5.1",
+        "ddp5.1", "aac2.0", "aac5.1", "5.1",     "7.1",    "2.0",    "imax"};
+    return tags;
+}
+
+// Words that are tags after the year but may be words of a title before it.
+const std::unordered_set<std::string_view>& WeakTags() {
+    static const std::unordered_set<std::string_view> tags = {
+        "hd",       "sd",       "web",       "dvd",        "cam",       "ts",        "tc",
+        "r5",       "scr",      "screener",  "dv",         "proper",    "repack",    "rerip",
+        "extended", "unrated",  "uncut",     "remastered", "remaster",  "directors", "dc",
+        "limited",  "internal", "criterion", "multi",      "multisubs", "subbed",    "dubbed",
+        "dual",     "complete", "3d",        "hsbs",       "sbs",       "hou",       "readnfo",
+        "chinese",  "chs",      "cht",       "eng",        "english",   "french",    "truefrench",
+        "german",   "italian",  "spanish",   "japanese",   "korean",    "mandarin",  "cantonese",
+        "chi",      "sub",      "subs",      "vostfr",     "hindi",     "ita",       "ger",
+        "fre",      "rus",      "edition",   "cut",        "version",   "dd",        "mp3",
+        "ma",       "hybrid"};
+    return tags;
+}
+
+// Chinese release tags, longest first, as they are glued before or after a title.
+constexpr std::array kChineseTags = {
+    "中英双字幕"sv, "国粤英三语"sv, "导演剪辑版"sv, "中英双字"sv, "中英字幕"sv, "中文字幕"sv,
+    "国英双语"sv,   "国粤双语"sv,   "国语中字"sv,   "粤语中字"sv, "英语中字"sv, "韩语中字"sv,
+    "日语中字"sv,   "国语配音"sv,   "特效字幕"sv,   "官方中字"sv, "无删减"sv,   "未删减"sv,
+    "完整版"sv,     "加长版"sv,     "修复版"sv,     "重制版"sv,   "收藏版"sv,   "无水印"sv,
+    "中字"sv,       "双字"sv,       "双语"sv,       "国语"sv,     "粤语"sv,     "国粤"sv,
+    "英语"sv,       "日语"sv,       "韩语"sv,       "法语"sv,     "中英"sv,     "简繁"sv,
+    "简体"sv,       "繁体"sv,       "字幕"sv,       "内封"sv,     "内嵌"sv,     "外挂"sv,
+    "高清"sv,       "超清"sv,       "蓝光"sv,       "原盘"sv,     "高码"sv,     "压制"sv};
+
+constexpr std::array kSiteEndings = {".com"sv, ".net"sv, ".org"sv, ".cn"sv,   ".cc"sv,
+                                     ".tv"sv,  ".la"sv,  ".me"sv,  ".info"sv, ".xyz"sv,
+                                     ".top"sv, ".vip"sv, ".co"sv,  ".io"sv};
+
+// Extensions left out of the file name; anything else after the last dot is a word.
+const std::unordered_set<std::string_view>& KnownExtensions() {
+    static const std::unordered_set<std::string_view> extensions = {
+        "mkv", "mp4", "m4v",  "avi", "wmv", "asf", "asx",  "rm",   "rmvb", "mpg",  "mpeg",
+        "mpe", "3gp", "mov",  "dat", "flv", "vob", "bdmv", "webm", "ts",   "m2ts", "mts",
+        "ogv", "m2v", "divx", "iso", "ogm", "f4v", "mxf",  "wtv",  "nfo",  "jpg",  "jpeg",
+        "png", "srt", "ass",  "ssa", "sub", "idx", "txt",  "part", "tmp"};
+    return extensions;
+}
+
+// Folders that hold a film's files rather than name the film.
+bool IsContainerFolder(std::string_view name) {
+    static const std::unordered_set<std::string_view> names = {
+        "bdmv",        "stream",  "playlist", "clipinf", "backup",    "certificate", "video_ts",
+        "audio_ts",    "sample",  "samples",  "subs",    "subtitles", "extras",      "featurettes",
+        "movieobject", "auxdata", "meta",     "jar",     "bdjo",      "any!"};
+    const std::string lower = Lower(name);
+    if (names.contains(lower)) return true;
+    // "CD1", "Disc 2", "DVD1", "Part 3".
+    for (std::string_view prefix : {"cd"sv, "disc"sv, "disk"sv, "dvd"sv, "part"sv}) {
+        if (lower.starts_with(prefix)) {
+            std::string_view rest = std::string_view(lower).substr(prefix.size());
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '_' ||
+                                     rest.front() == '.' || rest.front() == '-')) {
+                rest.remove_prefix(1);
+            }
+            if (!rest.empty() && rest.size() <= 2 && AllDigits(rest)) return true;
+        }
+    }
+    return false;
+}
+
+// "cd1", "part2", "disc3", "pt1" → the number, with `strong` set for the disc words (a
+// "part" may belong to a title); 0 for anything else.
+int PartNumber(std::string_view lower, bool& strong) {
+    for (std::string_view prefix : {"cd"sv, "disc"sv, "disk"sv, "dvd"sv, "part"sv, "pt"sv}) {
+        if (!lower.starts_with(prefix)) continue;
+        const std::string_view digits = lower.substr(prefix.size());
+        if (digits.empty() || digits.size() > 2 || !AllDigits(digits)) continue;
+        strong = prefix != "part" && prefix != "pt";
+        return std::stoi(std::string(digits));
+    }
+    return 0;
+}
+
+bool IsStrongTag(std::string_view lower) {
+    if (StrongTags().contains(lower)) return true;
+    // "x264-GROUP", "1080p-GROUP": a tag with the release group after it.
+    const std::size_t dash = lower.find('-');
+    if (dash != std::string_view::npos && dash > 0 &&
+        StrongTags().contains(lower.substr(0, dash))) {
+        return true;
+    }
+    // Any "<digits>p" resolution, and audio written with its channels ("ddp5.1", "dts-hd.ma").
+    if (lower.size() >= 4 && lower.back() == 'p' && AllDigits(lower.substr(0, lower.size() - 1))) {
+        return true;
+    }
+    for (std::string_view channels : {"5.1"sv, "7.1"sv, "2.0"sv}) {
+        if (lower.size() > channels.size() && lower.ends_with(channels) &&
+            IsAsciiLetter(lower[lower.size() - channels.size() - 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Removes the Chinese release tags glued to the start or the end of `word`.
+std::string StripChineseTags(std::string word) {
+    bool changed = true;
+    while (changed && !word.empty()) {
+        changed = false;
+        for (std::string_view tag : kChineseTags) {
+            if (word.size() >= tag.size() && std::string_view(word).ends_with(tag)) {
+                word.erase(word.size() - tag.size());
+                changed = true;
+            } else if (word.size() >= tag.size() && std::string_view(word).starts_with(tag)) {
+                word.erase(0, tag.size());
+                changed = true;
+            }
+        }
+    }
+    return word;
+}
+
+// Cuts site addresses ("www.ygdy8.com", "dygod.net") out of `name`.
+std::string RemoveSiteAddresses(std::string name) {
+    const std::string lower = Lower(name);
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    for (std::string_view ending : kSiteEndings) {
+        for (std::size_t at = lower.find(ending); at != std::string::npos;
+             at = lower.find(ending, at + 1)) {
+            const std::size_t end = at + ending.size();
+            if (end < lower.size() && IsAsciiAlnum(lower[end])) continue;
+            std::size_t begin = at;
+            while (begin > 0 && (IsAsciiAlnum(lower[begin - 1]) || lower[begin - 1] == '.' ||
+                                 lower[begin - 1] == '-')) {
+                --begin;
+            }
+            // A bare ".com" after a word of the title is no address: it needs a host name.
+            if (begin == at) continue;
+            cuts.emplace_back(begin, end);
+        }
+    }
+    for (std::size_t at = lower.find("www."); at != std::string::npos;
+         at = lower.find("www.", at + 1)) {
+        std::size_t end = at;
+        while (end < lower.size() &&
+               (IsAsciiAlnum(lower[end]) || lower[end] == '.' || lower[end] == '-')) {
+            ++end;
+        }
+        cuts.emplace_back(at, end);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::string kept;
+    std::size_t from = 0;
+    for (const auto& [begin, end] : cuts) {
+        if (end <= from) continue;
+        if (begin > from) kept.append(name, from, begin - from);
+        kept += ' ';
+        from = std::max(from, end);
+    }
+    if (from < name.size()) kept.append(name, from);
+    return kept;
+}
+
+struct Token {
+    std::string text;
+    bool gluedToPrevious = false;  // split off a word in a wide script: joined without a blank
+};
+
+// Splits at dots, underscores, blanks and between a wide script and ASCII letters or digits.
+// A dot inside "5.1", "h.264" stays.
+std::vector<Token> Tokenize(std::string_view text) {
+    std::vector<Token> tokens;
+    std::string current;
+    bool glue = false;
+    int previousWide = -1;  // -1 none, 0 ASCII letter or digit, 1 wide script
+    auto finish = [&] {
+        if (!current.empty()) tokens.push_back({std::move(current), glue});
+        current.clear();
+        glue = false;
+        previousWide = -1;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [point, length] = CodePointAt(text, i);
+        const char c = text[i];
+        bool separator =
+            c == ' ' || c == '_' || c == '\t' || c == ',' || point == 0x3000 || point == 0xFF0C;
+        if (c == '.') {
+            const bool digitDot = i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
+                                  IsDigit(text[i + 1]) && (i < 2 || !IsDigit(text[i - 2])) &&
+                                  (i + 2 >= text.size() || !IsDigit(text[i + 2]));
+            const bool codecDot =
+                (current == "h" || current == "H" || current == "x" || current == "X") &&
+                text.substr(i + 1, 2) == "26";
+            separator = !digitDot && !codecDot;
+        }
+        if (separator) {
+            finish();
+            i += length;
+            continue;
+        }
+        const int wide = IsWideScript(point) ? 1 : (point < 0x80 && IsAsciiAlnum(c) ? 0 : -1);
+        if (wide >= 0 && previousWide >= 0 && wide != previousWide && !current.empty()) {
+            tokens.push_back({std::move(current), glue});
+            current.clear();
+            glue = true;
+        }
+        if (wide >= 0) previousWide = wide;
+        current.append(text.substr(i, length));
+        i += length;
+    }
+    finish();
+    return tokens;
+}
+
+std::string TrimPunctuation(std::string text) {
+    constexpr std::string_view kPunctuation = " -_,.;:~+&|/\\'\"!?*#@=";
+    const std::size_t begin = text.find_first_not_of(kPunctuation);
+    if (begin == std::string::npos) return {};
+    const std::size_t end = text.find_last_not_of(kPunctuation);
+    return text.substr(begin, end - begin + 1);
+}
+
+enum class Kind { kWord, kYear, kStrongTag, kWeakTag, kPart, kSample };
+
+struct Group {
+    std::string content;
+    bool keepsText;  // round brackets and 《》: their words belong to the name
+};
+
+// Takes the bracketed groups out of `name`; round groups that hold words stay as words.
+std::string TakeGroups(std::string_view name, std::vector<Group>& groups, int latestYear) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kPairs = {
+        {{"[", "]"}, {"【", "】"}, {"{", "}"}, {"(", ")"}, {"（", "）"}, {"《", "》"}}};
+    std::string rest;
+    for (std::size_t i = 0; i < name.size();) {
+        bool matched = false;
+        for (std::size_t p = 0; p < kPairs.size(); ++p) {
+            const auto& [open, close] = kPairs[p];
+            if (name.substr(i, open.size()) != open) continue;
+            const std::size_t end = name.find(close, i + open.size());
+            if (end == std::string_view::npos) break;
+            std::string content(name.substr(i + open.size(), end - i - open.size()));
+            const bool isYear = IsYear(TrimPunctuation(content), latestYear);
+            groups.push_back({std::move(content), p >= 3 && !isYear});
+            rest += ' ';
+            if (groups.back().keepsText) rest += groups.back().content;
+            rest += ' ';
+            i = end + close.size();
+            matched = true;
+            break;
+        }
+        if (!matched) {
+            // A bracket that is never closed is dropped.
+            const char c = name[i];
+            if (c == '[' || c == ']' || c == '(' || c == ')' || c == '{' || c == '}') {
+                rest += ' ';
+                ++i;
+                continue;
+            }
+            rest += c;
+            ++i;
+        }
+    }
+    return rest;
+}
+
+struct NameReading {
+    std::string title;
+    std::string year;
+    int part = 0;
+    bool sample = false;
+    bool weak = false;  // says too little to name the film
+};
+
+bool IsGenericName(std::string_view title) {
+    static const std::unordered_set<std::string_view> generic = {
+        "movie",   "film", "video",    "sample", "main", "feature", "index", "title",
+        "trailer", "bdmv", "video_ts", "stream", "电影", "视频",    "正片",  "影片"};
+    const std::string lower = Lower(title);
+    if (generic.contains(lower)) return true;
+    // A disc's stream and title-set file names: "00000", "VTS_01_1".
+    if (lower.size() >= 5 && AllDigits(lower)) return true;
+    if (lower.starts_with("vts_") || lower.starts_with("vts ")) return true;
+    return false;
+}
+
+NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
+                     int depth = 0);
+
+Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
+    const bool wide = std::any_of(token.text.begin(), token.text.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (wide) {
+        token.text = StripChineseTags(std::move(token.text));
+        if (token.text.empty()) return Kind::kStrongTag;
+    }
+    const std::string lower = Lower(token.text);
+    if (IsYear(lower, latestYear)) return Kind::kYear;
+    // "2019-GROUP": the year with the release group after it.
+    const std::size_t dash = lower.find('-');
+    if (dash == 4 && IsYear(lower.substr(0, 4), latestYear) &&
+        AllAsciiAlnum(lower.substr(dash + 1))) {
+        token.text.erase(4);
+        return Kind::kYear;
+    }
+    // "2019HD" glued to a wide-script title: the year with a tag after it.
+    if (lower.size() > 4 && IsYear(lower.substr(0, 4), latestYear) &&
+        (IsStrongTag(lower.substr(4)) || WeakTags().contains(lower.substr(4)))) {
+        token.text.erase(4);
+        return Kind::kYear;
+    }
+    if (lower == "sample") return Kind::kSample;
+    if (const int number = PartNumber(lower, strongPart); number > 0) {
+        part = number;
+        return Kind::kPart;
+    }
+    if (IsStrongTag(lower)) return Kind::kStrongTag;
+    if (WeakTags().contains(lower)) return Kind::kWeakTag;
+    return Kind::kWord;
+}
+
+NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
+                     int depth) {
+    NameReading reading;
+    std::string name(rawName);
+    if (!ignoredKeywords.empty()) name = StripIgnoredKeywords(name, ignoredKeywords);
+    // "heat-sample": the sample of a release, named after it.
+    for (std::string_view separator : {"-"sv, "."sv, "_"sv, " "sv}) {
+        const std::string suffix = std::string(separator) + "sample";
+        if (name.size() > suffix.size() && Lower(name).ends_with(suffix)) {
+            name.erase(name.size() - suffix.size());
+            reading.sample = true;
+            break;
+        }
+    }
+    name = RemoveSiteAddresses(std::move(name));
+
+    std::vector<Group> groups;
+    const std::string rest = TakeGroups(name, groups, latestYear);
+    std::string bracketYear;
+    for (const Group& group : groups) {
+        const std::string content = TrimPunctuation(group.content);
+        if (IsYear(content, latestYear)) bracketYear = content;
+    }
+
+    std::vector<Token> tokens = Tokenize(rest);
+    std::vector<Kind> kinds;
+    std::vector<bool> strongParts;
+    std::vector<int> parts;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        int part = 0;
+        bool strongPart = false;
+        Kind kind = Classify(tokens[i], latestYear, part, strongPart);
+        // "Part 2", "CD 1": the word and its number apart.
+        const std::string lower = Lower(tokens[i].text);
+        if (kind == Kind::kWord && i + 1 < tokens.size() && tokens[i + 1].text.size() <= 2 &&
+            AllDigits(tokens[i + 1].text) &&
+            (lower == "cd" || lower == "disc" || lower == "disk" || lower == "part")) {
+            part = std::stoi(tokens[i + 1].text);
+            strongPart = lower != "part";
+            kind = Kind::kPart;
+            tokens[i].text += ' ' + tokens[i + 1].text;
+            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        }
+        kinds.push_back(kind);
+        parts.push_back(part);
+        strongParts.push_back(strongPart);
+    }
+
+    std::size_t firstStrong = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const bool cuts = kinds[i] == Kind::kStrongTag || kinds[i] == Kind::kSample ||
+                          (kinds[i] == Kind::kPart && strongParts[i]);
+        if (cuts) {
+            firstStrong = i;
+            break;
+        }
+    }
+    // The year: the last plausible one before the tags that leaves a title before it.
+    std::optional<std::size_t> yearAt;
+    if (bracketYear.empty()) {
+        auto lastYearIn = [&](std::size_t from, std::size_t to) -> std::optional<std::size_t> {
+            std::optional<std::size_t> found;
+            for (std::size_t i = from; i < to; ++i) {
+                if (kinds[i] != Kind::kYear) continue;
+                bool titleBefore = false;
+                for (std::size_t j = 0; j < i; ++j) {
+                    titleBefore = titleBefore || kinds[j] == Kind::kWord || kinds[j] == Kind::kYear;
+                }
+                if (titleBefore) found = i;
+            }
+            return found;
+        };
+        yearAt = lastYearIn(0, firstStrong);
+        if (!yearAt) yearAt = lastYearIn(firstStrong, tokens.size());
+        if (yearAt) reading.year = tokens[*yearAt].text;
+    } else {
+        reading.year = bracketYear;
+    }
+
+    std::size_t cut = std::min(firstStrong, yearAt.value_or(tokens.size()));
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (kinds[i] == Kind::kSample) reading.sample = true;
+        if (kinds[i] == Kind::kPart && (i >= cut || i + 1 == tokens.size())) {
+            reading.part = parts[i];
+            cut = std::min(cut, i);
+        }
+    }
+    // Without a year, words that are also tags ("Extended", "HD") end the title where only
+    // tags follow them.
+    if (!yearAt || cut != *yearAt) {
+        while (cut > 1 && kinds[cut - 1] == Kind::kWeakTag) --cut;
+    }
+
+    std::string title;
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (kinds[i] == Kind::kStrongTag || kinds[i] == Kind::kSample) continue;
+        if (!title.empty() && !tokens[i].gluedToPrevious) title += ' ';
+        title += tokens[i].text;
+    }
+    reading.title = TrimPunctuation(std::move(title));
+
+    // Everything was in square brackets ("[流浪地球][2019][1080p]"): the first group that
+    // names something is the title.
+    if (reading.title.empty() && depth == 0) {
+        for (const Group& group : groups) {
+            if (group.keepsText) continue;
+            const NameReading inner = ReadName(group.content, {}, latestYear, depth + 1);
+            if (!inner.title.empty() && !inner.weak) {
+                reading.title = inner.title;
+                if (reading.year.empty()) reading.year = inner.year;
+                break;
+            }
+        }
+    }
+    reading.weak = reading.title.empty() || IsGenericName(reading.title);
+    return reading;
+}
+
+std::string FileStem(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(fileName);
+    if (!KnownExtensions().contains(Lower(fileName.substr(dot + 1)))) return std::string(fileName);
+    return std::string(fileName.substr(0, dot));
+}
+
+}  // namespace
+
+int LatestPlausibleYear() {
+    const auto today = std::chrono::year_month_day(
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    return static_cast<int>(today.year()) + 1;
+}
+
+ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view ignoredKeywords,
+                            int latestYear) {
+    std::vector<std::string> components;
+    for (const auto& component : path) {
+        const std::string text = component.string();
+        if (text.empty() || text == "/" || text == ".") continue;
+        components.push_back(text);
+    }
+    ReleaseName result;
+    if (components.empty()) {
+        result.title = path.string();
+        return result;
+    }
+
+    const std::string stem = FileStem(components.back());
+    NameReading file = ReadName(stem, ignoredKeywords, latestYear);
+    result.part = file.part;
+    result.sample = file.sample;
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        result.sample =
+            result.sample || Lower(components[i]) == "sample" || Lower(components[i]) == "samples";
+    }
+
+    // The folders above the file, nearest first, without those that only hold its parts.
+    std::optional<NameReading> folder;
+    for (std::size_t i = components.size() - 1; i-- > 0;) {
+        if (IsContainerFolder(components[i])) continue;
+        NameReading reading = ReadName(components[i], ignoredKeywords, latestYear);
+        if (reading.weak) continue;
+        folder = std::move(reading);
+        break;
+    }
+
+    if (file.weak && folder) {
+        result.title = folder->title;
+        result.year = folder->year;
+    } else {
+        result.title = file.title;
+        result.year = file.year;
+        if (result.year.empty() && folder && !folder->year.empty() &&
+            FoldForSearch(folder->title) == FoldForSearch(file.title)) {
+            result.year = folder->year;
+        }
+    }
+    if (result.title.empty()) result.title = TrimPunctuation(stem);
+    if (result.title.empty()) result.title = components.back();
+    return result;
+}
+
+}  // namespace cineshelf
