@@ -1,9 +1,13 @@
-# Common settings for every CineShelf target: C++20, warnings as errors, optional sanitizers.
+# Common settings for every CineShelf target: C++20, warnings (errors with CINESHELF_WERROR),
+# the generated version header, optional sanitizers.
 function(cineshelf_target target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                                           -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
-                                           -Werror)
+                                           -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual)
+  if(CINESHELF_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 at -O3 reports false -Wrestrict on std::string concatenation (GCC bug 105329).
     target_compile_options(${target} PRIVATE -Wno-restrict)

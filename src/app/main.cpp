@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "cineshelf_version.h"
 #include "library/settings.h"
 #include "platform/resource_archive.h"
 #include "style/theme.h"
@@ -15,7 +16,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CineShelf"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    QApplication::setApplicationVersion(QString::fromLatin1(cineshelf::kCineShelfVersion));
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral(

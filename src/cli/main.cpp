@@ -3,6 +3,7 @@
 #include <iostream>
 #include <map>
 
+#include "cineshelf_version.h"
 #include "cli/command.h"
 #include "cli/output.h"
 
@@ -19,7 +20,7 @@ int Run(int argc, char** argv) {
     CliContext context;
     CLI::App app{"CineShelf 影片库的命令行工具: 与桌面程序共用设置文件和影片数据库。",
                  "cineshelf-cli"};
-    app.set_version_flag("--version", "cineshelf-cli 0.1.0");
+    app.set_version_flag("--version", std::string("cineshelf-cli ") + kCineShelfVersion);
     app.add_flag("--json", context.json, "以 JSON 输出, 键名为记录的字段名");
     app.require_subcommand(1);
     app.fallthrough();  // --json may also follow the subcommand

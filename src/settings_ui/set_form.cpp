@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "cineshelf_version.h"
 #include "library/password.h"
 #include "library/settings.h"
 #include "platform/element_id.h"
@@ -550,7 +551,7 @@ QWidget* SetForm::BuildAboutPage() {
     auto* versionRow = new QHBoxLayout();
     versionRow->addStretch(1);
     versionRow->addWidget(MakeLabel(QStringLiteral("版本"), page, kHintText));
-    QLabel* version = MakeLabel(QString::fromUtf8(kSetFormVersion), page);
+    QLabel* version = MakeLabel(QString::fromLatin1(kCineShelfVersion), page);
     SetElementId(version, set_id::kVersionText);
     versionRow->addWidget(version);
     versionRow->addStretch(1);

@@ -33,9 +33,6 @@ class MessageBoxSetFormNotifier : public SetFormNotifier {
     void Show(QWidget* owner, const QString& text, const QString& caption) override;
 };
 
-// The version shown on the about page.
-inline constexpr char kSetFormVersion[] = "1.0.2.1  2022/12/25";
-
 // Slider ranges: corner radius, horizontal and vertical gap.
 inline constexpr int kRadiusMaximum = 20;
 inline constexpr int kColumnSpaceMaximum = 70;

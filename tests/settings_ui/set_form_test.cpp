@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cineshelf_version.h"
 #include "library/password.h"
 #include "library/settings.h"
 #include "platform/element_id.h"
@@ -152,7 +153,7 @@ TEST_F(SetFormTest, WithoutASettingsFileShowsTheDefaults) {
     EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("创建管理员密码"));
     EXPECT_EQ(Element<QLineEdit>(set_id::kPasswordEdit)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Element<QLineEdit>(set_id::kPasswordRepeatEdit)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(Text(set_id::kVersionText), QStringLiteral("1.0.2.1  2022/12/25"));
+    EXPECT_EQ(Text(set_id::kVersionText), QString::fromLatin1(kCineShelfVersion));
     EXPECT_EQ(CurrentPage(), FindElement(form.get(), set_id::kLibraryPage));
     EXPECT_TRUE(Checked(set_id::kLibraryButton));
 
