@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("CineShelf"), QString::fromUtf8(e.what()));
         return 1;
     }
+    // The first size fits the screen's free area (a small screen, or a large scale factor).
+    if (QScreen* screen = window.screen()) window.FitToScreen(screen->availableGeometry());
     window.show();
     if (const QStringList paths = options.positionalArguments(); !paths.isEmpty()) {
         QStringList absolute;

@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "app/empty_library_hint.h"
 #include "app/listing_overlay.h"
 #include "app/main_window_ids.h"
 #include "app/notifier.h"
@@ -35,6 +36,7 @@
 #include "style/menu_skin.h"
 #include "style/pickers.h"
 #include "style/theme.h"
+#include "views/image_list_model.h"
 #include "views/nfo_box_layout.h"
 
 namespace cineshelf {
@@ -47,9 +49,9 @@ constexpr int kResizeBorder = 1;
 // import its last).
 class WindowLibraryView : public ImageListLibraryView {
   public:
-    WindowLibraryView(XImageList& wall, XNfoBox& panel, MainWindow& window)
+    WindowLibraryView(XImageList& wall, MainWindow& window)
         : ImageListLibraryView(
-              wall, [&panel] { panel.SetImage({}, {}); },
+              wall, [&window] { window.ShowFilm(std::string()); },
               [&window](const std::string& text, const std::string& caption) {
                   window.ShowNotice(text, caption);
               }),
@@ -85,6 +87,14 @@ ButtonType* MakeButton(QWidget* parent, int id) {
 }
 
 }  // namespace
+
+WindowPlacement PlaceMainWindow(const QRect& available, QSize preferred, QSize minimum) {
+    if (!available.isValid()) return {QRect(QPoint(0, 0), preferred), minimum};
+    const QSize size = preferred.boundedTo(available.size());
+    const QPoint origin(available.x() + (available.width() - size.width()) / 2,
+                        available.y() + (available.height() - size.height()) / 2);
+    return {QRect(origin, size), minimum.boundedTo(available.size())};
+}
 
 int WallCentringMargin(int wallWidth, int itemWidth) {
     const int columns = static_cast<int>(
@@ -164,6 +174,12 @@ void MainWindow::BuildLayout() {
     auto* status = new QLabel(wallArea_);
     SetElementId(status, main_id::kStatusText);
     statusRow->addWidget(status, 1);
+    // Shown while an import runs: it stops after the video being stored.
+    importStop_ = new QPushButton(QStringLiteral("停止导入"), wallArea_);
+    importStop_->setObjectName(QStringLiteral("import-stop-button"));
+    importStop_->setToolTip(QStringLiteral("停止导入; 已存入的影片保留在库中"));
+    importStop_->hide();
+    statusRow->addWidget(importStop_);
     statusRow->addWidget(MakeButton(wallArea_, main_id::kSortButton));
     statusRow->addWidget(MakeButton(wallArea_, main_id::kCleanUpButton));
     wallLayout_->addLayout(statusRow);
@@ -177,8 +193,14 @@ void MainWindow::BuildLayout() {
     focusSink_->setFixedSize(0, 0);
     focusSink_->move(0, 0);
 
-    resize(1280, 800);
-    setMinimumSize(844, 640);
+    resize(kMainWindowPreferredSize);
+    setMinimumSize(kMainWindowMinimumSize);
+}
+
+void MainWindow::FitToScreen(const QRect& available) {
+    const WindowPlacement placement = PlaceMainWindow(available);
+    setMinimumSize(placement.minimum);
+    setGeometry(placement.geometry);
 }
 
 QAbstractButton* MainWindow::Button(int id) const {
@@ -251,6 +273,16 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     QWidget* focused = QApplication::focusWidget();
     const bool typing = qobject_cast<QLineEdit*>(focused) != nullptr ||
                         qobject_cast<QTextEdit*>(focused) != nullptr;
+    // Esc leaves the search results also while the search box still has the focus, as it
+    // has right after a search.
+    if (commands_ != nullptr && typing && focused == searchEdit_.Field() &&
+        event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) &&
+        Button(main_id::kBackButton)->isEnabled()) {
+        ListLibrary({}, ListingMode::kBack);
+        if (focusSink_) focusSink_->setFocus(Qt::ShortcutFocusReason);
+        event->accept();
+        return;
+    }
     if (commands_ == nullptr || typing || event->modifiers() & ~Qt::KeypadModifier) {
         QWidget::keyPressEvent(event);
         return;
@@ -259,14 +291,18 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             if (Button(main_id::kBackButton)->isEnabled()) ListLibrary({}, ListingMode::kBack);
             break;
+        // The keys act on the film the panel shows (a listing selects one without a press).
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            wall_.AdoptSelection();
             commands_->PlayCurrent();
             break;
         case Qt::Key_F2:
+            wall_.AdoptSelection();
             commands_->RenameCurrent();
             break;
         case Qt::Key_Delete:
+            wall_.AdoptSelection();
             commands_->DeleteCurrent();
             break;
         default:
@@ -304,7 +340,10 @@ void MainWindow::InitMainWindow() {
     SetElementId(overlay_, main_id::kListingOverlay);
     nfoBox_.Create(this, main_id::kPosterBox);
 
-    wallView_ = std::make_unique<WindowLibraryView>(wall_, nfoBox_, *this);
+    emptyHint_ = new EmptyLibraryHint(wall_.View()->viewport());
+    connect(emptyHint_, &EmptyLibraryHint::addFolderClicked, this, &MainWindow::AddFolder);
+
+    wallView_ = std::make_unique<WindowLibraryView>(wall_, *this);
     handOver_ = std::make_unique<UiThreadHandOver>();
     workerView_ = std::make_unique<UiThreadLibraryView>(*wallView_, *handOver_);
     scanner_ = std::make_unique<LibraryScanner>(
@@ -312,6 +351,13 @@ void MainWindow::InitMainWindow() {
             // Message 1516: the probe worker waits until the window has taken the text.
             handOver_->Send([&] { ApplyProbeResult(path, info); });
         });
+    scanner_->SetImportProgressHook([this](const ImportProgress& progress) {
+        handOver_->Post([this, progress] { ShowImportProgress(progress); });
+    });
+    connect(importStop_, &QPushButton::clicked, this, [this] {
+        scanner_->CancelImport();
+        importStop_->setEnabled(false);
+    });
     listing_ = std::make_unique<LibraryListing>(store_, *scanner_, *workerView_, *this);
 
     commands_ = std::make_unique<WallCommands>(
@@ -328,7 +374,9 @@ void MainWindow::InitMainWindow() {
             qOverload<const QString&, const QString&>(&MainWindow::ShowFilm));
     connect(&wall_, &XImageList::titleRenamed, this,
             [this](const QString& path, const QString& title) {
-                UpdateColumn({PathBytes(path), "name", title.toStdString()});
+                const std::string film = PathBytes(path);
+                UpdateColumn({film, "name", title.toStdString()});
+                if (film == shownFilm_) ShowLibraryTitle(film);
             });
     connect(&wall_, &XImageList::sortButtonClicked, this, &MainWindow::ShowSortMenu);
     connect(&wall_, &XImageList::cleanUpButtonClicked, this, &MainWindow::PurgeMissing);
@@ -337,6 +385,11 @@ void MainWindow::InitMainWindow() {
     connect(&nfoBox_, &XNfoBox::actorClicked, this,
             [this](const QString& name) { ListLibrary(name, ListingMode::kActor); });
 
+    // The hint follows what the wall shows: every listing and import ends with a bar text.
+    connect(&wall_, &XImageList::barTextChanged, this, &MainWindow::UpdateEmptyHint);
+    connect(&wall_.View()->Model(), &QAbstractItemModel::rowsInserted, this,
+            &MainWindow::UpdateEmptyHint);
+
     SetUpShortcuts();
     LoadMediaInfo();
     ListLibrary({}, ListingMode::kSearch);
@@ -344,6 +397,34 @@ void MainWindow::InitMainWindow() {
     EnableBackButton(false);
     qApp->installEventFilter(this);
     CheckUnlock({});
+    // A new library with its folders set: fill it now rather than wait for the reload button.
+    if (wall_.Count(kLibraryGroup) == 0 && !GetSettings().dwDirList.empty()) {
+        scanner_->StartLibraryScan();
+    }
+    UpdateEmptyHint();
+}
+
+void MainWindow::ShowImportProgress(const ImportProgress& progress) {
+    if (shutDown_) return;
+    importActive_ = !progress.finished;
+    importStop_->setVisible(importActive_);
+    if (progress.finished || (progress.done == 0 && progress.total == 0)) {
+        importStop_->setEnabled(true);
+    }
+    UpdateEmptyHint();
+}
+
+void MainWindow::UpdateEmptyHint() {
+    if (!emptyHint_) return;
+    const bool libraryShown =
+        wall_.IsGroupExpanded(kLibraryGroup) && !wall_.IsGroupExpanded(kSearchGroup);
+    const bool show = !shutDown_ && !importActive_ && libraryShown &&
+                      wall_.Count(kLibraryGroup) == 0 && !scanner_->IsImportRunning();
+    if (show && !emptyHint_->isVisible()) {
+        emptyHint_->SetHasLibraryFolders(!GetSettings().dwDirList.empty());
+        emptyHint_->raise();
+    }
+    emptyHint_->setVisible(show);
 }
 
 void MainWindow::ListLibrary(const QString& text, ListingMode mode) {
@@ -426,17 +507,35 @@ void MainWindow::UpdateColumn(const SetDBData& request) {
 }
 
 void MainWindow::ShowFilm(const QString& path, const QString& info) {
-    nfoBox_.SetImage(PathBytes(path), info.toStdString());
+    ShowFilmWithInfo(PathBytes(path), info.toStdString());
 }
 
 void MainWindow::ShowFilm(const std::string& path) {
     std::string info;
     try {
-        info = store_.GetItem(path, "INFO");
+        if (!path.empty()) info = store_.GetItem(path, "INFO");
     } catch (const std::exception&) {
         // Shown without its technical line; the next probe fills it in.
     }
+    ShowFilmWithInfo(path, info);
+}
+
+void MainWindow::ShowFilmWithInfo(const std::string& path, const std::string& info) {
     nfoBox_.SetImage(path, info);
+    shownFilm_ = path;
+    ShowLibraryTitle(path);
+}
+
+void MainWindow::ShowLibraryTitle(const std::string& path) {
+    if (path.empty() || shutDown_) return;
+    std::string title;
+    try {
+        title = store_.GetItem(path, "name");
+    } catch (const std::exception&) {
+        return;  // the NFO's title stays
+    }
+    auto* line = FindElementAs<TextShape>(this, panel_id::kTitle);
+    if (line != nullptr && !title.empty()) line->setText(QString::fromStdString(title));
 }
 
 void MainWindow::ShowDetailPanel(int show) {

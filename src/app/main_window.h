@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QPointer>
+#include <QPushButton>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
+#include "app/empty_library_hint.h"
 #include "app/listing_overlay.h"
 #include "app/wall_commands.h"
 #include "library/video_db.h"
@@ -28,6 +32,20 @@ class Notifier;
 
 // The centre-left margin that centres the wall's columns while the detail panel is hidden.
 int WallCentringMargin(int wallWidth, int itemWidth);
+
+// The main window's size bounds.
+inline constexpr QSize kMainWindowPreferredSize{1280, 800};
+inline constexpr QSize kMainWindowMinimumSize{844, 640};
+
+// Where the main window first opens on a screen whose free area is `available` (in the
+// window's own pixels): the preferred size, shrunk to the area, centred in it. The minimum
+// size yields to a smaller area too, so that the window never opens larger than the screen.
+struct WindowPlacement {
+    QRect geometry;
+    QSize minimum;
+};
+WindowPlacement PlaceMainWindow(const QRect& available, QSize preferred = kMainWindowPreferredSize,
+                                QSize minimum = kMainWindowMinimumSize);
 
 // The main window: a frameless window with its own title bar and toolbar, the detail panel on
 // the left and the poster wall on the right. It owns the store, the views and the workers.
@@ -70,6 +88,13 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     // The view options popup under its button.
     void OpenViewOptions();
 
+    // Sizes and places the window for a screen whose free area is `available`.
+    void FitToScreen(const QRect& available);
+
+    // The hint of the empty wall and the import's stop button.
+    EmptyLibraryHint* EmptyHint() const { return emptyHint_; }
+    QPushButton* ImportStopButton() const { return importStop_; }
+
     // Stops the workers and closes the store; the window is then only a picture.
     void Shutdown();
 
@@ -108,6 +133,11 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     void AddVideo();
     void ShowSortMenu();
     void PurgeMissing();
+    void ShowImportProgress(const ImportProgress& progress);
+    void UpdateEmptyHint();
+    // Shows the film with the title the library holds for it (which a rename changes).
+    void ShowFilmWithInfo(const std::string& path, const std::string& info);
+    void ShowLibraryTitle(const std::string& path);
     Qt::Edges EdgesAt(const QPoint& position) const;
     QAbstractButton* Button(int id) const;
 
@@ -127,6 +157,10 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     QPointer<QWidget> wallArea_;
     QPointer<QVBoxLayout> wallLayout_;
     QPointer<QWidget> focusSink_;
+    QPointer<QPushButton> importStop_;
+    QPointer<EmptyLibraryHint> emptyHint_;
+    std::string shownFilm_;  // the film the detail panel was last asked to show
+    bool importActive_ = false;
     bool shutDown_ = false;
 };
 

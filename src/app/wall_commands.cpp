@@ -1,7 +1,9 @@
 #include "app/wall_commands.h"
 
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/notifier.h"
@@ -68,16 +70,39 @@ void WallCommands::Dispatch(int id) {
     }
 }
 
+void WallCommands::Notify(const QString& text) {
+    notifier_.Show(&window_, text, QStringLiteral("提示"));
+}
+
 void WallCommands::Play(const QString& path) {
-    const std::string player = GetSettings().dwPlayerPath;
-    if (player.empty()) {
-        AppLauncher().OpenWithAssociatedProgram(path);
-    } else {
-        AppLauncher().StartProgram(QString::fromStdString(player), {path});
+    // Said at once: a player handed a missing file shows an error of its own, or nothing.
+    if (!QFileInfo(path).isFile()) {
+        Notify(QStringLiteral("影片文件不存在,无法播放:\n%1\n它可能已被移动、改名或删除;"
+                              "\"删除失效数据\"可把这样的影片移出媒体库。")
+                   .arg(path));
+        return;
+    }
+    const QString player = QString::fromStdString(GetSettings().dwPlayerPath);
+    if (player.isEmpty()) {
+        if (!AppLauncher().OpenWithAssociatedProgram(path)) {
+            Notify(QStringLiteral(
+                       "没有能打开这个文件的程序:\n%1\n可在设置的\"播放设置\"中指定播放器。")
+                       .arg(path));
+        }
+    } else if (!AppLauncher().StartProgram(player, {path})) {
+        Notify(QStringLiteral("无法启动播放器:\n%1\n请在设置的\"播放设置\"中检查播放器的路径。")
+                   .arg(player));
     }
 }
 
-void WallCommands::OpenFolder(const QString& path) { AppLauncher().ShowInFileManager(path); }
+void WallCommands::OpenFolder(const QString& path) {
+    // The answer of the file manager may come after the window has gone.
+    AppLauncher().ShowInFileManager(path, [this, window = QPointer<QWidget>(&window_), path] {
+        if (!window) return;
+        Notify(QStringLiteral("无法打开所在目录:没有文件管理器响应。\n%1")
+                   .arg(QFileInfo(path).absolutePath()));
+    });
+}
 
 bool WallCommands::RenameCurrent() { return !CurrentPath().empty() && wall_.Rename(); }
 

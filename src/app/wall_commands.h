@@ -40,7 +40,9 @@ class WallCommands {
     void Dispatch(int id);
 
     // Play with the configured player (the path as its one argument), or with the program
-    // the desktop associates with the file when no player is set.
+    // the desktop associates with the file when no player is set. A missing file, a player
+    // that cannot be started and a file no program takes are told in a notice, as is a
+    // folder that no file manager opens.
     void Play(const QString& path);
     void OpenFolder(const QString& path);
     bool RenameCurrent();
@@ -50,6 +52,7 @@ class WallCommands {
     bool DeleteCurrent();
 
   private:
+    void Notify(const QString& text);
     // The current item's path, or an empty text when there is no current item with a record.
     std::string CurrentPath(int* group = nullptr, int* index = nullptr) const;
 

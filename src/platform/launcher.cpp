@@ -14,24 +14,26 @@ namespace {
 
 Launcher* replacement = nullptr;
 
-void OpenFolderOf(const QString& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+void OpenFolderOf(const QString& file, const std::function<void()>& failed) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath())) && failed) {
+        failed();
+    }
 }
 
 }  // namespace
 
-void DesktopLauncher::OpenWithAssociatedProgram(const QString& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+bool DesktopLauncher::OpenWithAssociatedProgram(const QString& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
-void DesktopLauncher::StartProgram(const QString& program, const QStringList& arguments) {
-    QProcess::startDetached(program, arguments);
+bool DesktopLauncher::StartProgram(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
 }
 
-void DesktopLauncher::ShowInFileManager(const QString& file) {
+void DesktopLauncher::ShowInFileManager(const QString& file, std::function<void()> failed) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        OpenFolderOf(file);
+        OpenFolderOf(file, failed);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -42,8 +44,10 @@ void DesktopLauncher::ShowInFileManager(const QString& file) {
     // Asynchronous: a file manager that is slow to start must not freeze the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [file](QDBusPendingCallWatcher* done) {
-                         if (QDBusPendingReply<> reply = *done; reply.isError()) OpenFolderOf(file);
+                     [file, failed = std::move(failed)](QDBusPendingCallWatcher* done) {
+                         if (QDBusPendingReply<> reply = *done; reply.isError()) {
+                             OpenFolderOf(file, failed);
+                         }
                          done->deleteLater();
                      });
 }

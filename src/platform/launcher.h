@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace cineshelf {
 
@@ -10,22 +11,25 @@ namespace cineshelf {
 class Launcher {
   public:
     virtual ~Launcher() = default;
-    // Opens a file with the program the desktop associates with its type.
-    virtual void OpenWithAssociatedProgram(const QString& file) = 0;
-    // Starts a program with these arguments, each passed as it is (no shell, no quoting).
-    virtual void StartProgram(const QString& program, const QStringList& arguments) = 0;
-    // Shows the file selected in the file manager, or at least its folder.
-    virtual void ShowInFileManager(const QString& file) = 0;
+    // Opens a file with the program the desktop associates with its type; false when no
+    // program took it.
+    virtual bool OpenWithAssociatedProgram(const QString& file) = 0;
+    // Starts a program with these arguments, each passed as it is (no shell, no quoting);
+    // false when it could not be started.
+    virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
+    // Shows the file selected in the file manager, or at least its folder. The answer may
+    // come later: `failed` runs (on the UI thread) when neither could be opened.
+    virtual void ShowInFileManager(const QString& file, std::function<void()> failed) = 0;
 };
 
 // The desktop's launcher: QDesktopServices, QProcess::startDetached and the file manager's
-// D-Bus interface (org.freedesktop.FileManager1.ShowItems). Failures are not reported; a
-// file manager that does not answer gets the folder opened instead.
+// D-Bus interface (org.freedesktop.FileManager1.ShowItems). A file manager that does not
+// answer gets the folder opened instead.
 class DesktopLauncher : public Launcher {
   public:
-    void OpenWithAssociatedProgram(const QString& file) override;
-    void StartProgram(const QString& program, const QStringList& arguments) override;
-    void ShowInFileManager(const QString& file) override;
+    bool OpenWithAssociatedProgram(const QString& file) override;
+    bool StartProgram(const QString& program, const QStringList& arguments) override;
+    void ShowInFileManager(const QString& file, std::function<void()> failed) override;
 };
 
 // The launcher the windows use: DesktopLauncher unless replaced. SetAppLauncher(nullptr)

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "library/atomic_file.h"
 #include "library/settings.h"
@@ -58,12 +59,17 @@ class SlotRelease {
 
 }  // namespace
 
-std::string StoringText(int count) {
-    return std::string(kStoringText) + std::to_string(count) + std::string(kStoringTextEnd);
-}
-
 std::string ScanDoneText(int count) {
     return std::string(kScanDoneText) + std::to_string(count) + std::string(kScanDoneTextEnd);
+}
+
+std::string ImportingText(int done, int total) {
+    return std::string(kImportingText) + std::to_string(done) + "/" + std::to_string(total) +
+           std::string(kImportingTextEnd);
+}
+
+std::string ImportStoppedText(int count) {
+    return std::string(kImportStoppedText) + std::to_string(count) + std::string(kScanDoneTextEnd);
 }
 
 LibraryScanner::LibraryScanner(VideoDBData& store, LibraryView& view, ProbeResultSink probeSink)
@@ -129,22 +135,45 @@ void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title)
 }
 
 void LibraryScanner::ScanFolder(std::string_view folder, std::stop_token stop) {
+    ImportFiles(CollectVideos(folder, stop), stop);
+}
+
+std::vector<std::string> LibraryScanner::CollectVideos(std::string_view folder,
+                                                       std::stop_token stop) {
     if (folder.empty() || IsExcludedFolder(folder)) {
-        return;
+        return {};
     }
-    for (const auto& file : FindVideoFiles(folder, stop)) {
+    return FindVideoFiles(folder, stop);
+}
+
+void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::stop_token stop) {
+    using Clock = std::chrono::steady_clock;
+    // The bar text changes with every stored video, and for skipped ones a few times a
+    // second: a rescan of a large library looks at thousands of stored videos.
+    constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+    const int total = static_cast<int>(files.size());
+    auto lastShown = Clock::now();
+    const auto show = [&](int done) {
+        view_.SetBarText(ImportingText(done, total));
+        ReportProgress({done, total, false});
+        lastShown = Clock::now();
+    };
+    if (total > 0) {
+        show(0);
+    }
+    for (int done = 0; done < total;) {
         if (stop.stop_requested()) {
-            return;
+            break;  // what was stored stays, and the last of it is selected
         }
+        const std::string& file = files[static_cast<std::size_t>(done)];
         if (fileSeen_) {
             fileSeen_(file);
         }
         // Removed (or a dangling link) since the walk listed it: nothing to store.
-        if (IsGone(file)) {
-            continue;
-        }
-        if (AddVideo(file, {}, true)) {
-            view_.SetBarText(StoringText(StoredCount));
+        const bool stored = !IsGone(file) && AddVideo(file, {}, true);
+        ++done;
+        if (stored || done == total || Clock::now() - lastShown >= kProgressInterval) {
+            show(done);
         }
     }
     const int count = view_.Count(kLibraryGroup);
@@ -163,6 +192,22 @@ void LibraryScanner::FinishScanView(int group) {
         view_.ClearDetailPanel();
     }
     view_.Redraw();
+}
+
+void LibraryScanner::ReportProgress(const ImportProgress& progress) {
+    if (importProgress_) {
+        importProgress_(progress);
+    }
+}
+
+void LibraryScanner::RememberImportCancel(std::stop_source cancel) {
+    std::lock_guard lock(cancelMutex_);
+    importCancel_ = std::move(cancel);
+}
+
+void LibraryScanner::CancelImport() {
+    std::lock_guard lock(cancelMutex_);
+    importCancel_.request_stop();
 }
 
 void LibraryScanner::ShowBusyNotice() {
@@ -187,8 +232,12 @@ bool LibraryScanner::StartLibraryScan() {
         return false;
     }
     view_.SetBarText(std::string(kScanStartText));
-    if (!ScanThread.Start(
-            [this](std::stop_token stop) { Guarded([&] { LibraryScanWorker(stop); }); })) {
+    const std::stop_source cancel;
+    RememberImportCancel(cancel);  // before the start: the worker may ask for it at once
+    if (!ScanThread.Start([this, cancel](std::stop_token stop) {
+            Guarded([&] { LibraryScanWorker(stop, cancel); });
+            ReportProgress({0, 0, true});
+        })) {
         ShowBusyNotice();
         return false;
     }
@@ -201,8 +250,11 @@ bool LibraryScanner::StartDropImport(std::vector<std::string> paths) {
         return false;
     }
     StoredCount = 0;
-    if (!ScanThread.Start([this, paths = std::move(paths)](std::stop_token stop) {
-            Guarded([&] { DropImportWorker(paths, stop); });
+    const std::stop_source cancel;
+    RememberImportCancel(cancel);  // before the start: the worker may ask for it at once
+    if (!ScanThread.Start([this, paths = std::move(paths), cancel](std::stop_token stop) {
+            Guarded([&] { DropImportWorker(paths, stop, cancel); });
+            ReportProgress({0, 0, true});
         })) {
         ShowBusyNotice();
         return false;
@@ -214,21 +266,31 @@ bool LibraryScanner::StartProbe() {
     return ProbeThread.Start([this](std::stop_token stop) { Guarded([&] { ProbeWorker(stop); }); });
 }
 
-void LibraryScanner::LibraryScanWorker(std::stop_token stop) {
+void LibraryScanner::LibraryScanWorker(std::stop_token stop, std::stop_source cancel) {
     SlotRelease release(ScanThread);
+    // Closing the window stops the import as the stop button does, but ends it silently.
+    std::stop_callback closing(stop, [&cancel] { cancel.request_stop(); });
+    const std::stop_token importing = cancel.get_token();
+    ReportProgress({0, 0, false});
     RemoveStaleCacheTemporaries();
     const auto folders = GetSettings().dwDirList;
     StoredCount = 0;
+    // The whole walk first, so that the progress knows its total.
+    std::vector<std::string> files;
     for (const auto& folder : folders) {
-        if (stop.stop_requested()) {
-            return;
+        if (importing.stop_requested()) {
+            break;
         }
-        ScanFolder(folder, stop);
+        auto found = CollectVideos(folder, importing);
+        files.insert(files.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
     }
+    ImportFiles(files, importing);
     if (stop.stop_requested()) {
         return;
     }
-    view_.SetBarText(ScanDoneText(StoredCount));
+    view_.SetBarText(importing.stop_requested() ? ImportStoppedText(StoredCount)
+                                                : ScanDoneText(StoredCount));
     release.Now();
     FinishScanView(kLibraryGroup);
     if (probeAfterImport_) {
@@ -236,26 +298,35 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop) {
     }
 }
 
-void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop) {
+void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop,
+                                      std::stop_source cancel) {
     SlotRelease release(ScanThread);
+    std::stop_callback closing(stop, [&cancel] { cancel.request_stop(); });
+    const std::stop_token importing = cancel.get_token();
+    ReportProgress({0, 0, false});
     RemoveStaleCacheTemporaries();
     view_.SetBarText(std::string(kScanStartText));
+    std::vector<std::string> files;
     for (const auto& path : paths) {
-        if (stop.stop_requested()) {
-            return;
+        if (importing.stop_requested()) {
+            break;
         }
         if (FileExists(path)) {
             if (IsVideoFile(path)) {
-                AddVideo(path, {}, true);
+                files.push_back(path);
             }
         } else if (FolderExists(path)) {
-            ScanFolder(path, stop);
+            auto found = CollectVideos(path, importing);
+            files.insert(files.end(), std::make_move_iterator(found.begin()),
+                         std::make_move_iterator(found.end()));
         }
     }
+    ImportFiles(files, importing);
     if (stop.stop_requested()) {
         return;
     }
-    view_.SetBarText(ScanDoneText(StoredCount));
+    view_.SetBarText(importing.stop_requested() ? ImportStoppedText(StoredCount)
+                                                : ScanDoneText(StoredCount));
     if (probeAfterImport_) {
         StartProbe();
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -15,19 +16,28 @@ namespace cineshelf {
 
 // Texts of the import.
 inline constexpr std::string_view kScanStartText = "正在扫描，请耐心等待";
-inline constexpr std::string_view kStoringText = "开始存入";
-inline constexpr std::string_view kStoringTextEnd = "个未扫描的视频,请耐心等待,以免发生错误";
 inline constexpr std::string_view kScanDoneText = "扫描完毕,共存入";
 inline constexpr std::string_view kScanDoneTextEnd = "个未扫描的视频";
 inline constexpr std::string_view kScanBusyText = "已经有线程正在扫描,请等待扫描完成后再操作";
 inline constexpr std::string_view kNoticeCaption = "提示";
 inline constexpr std::string_view kNoDateText = "暂无信息";
 inline constexpr std::string_view kWorkerFailedText = "扫描中断: ";
+inline constexpr std::string_view kImportingText = "正在存入 ";
+inline constexpr std::string_view kImportingTextEnd = " …";
+inline constexpr std::string_view kImportStoppedText = "已停止,共存入";
 
 // Receives each technical text the probe worker reads (path, INFO text). The window stores
 // it and updates the wall item; it is called on the probe worker's thread and the worker
 // waits for it to return.
 using ProbeResultSink = std::function<void(const std::string& path, const std::string& info)>;
+
+// How far an import has come: `done` of the `total` videos its walk found have been looked
+// at (both 0 while it still walks the folders); `finished` once, when the worker ends.
+struct ImportProgress {
+    int done = 0;
+    int total = 0;
+    bool finished = false;
+};
 
 // Brings videos into the library and onto the wall: the import of single videos and folder
 // trees, the library scan and drop import workers (one at a time), and the probe worker.
@@ -47,6 +57,11 @@ class LibraryScanner {
     void AddSearchHit(std::string_view path, std::string_view title);
     // Imports the new videos of one folder tree.
     void ScanFolder(std::string_view folder, std::stop_token stop = {});
+    // The videos of one folder tree (none for an excluded folder), for ImportFiles.
+    std::vector<std::string> CollectVideos(std::string_view folder, std::stop_token stop = {});
+    // Stores the new ones of these videos, showing "正在存入 N/M …" as it goes; then selects
+    // the last item when anything was stored.
+    void ImportFiles(const std::vector<std::string>& files, std::stop_token stop = {});
     // The wall's tidy-up after a scan.
     void FinishScanView(int group);
 
@@ -57,6 +72,9 @@ class LibraryScanner {
     bool StartDropImport(std::vector<std::string> paths);
     // Starts the probe worker unless it runs.
     bool StartProbe();
+    // Asks the running import to stop after the video it is storing. What it stored stays;
+    // it ends as usual, with "已停止,共存入" N "个未扫描的视频". Any thread.
+    void CancelImport();
 
     bool IsImportRunning() const { return ScanThread.IsRunning(); }
     bool IsProbeRunning() const { return ProbeThread.IsRunning(); }
@@ -68,6 +86,10 @@ class LibraryScanner {
     // Called with each file a folder scan looks at (for progress displays).
     void SetFileSeenHook(std::function<void(const std::string&)> hook) {
         fileSeen_ = std::move(hook);
+    }
+    // Called on the import worker's thread as an import goes (see ImportProgress).
+    void SetImportProgressHook(std::function<void(const ImportProgress&)> hook) {
+        importProgress_ = std::move(hook);
     }
 
     // Asks every worker to stop and waits for them.
@@ -81,10 +103,14 @@ class LibraryScanner {
     WorkerSlot ProbeThread;
 
   private:
-    void LibraryScanWorker(std::stop_token stop);
-    void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop);
+    void LibraryScanWorker(std::stop_token stop, std::stop_source cancel);
+    void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop,
+                          std::stop_source cancel);
     void ProbeWorker(std::stop_token stop);
     void ShowBusyNotice();
+    void ReportProgress(const ImportProgress& progress);
+    // The stop source of the import just started, for CancelImport.
+    void RememberImportCancel(std::stop_source cancel);
     template <typename Work>
     void Guarded(Work&& work);
 
@@ -94,11 +120,16 @@ class LibraryScanner {
     std::atomic<bool> probeAfterImport_{true};
     std::atomic<bool> workerFailed_{false};
     std::function<void(const std::string&)> fileSeen_;
+    std::function<void(const ImportProgress&)> importProgress_;
+    std::mutex cancelMutex_;
+    std::stop_source importCancel_;
 };
 
-// "开始存入" N "个未扫描的视频,请耐心等待,以免发生错误"
-std::string StoringText(int count);
 // "扫描完毕,共存入" N "个未扫描的视频"
 std::string ScanDoneText(int count);
+// "正在存入 " done "/" total " …"
+std::string ImportingText(int done, int total);
+// "已停止,共存入" N "个未扫描的视频"
+std::string ImportStoppedText(int count);
 
 }  // namespace cineshelf

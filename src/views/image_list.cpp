@@ -6,8 +6,10 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
+#include <QTextEdit>
 
 #include "library/settings.h"
 #include "platform/element_id.h"
@@ -70,7 +72,7 @@ void XImageList::Create(QWidget* hwnd, int pID) {
     connect(&view_->Model(), &ImageListModel::titleEdited, this, &XImageList::titleRenamed);
 
     StyleSideButtons();
-    // The arrow keys scroll the wall wherever the focus is in the main window.
+    // The navigation keys act on the wall wherever the focus is in the main window.
     qApp->installEventFilter(this);
 }
 
@@ -175,6 +177,7 @@ bool XImageList::IsGroupExpanded(int group) const {
 
 void XImageList::SelectItem(int group, int index) {
     if (group < 0 || index < 0 || index >= Count(group)) return;
+    if (view_) selectedId_ = view_->Model().ItemId(group, index);
     emit itemSelected(group, index);  // msg::kItemSelected
     const ImageListData* record = ItemData(group, index);
     if (record == nullptr) return;
@@ -279,16 +282,60 @@ QAction* XImageList::AddMenuItem(QMenu& menu, int id, const QString& text, const
     return action;
 }
 
+std::optional<std::pair<int, int>> XImageList::SelectedItem() const {
+    if (!view_ || selectedId_ == 0) return std::nullopt;
+    return view_->Model().Locate(selectedId_);
+}
+
+bool XImageList::AdoptSelection() {
+    if (!view_) return false;
+    const auto selected = SelectedItem();
+    if (!selected || selected->first != view_->ShownGroup()) return false;
+    if (CurrentItem() != selected) view_->SetCurrentItem(selected->first, selected->second);
+    return true;
+}
+
+bool XImageList::MoveSelectionByKey(int key) {
+    if (!view_) return false;
+    AdoptSelection();
+    const auto target = view_->ItemForKey(key);
+    if (!target || !view_->MoveCurrentTo(target->first, target->second)) return false;
+    SelectItem(target->first, target->second);
+    return true;
+}
+
 bool XImageList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !view_ || !mainWindow_ || !watched->isWidgetType()) {
         return false;
     }
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != mainWindow_->window()) return false;
-    // A key press travels up the parents of the focus widget; scroll once, at its start.
+    // A key press travels up the parents of the focus widget; act once, at its start.
     QWidget* focus = QApplication::focusWidget();
     if (widget != focus && !(focus == nullptr && widget == widget->window())) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
+    const bool typing = qobject_cast<QLineEdit*>(focus) != nullptr ||
+                        qobject_cast<QTextEdit*>(focus) != nullptr ||
+                        (focus != nullptr && qobject_cast<QTextEdit*>(focus->parentWidget()));
+    if (!typing && !(keyEvent->modifiers() & ~Qt::KeypadModifier)) {
+        // Outside an edit box the navigation keys move the selection; the panel follows.
+        switch (key) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                MoveSelectionByKey(key);
+                return true;
+            default:
+                return false;
+        }
+    }
+    // While typing, the up and down arrows still scroll the wall.
     if (key == Qt::Key_Up) view_->ScrollStep(-1);
     if (key == Qt::Key_Down) view_->ScrollStep(+1);
     return false;  // the focused widget still gets the key

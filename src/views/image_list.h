@@ -34,7 +34,7 @@ class XImageList : public QObject {
 
     // Builds the wall in the main window `hwnd`: the list view with element id `pID`, the
     // bar text (21), the styling of the sort (22) and clean-up (23) buttons when the window
-    // has them, the arrow keys of the window, and the spacing and item size from the settings.
+    // has them, the navigation keys of the window, and the spacing and item size from the settings.
     void Create(QWidget* hwnd, int pID = kWallElementId);
     // The list view.
     ImageListView* Thandle() const { return view_; }
@@ -67,6 +67,15 @@ class XImageList : public QObject {
     void Redraw();
     // Opens the rename box over the current item's title; false without a current item.
     bool Rename();
+    // Moves the selection as a navigation key does (arrows, Home, End, Page Up, Page Down),
+    // from the film the detail panel shows: the item becomes current, comes into view and is
+    // shown in the panel. False when the key leads nowhere.
+    bool MoveSelectionByKey(int key);
+    // The item last selected (a press, a listing, a scan, a key), if it is still on the wall.
+    std::optional<std::pair<int, int>> SelectedItem() const;
+    // Makes the selected item of the shown group the current one, so that the keyboard's
+    // commands act on the film the panel shows; false when it has none.
+    bool AdoptSelection();
     // Releases the pictures the wall holds (posters, placeholder, play button).
     void free();
 
@@ -141,6 +150,7 @@ class XImageList : public QObject {
     QPointer<QWidget> mainWindow_;
     QPointer<ImageListView> view_;
     std::function<int(int)> menuHandler_;
+    quint64 selectedId_ = 0;
     bool scrollPending_ = false;
     bool redrawPending_ = false;
 };

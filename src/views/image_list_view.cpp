@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "library/settings.h"
 #include "platform/element_id.h"
@@ -171,6 +172,92 @@ bool ImageListView::SetCurrentItem(int group, int index) {
     return true;
 }
 
+int ImageListView::ShownGroup() const {
+    return model_->IsExpanded(1) && !model_->IsExpanded(0) ? 1 : 0;
+}
+
+int ImageListView::ColumnCount() {
+    const int group = ShownGroup();
+    const int count = model_->Count(group);
+    if (count == 0) return 1;
+    executeDelayedItemsLayout();
+    const int top = visualRect(model_->IndexOf(group, 0)).top();
+    int columns = 1;
+    while (columns < count && visualRect(model_->IndexOf(group, columns)).top() == top) {
+        ++columns;
+    }
+    return columns;
+}
+
+std::optional<std::pair<int, int>> ImageListView::ItemForKey(int key) {
+    const int group = ShownGroup();
+    const int count = model_->Count(group);
+    if (count == 0) return std::nullopt;
+    const auto current = CurrentItem();
+    if (!current || current->first != group) {
+        switch (key) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                return std::pair{group, 0};
+            case Qt::Key_End:
+                return std::pair{group, count - 1};
+            default:
+                return std::nullopt;
+        }
+    }
+    const int index = current->second;
+    const int columns = ColumnCount();
+    const int cellHeight = std::max(1, delegate_->CellSize().height());
+    const int page = std::max(1, viewport()->height() / cellHeight) * columns;
+    int target = index;
+    switch (key) {
+        case Qt::Key_Left:
+            target = index - 1;
+            break;
+        case Qt::Key_Right:
+            target = index + 1;
+            break;
+        case Qt::Key_Up:
+            if (index >= columns) target = index - columns;
+            break;
+        case Qt::Key_Down:
+            // From a row above a shorter last row the last item is the nearest below.
+            if (index / columns < (count - 1) / columns) target = index + columns;
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = count - 1;
+            break;
+        case Qt::Key_PageUp:
+            target = index - page;
+            break;
+        case Qt::Key_PageDown:
+            target = index + page;
+            break;
+        default:
+            return std::nullopt;
+    }
+    return std::pair{group, std::clamp(target, 0, count - 1)};
+}
+
+bool ImageListView::MoveCurrentTo(int group, int index) {
+    if (!SetCurrentItem(group, index)) return false;
+    const quint64 id = model_->ItemId(group, index);
+    const QModelIndex row = model_->IndexOf(group, index);
+    if (!row.isValid()) return true;
+    tracked_[id] = QPersistentModelIndex(row);
+    hover_->Enter(id);  // the current item shows enlarged, as after a press
+    scrollTo(row);
+    return true;
+}
+
 bool ImageListView::RenameCurrent() {
     if (IsRenaming()) return false;
     auto current = CurrentItem();
@@ -193,6 +280,8 @@ bool ImageListView::IsRenaming() const { return delegate_->Renaming() != 0; }
 void ImageListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     delegate_->SetRenaming(0);
     QListView::closeEditor(editor, hint);
+    // A cancelled rename (Esc) hands the keyboard back to the window, as a commit does.
+    if (hint == QAbstractItemDelegate::RevertModelCache) MoveFocusToSink();
     viewport()->update();
 }
 
@@ -254,9 +343,17 @@ void ImageListView::mouseMoveEvent(QMouseEvent* event) {
 void ImageListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 void ImageListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click is not another press: a double click on the play
-    // button starts the player once.
+    // The second press of a double click is not another press. A double click plays the
+    // film, once: on the play button its first press has started the player already.
     event->accept();
+    if (!OnlyButton(event, Qt::LeftButton) || IsRenaming()) return;
+    const QPoint pos = event->position().toPoint();
+    const auto item = ItemAt(pos);
+    if (!item) return;
+    const QPoint local = pos - ItemRect(item->first, item->second).topLeft();
+    if (!PlayButtonHit(PlayButtonRectOf(item->first, item->second), local)) {
+        emit playPressed(item->first, item->second);
+    }
 }
 
 void ImageListView::wheelEvent(QWheelEvent* event) {

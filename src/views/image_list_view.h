@@ -71,6 +71,18 @@ class ImageListView : public QListView {
     // false when there is no such item.
     bool SetCurrentItem(int group, int index);
 
+    // The group whose items are shown (the search results while they are expanded).
+    int ShownGroup() const;
+    // The item of the shown group that a navigation key (arrows, Home, End, Page Up, Page
+    // Down) leads to from the current item: left and right by one, up and down by a row,
+    // the pages by the rows in view. Without a current item in that group every key leads
+    // to its first item (End to its last). None for another key or an empty group.
+    std::optional<std::pair<int, int>> ItemForKey(int key);
+    // Makes the item current as a press would, enlarges its poster and brings it into view.
+    bool MoveCurrentTo(int group, int index);
+    // Items in one row of the wall as it is laid out now.
+    int ColumnCount();
+
     // Opens the rename box on the current item; false when there is none or it is not shown.
     bool RenameCurrent();
     bool IsRenaming() const;
@@ -95,7 +107,7 @@ class ImageListView : public QListView {
   signals:
     // Left or right press on an item (the selection, then the press).
     void itemPressed(int group, int index, Qt::MouseButton button);
-    // A left press on the play button of an item.
+    // A left press on the play button of an item, or a double click elsewhere on it.
     void playPressed(int group, int index);
     // The id of the context-menu entry that was chosen.
     void menuChosen(int id);

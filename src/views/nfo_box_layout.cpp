@@ -19,6 +19,69 @@ namespace cineshelf {
 namespace {
 
 constexpr int kSideMargin = 6;
+// The plot keeps at least two rows; below that the panel is too short for it anyway.
+constexpr int kPlotMinimumHeight = 32;
+
+// Keeps the panel's texts whole when the window is short (its minimum size, a large scale
+// factor): the fan-art, a fixed-size picture at the bottom, is shown whole or not at all, and
+// the plot shrinks to what is left. Without this the layout squeezes every element, which
+// cuts the title (its top margin leaves no room for its text) and the fan-art.
+class PanelFitter : public QObject {
+  public:
+    PanelFitter(QWidget* box, QWidget* fanArtHolder, QWidget* fanArt, QWidget* plot)
+        : QObject(box), box_(box), holder_(fanArtHolder), fanArt_(fanArt), plot_(plot) {
+        box->installEventFilter(this);
+        fanArt->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Resize:
+            case QEvent::LayoutRequest:
+            case QEvent::ShowToParent:
+            case QEvent::HideToParent:
+                if (watched == box_ || watched == fanArt_) Fit();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    void Fit() {
+        auto* layout = box_->layout();
+        if (layout == nullptr || fitting_) return;
+        fitting_ = true;
+        const int width = box_->width();
+        const QMargins margins = layout->contentsMargins();
+        int needed = margins.top() + margins.bottom();
+        int items = 0;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* widget = layout->itemAt(i)->widget();
+            if (widget == nullptr || widget == holder_ || widget->isHidden()) continue;
+            if (widget == plot_) {
+                needed += kPlotMinimumHeight;
+            } else {
+                needed += widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                                      : widget->sizeHint().height();
+            }
+            ++items;
+        }
+        needed += layout->spacing() * items;  // the gaps, the one above the fan-art included
+        const bool fits =
+            fanArt_->isHidden() || box_->height() >= needed + fanArt_->minimumHeight();
+        if (holder_->isHidden() == fits) holder_->setVisible(fits);
+        fitting_ = false;
+    }
+
+    QWidget* box_;
+    QWidget* holder_;
+    QWidget* fanArt_;
+    QWidget* plot_;
+    bool fitting_ = false;
+};
 
 TextShape* MakeLine(QWidget* parent, int id, const QFont& font, const QColor& color) {
     auto* line = new TextShape(parent);
@@ -141,13 +204,21 @@ QWidget* BuildDetailPanel(QWidget* parent) {
     auto* plot = new QTextEdit(posterBox);
     SetElementId(plot, panel_id::kPlot);
     plot->setFont(lineFont);
+    plot->setMinimumHeight(kPlotMinimumHeight);
     layout->addWidget(plot, 1);
 
-    auto* fanArt = new QWidget(posterBox);
+    // The fan-art shows or hides itself (a film without one, the view options); its holder
+    // hides it while the panel is too short for it.
+    auto* fanArtHolder = new QWidget(posterBox);
+    auto* holderLayout = new QVBoxLayout(fanArtHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto* fanArt = new QWidget(fanArtHolder);
     SetElementId(fanArt, panel_id::kFanArt);
     fanArt->setFixedSize(kFanArtBoxWidth, kFanArtBoxHeight);
     fanArt->hide();
-    layout->addWidget(fanArt, 0, Qt::AlignHCenter);
+    holderLayout->addWidget(fanArt, 0, Qt::AlignHCenter);
+    layout->addWidget(fanArtHolder);
+    new PanelFitter(posterBox, fanArtHolder, fanArt, plot);
     return container;
 }
 

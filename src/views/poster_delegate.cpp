@@ -251,9 +251,14 @@ bool PosterDelegate::eventFilter(QObject* object, QEvent* event) {
                 }
                 return true;
             case Qt::Key_Escape:
+                // Esc cancels: the box closes and nothing is stored.
+                if (auto* editor = qobject_cast<QWidget*>(object)) {
+                    emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                }
+                return true;
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
-                return true;  // the box only ends by losing the focus
+                return true;  // otherwise the box only ends by losing the focus
             default:
                 break;
         }

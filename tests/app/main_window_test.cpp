@@ -73,9 +73,8 @@ TEST_F(MainWindowTest, DropWhileAnImportRunsIsRefusedAndImportsNothing) {
     for (int i = 0; i < 200; ++i) Film("many/" + std::to_string(i));
     const auto outside = (home.path() / "outside.mkv").string();
     test::WriteFile(outside, "");
-    window.InitMainWindow();
+    window.InitMainWindow();  // a new library with its folder set: the start-up scans it
 
-    QTest::mouseClick(Button(main_id::kReloadButton), Qt::LeftButton);
     ASSERT_TRUE(window.Scanner().IsImportRunning());
     window.ImportPaths({QString::fromStdString(outside)});
     EXPECT_THAT(notifier.notices, ElementsAre("提示:已经有线程正在扫描,请等待扫描完成后再操作"));

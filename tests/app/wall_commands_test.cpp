@@ -12,36 +12,18 @@
 #include <QTimer>
 
 #include "app/main_window_fixture.h"
+#include "app/recording_launcher.h"
 #include "metadata/cache_paths.h"
 #include "metadata/sidecars.h"
-#include "platform/launcher.h"
 #include "platform/messages.h"
 #include "views/nfo_box_layout.h"
 
 namespace cineshelf {
 namespace {
 
+using test::RecordingLauncher;
 using test::WaitFor;
 using testing::ElementsAre;
-
-// Records what would be started instead of starting it.
-class RecordingLauncher : public Launcher {
-  public:
-    RecordingLauncher() { SetAppLauncher(this); }
-    ~RecordingLauncher() override { SetAppLauncher(nullptr); }
-    void OpenWithAssociatedProgram(const QString& file) override {
-        calls.push_back("open|" + file.toStdString());
-    }
-    void StartProgram(const QString& program, const QStringList& arguments) override {
-        std::string call = "start|" + program.toStdString();
-        for (const auto& argument : arguments) call += "|" + argument.toStdString();
-        calls.push_back(call);
-    }
-    void ShowInFileManager(const QString& file) override {
-        calls.push_back("show|" + file.toStdString());
-    }
-    std::vector<std::string> calls;
-};
 
 class WallCommandsTest : public test::MainWindowTest {
   protected:
@@ -91,6 +73,48 @@ TEST_F(WallCommandsTest, PlayUsesThePlayerOrTheAssociatedProgram) {
     window.Commands().Play(QString::fromStdString(odd));
     // The path reaches the player as one argument, exactly as it is.
     EXPECT_THAT(launcher.calls, ElementsAre("open|" + odd, "start|/opt/my player/play|" + odd));
+}
+
+// What could not be started is told in a notice, each with its own words; nothing is
+// started for a film whose file is gone.
+TEST_F(WallCommandsTest, FailuresToStartAreToldInNotices) {
+    struct Case {
+        const char* name;
+        const char* player;
+        bool fileGone;
+        int command;
+        const char* noticeStart;
+        size_t starts;
+    };
+    const Case cases[] = {
+        {"no program takes the file", "", false, wall_menu::kPlay, "提示:没有能打开这个文件的程序",
+         1},
+        {"the player cannot start", "/no/such/player", false, wall_menu::kPlay,
+         "提示:无法启动播放器", 1},
+        {"the file is gone", "/no/such/player", true, wall_menu::kPlay, "提示:影片文件不存在", 0},
+        {"no file manager answers", "", false, wall_menu::kOpenFolder, "提示:无法打开所在目录", 1},
+    };
+    launcher.fail = true;
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSetting(ini::kPlay, ini::kPlayer, c.player);
+        LoadSettings();
+        if (c.fileGone) std::filesystem::remove(brazil);
+        notifier.notices.clear();
+        launcher.calls.clear();
+        window.Commands().Dispatch(c.command);
+        ASSERT_EQ(notifier.notices.size(), 1u);
+        EXPECT_EQ(notifier.notices[0].rfind(c.noticeStart, 0), 0u) << notifier.notices[0];
+        EXPECT_EQ(launcher.calls.size(), c.starts);
+    }
+    // A start that works says nothing.
+    launcher.fail = false;
+    notifier.notices.clear();
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 0));
+    window.Commands().Dispatch(wall_menu::kPlay);
+    window.Commands().Dispatch(wall_menu::kOpenFolder);
+    EXPECT_TRUE(notifier.notices.empty());
 }
 
 TEST_F(WallCommandsTest, MenuChoicesActOnTheCurrentItemOnly) {

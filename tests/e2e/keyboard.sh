@@ -2,6 +2,10 @@
 # Drives the real program under Xvfb as a user would: a click into the search box, a search
 # typed on the keyboard and Enter, then the window's own close button. A search only reads:
 # the store must list the same rows afterwards, and the program must end with exit code 0.
+# Then the wall from the keyboard alone: the arrows move the selection, Enter plays (a player
+# script records what it was given), Esc after a search goes back, F2 renames (Esc cancels,
+# Enter commits) and Delete removes; cineshelf-cli list on the same data folder shows each
+# effect.
 # A second run at QT_SCALE_FACTOR=2 must come up, close by its button at the doubled
 # position and give a screenshot of twice the size (check the pictures by eye: SVG icons
 # stay sharp, nothing overlaps).
@@ -55,7 +59,13 @@ for film in "${films[@]}"; do
 NFO
     i=$((i + 1))
 done
-printf '[过滤]\n媒体库=%s\n' "$home/films" > "$home/设置.ini"
+# The player: records the path it is asked to play.
+cat > "$home/player.sh" <<PLAYER
+#!/bin/sh
+printf '%s\n' "\$1" >> "$home/played.txt"
+PLAYER
+chmod +x "$home/player.sh"
+printf '[过滤]\n媒体库=%s\n[播放设置]\n播放器=%s\n' "$home/films" "$home/player.sh" > "$home/设置.ini"
 
 export CINESHELF_HOME=$home QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$home
 unset QT_SCALE_FACTOR
@@ -121,6 +131,83 @@ if [ "$before" != "$after" ]; then
     exit 1
 fi
 
+# The wall from the keyboard. The listing shows the films in the store's order and selects
+# the first; column counts do not matter here, only left and right.
+path_at() { rows | sed -n "$1p" | cut -f1; }
+title_of() { rows | awk -F'\t' -v p="$1" '$1 == p { print $2 }'; }
+# Waits up to 5 s for the player to have been given a line count of $1.
+played_count() { [ -f "$home/played.txt" ] && wc -l < "$home/played.txt" || echo 0; }
+wait_played() {
+    for _ in $(seq 50); do [ "$(played_count)" -ge "$1" ] && return 0; sleep 0.1; done
+    echo "the player was not started (played: $(played_count))" >&2
+    exit 1
+}
+key() { xdotool key "$@"; sleep 0.4; }
+second=$(path_at 2)
+third=$(path_at 3)
+start
+# A click on the wall's empty space below the posters: the keyboard belongs to the wall.
+xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 20)) click 1
+sleep 0.3
+key Right
+key Return
+wait_played 1
+[ "$(sed -n 1p "$home/played.txt")" = "$second" ] || {
+    echo "Enter played '$(sed -n 1p "$home/played.txt")', not the second film '$second'" >&2
+    exit 1
+}
+key Right
+key Left
+key Return
+wait_played 2
+[ "$(sed -n 2p "$home/played.txt")" = "$second" ] || { echo "right, left did not come back" >&2; exit 1; }
+
+# F2, typing and Esc: nothing is stored.
+old_title=$(title_of "$second")
+key F2
+xdotool type --delay 40 "Cancelled Title"
+key Escape
+[ "$(title_of "$second")" = "$old_title" ] || { echo "Esc stored the rename" >&2; exit 1; }
+# F2, typing and Enter: the library row has the new title.
+key F2
+xdotool type --delay 40 "Renamed By Keys"
+key Return
+[ "$(title_of "$second")" = "Renamed By Keys" ] || {
+    echo "the rename was not stored: '$(title_of "$second")'" >&2
+    exit 1
+}
+grab keyboard-4-renamed.png
+
+# A search typed into the box, then Esc while the box still has the focus: back to the
+# library, where Delete removes the selected film (the second) from the library only.
+xdotool mousemove $((X + WIDTH - 370)) $((Y + 22)) click 1
+sleep 0.3
+xdotool type --delay 40 "Golden"
+key Return
+key Escape
+key Right
+key Delete
+after_delete=$(rows)
+if printf '%s\n' "$after_delete" | cut -f1 | grep -qxF "$second"; then
+    echo "Delete did not remove the second film" >&2
+    exit 1
+fi
+[ "$(printf '%s\n' "$after_delete" | wc -l)" -eq $((${#films[@]} - 1)) ] || {
+    echo "Delete removed more than one film" >&2
+    exit 1
+}
+[ -f "$second" ] || { echo "Delete removed the video file" >&2; exit 1; }
+# The film that moved into its place is selected: Enter plays the third.
+key Return
+wait_played 3
+[ "$(sed -n 3p "$home/played.txt")" = "$third" ] || {
+    echo "after Delete Enter played '$(sed -n 3p "$home/played.txt")', not '$third'" >&2
+    exit 1
+}
+grab keyboard-5-after-delete.png
+xdotool mousemove $((X + WIDTH - 25)) $((Y + 22)) click 1
+expect_clean_exit "keyboard"
+
 # Twice the size: the same layout at doubled coordinates.
 export QT_SCALE_FACTOR=2
 start
@@ -130,4 +217,5 @@ width=$(png_width "$shots/keyboard-3-scale2.png")
 xdotool mousemove $((X + WIDTH - 50)) $((Y + 44)) click 1
 expect_clean_exit "scale 2"
 
-echo "search typed, store unchanged, closed cleanly at scale 1 and 2; screenshots in $shots"
+echo "search typed, store unchanged, the wall driven by keys, closed cleanly at scale 1 and 2;" \
+    "screenshots in $shots"

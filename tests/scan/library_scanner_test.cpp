@@ -65,11 +65,10 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
 
-    ASSERT_EQ(view.barTexts.size(), 4u);
-    EXPECT_EQ(view.barTexts[0], "正在扫描，请耐心等待");
-    EXPECT_EQ(view.barTexts[1], "开始存入1个未扫描的视频,请耐心等待,以免发生错误");
-    EXPECT_EQ(view.barTexts[2], "开始存入2个未扫描的视频,请耐心等待,以免发生错误");
-    EXPECT_EQ(view.barTexts[3], "扫描完毕,共存入2个未扫描的视频");
+    // The walk counts the videos first, so the progress knows its total.
+    EXPECT_THAT(view.barTexts,
+                ElementsAre("正在扫描，请耐心等待", "正在存入 0/2 …", "正在存入 1/2 …",
+                            "正在存入 2/2 …", "扫描完毕,共存入2个未扫描的视频"));
 
     EXPECT_THAT(view.Titles(kLibraryGroup), UnorderedElementsAre("异形", "Film.."));
     for (const auto& item : view.groups[kLibraryGroup]) {
@@ -90,8 +89,11 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
     view.barTexts.clear();
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
-    EXPECT_THAT(view.barTexts,
-                ElementsAre("正在扫描，请耐心等待", "扫描完毕,共存入0个未扫描的视频"));
+    ASSERT_GE(view.barTexts.size(), 4u);
+    EXPECT_EQ(view.barTexts.front(), "正在扫描，请耐心等待");
+    EXPECT_EQ(view.barTexts[1], "正在存入 0/2 …");
+    EXPECT_EQ(view.barTexts[view.barTexts.size() - 2], "正在存入 2/2 …");
+    EXPECT_EQ(view.barTexts.back(), "扫描完毕,共存入0个未扫描的视频");
     EXPECT_EQ(store.AllRows().size(), 2u);
     EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 0));
 }

@@ -51,7 +51,7 @@ TEST_F(ImageListListingTest, AScanPutsTheFilmsWithTheirThumbnailsOnTheWall) {
     EXPECT_EQ(alphaRecord->DwRuntime, "暂无信息");
     ASSERT_TRUE(std::filesystem::exists(alphaRecord->DwSmallImg));
     EXPECT_TRUE(wall.ItemData(0, beta)->DwSmallImg.empty());  // no poster: the placeholder
-    EXPECT_EQ(wall.BarText()->text().toStdString(), StoringText(2));
+    EXPECT_EQ(wall.BarText()->text().toStdString(), ImportingText(2, 2));
 
     // The scan selected its last film; the wall shows Alpha's thumbnail once in view.
     ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }));

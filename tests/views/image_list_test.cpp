@@ -577,11 +577,27 @@ TEST_F(ImageListRenameTest, AnEmptyTextCancels) {
     ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
     QSignalSpy renamed(&wall, &XImageList::titleRenamed);
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClick(box, Qt::Key_Escape);  // does not end the rename
-    EXPECT_TRUE(wall.IsRenaming());
     QTest::keyClick(box, Qt::Key_Enter);
     EXPECT_EQ(renamed.count(), 0);
     EXPECT_FALSE(wall.IsRenaming());
+    EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "旧名");
+}
+
+TEST_F(ImageListRenameTest, EscCancelsWhateverWasTyped) {
+    Add(0, "/v/a.mkv", "旧名");
+    Show();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointIn(0, 0));
+    ASSERT_TRUE(wall.Rename());
+    auto* box = View().viewport()->findChild<QLineEdit*>(QStringLiteral("rename-box"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
+    QSignalSpy renamed(&wall, &XImageList::titleRenamed);
+    Type(box, QStringLiteral("新名"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(wall.IsRenaming());
+    EXPECT_TRUE(sink->hasFocus()) << "the keyboard goes back to the window";
+    QApplication::processEvents();
+    EXPECT_EQ(renamed.count(), 0) << "nothing is stored, also not when the box goes";
     EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "旧名");
 }
 
