@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/video_db.h"
+#include "metadata/sidecars.h"
 #include "scan/library_view.h"
 #include "scan/worker_slot.h"
 
@@ -19,6 +21,8 @@ inline constexpr std::string_view kStoringText = "开始存入";
 inline constexpr std::string_view kStoringTextEnd = "个未扫描的视频,请耐心等待,以免发生错误";
 inline constexpr std::string_view kScanDoneText = "扫描完毕,共存入";
 inline constexpr std::string_view kScanDoneTextEnd = "个未扫描的视频";
+inline constexpr std::string_view kHiddenText = ",已隐藏";
+inline constexpr std::string_view kHiddenTextEnd = "个删除的影片";
 inline constexpr std::string_view kScanBusyText = "已经有线程正在扫描,请等待扫描完成后再操作";
 inline constexpr std::string_view kNoticeCaption = "提示";
 inline constexpr std::string_view kNoDateText = "暂无信息";
@@ -40,9 +44,12 @@ class LibraryScanner {
     LibraryScanner& operator=(const LibraryScanner&) = delete;
 
     // Adds one video to the library group; with `store`, stores it first and stops when it
-    // was stored already. A non-empty `title` replaces the title shown. True when an item
-    // was added.
-    bool AddVideo(std::string_view path, std::string_view title, bool store);
+    // was stored already (bringing the stored row along with an NFO changed since). A
+    // non-empty `title` replaces the title shown. A film the user removed is left out and
+    // counted in HiddenCount, unless the add is `explicitAdd` (a file the user dropped or
+    // chose): then it comes back with the row it had. True when an item was added.
+    bool AddVideo(std::string_view path, std::string_view title, bool store,
+                  bool explicitAdd = false);
     // Adds one video to the search group without storing it.
     void AddSearchHit(std::string_view path, std::string_view title);
     // Imports the new videos of one folder tree.
@@ -77,10 +84,15 @@ class LibraryScanner {
     bool WorkerFailed() const { return workerFailed_; }
 
     std::atomic<int> StoredCount{0};
+    // Films the user removed that the running (or last) import left out.
+    std::atomic<int> HiddenCount{0};
     WorkerSlot ScanThread;
     WorkerSlot ProbeThread;
 
   private:
+    // FollowChangedNfo for a film being listed: the title to show, the stored one passed in
+    // when nothing changed or the change could not be stored.
+    std::string FollowChangedNfoForListing(const std::string& path, std::string_view storedTitle);
     void LibraryScanWorker(std::stop_token stop);
     void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop);
     void ProbeWorker(std::stop_token stop);
@@ -98,7 +110,20 @@ class LibraryScanner {
 
 // "开始存入" N "个未扫描的视频,请耐心等待,以免发生错误"
 std::string StoringText(int count);
-// "扫描完毕,共存入" N "个未扫描的视频"
-std::string ScanDoneText(int count);
+// "扫描完毕,共存入" N "个未扫描的视频", followed by ",已隐藏" H "个删除的影片" when films the
+// user removed were left out.
+std::string ScanDoneText(int count, int hidden = 0);
+
+// The title and date the wall shows for a stored film after its row followed a changed NFO.
+struct FollowedNfo {
+    std::string title;  // the stored title
+    std::string date;   // the NFO's premiere date, or "暂无信息"
+};
+
+// Renews the cached NFO of the stored film at `path` from a changed sidecar (RefreshNfoCache)
+// and first brings its row along: each of title, date and actors that the NFO changed is
+// written; what the NFO did not change stays, so a rename made in the library lasts until the
+// NFO's title changes. Nothing when the row did not change.
+std::optional<FollowedNfo> FollowChangedNfo(VideoDBData& store, const std::string& path);
 
 }  // namespace cineshelf
