@@ -421,6 +421,9 @@ QWidget* SetForm::BuildLibraryPage() {
     removedLayout->addWidget(removedText_, 1);
     restoreRemoved_ = MakeTextButton(removedRow_, set_id::kRestoreRemovedButton,
                                      QStringLiteral("恢复已删除的影片"));
+    // Wide enough for its whole text.
+    restoreRemoved_->setMinimumWidth(
+        restoreRemoved_->fontMetrics().horizontalAdvance(QStringLiteral("恢复已删除的影片")) + 36);
     removedLayout->addWidget(restoreRemoved_);
     removedLabel_ = MakeLabel(QStringLiteral("删除的影片"), page);
     form->addWidget(removedLabel_, 5, 0, Qt::AlignLeft | Qt::AlignVCenter);
