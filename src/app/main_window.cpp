@@ -314,7 +314,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::OpenSettings(int page) {
     if (shutDown_) return;
-    ShowSetForm(this, wall_, page);
+    // Films brought back on the library page appear once the window has closed.
+    int restored = 0;
+    ShowSetForm(this, wall_, page, &store_, [&restored](int count) { restored += count; });
+    if (restored > 0 && !shutDown_) ListLibrary({}, ListingMode::kSearch);
 }
 
 void MainWindow::OpenMetadataEditor(const std::string& videoPath) {

@@ -16,13 +16,17 @@ int Delete(const std::string& path) {
         return kExitFailure;
     }
     store.DeletelItem(path);
-    std::cout << "已从库中删除 (文件仍在磁盘上): " << Printable(path) << '\n';
+    std::cout << "已从库中删除 (文件仍在磁盘上): " << Printable(path) << '\n'
+              << "扫描媒体库时将跳过它; 用 cineshelf-cli restore 路径 可恢复。\n";
     return kExitOk;
 }
 
 const CommandRegistrar registrar(50, [](CLI::App& app, const CliContext&) -> CommandRunner {
     auto path = std::make_shared<std::string>();
-    auto* sub = app.add_subcommand("delete", "从库中删除一部影片 (磁盘上的文件不动)");
+    auto* sub =
+        app.add_subcommand("delete",
+                           "从库中删除一部影片 (磁盘上的文件不动); 以后扫描媒体库时跳过它, 直到用 "
+                           "restore 或 scan 文件 把它加回来");
     sub->add_option("PATH", *path, "库中存储的视频路径 (与 list 显示的完全相同)")->required();
     return [path] { return Delete(*path); };
 });

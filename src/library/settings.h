@@ -46,10 +46,12 @@ inline constexpr std::string_view kSecurity = "安全设置";
 inline constexpr std::string_view kPassword = "密码";
 }  // namespace ini
 
-// Default of "读取格式", as the settings window restores it (with its trailing blank).
+// Default of "读取格式", as the settings window restores it (with its trailing blank): the
+// known video containers only. No bare "*" entry, which would take every file without an
+// extension (README, LICENSE, ...) for a film.
 inline constexpr std::string_view kDefaultFormats =
     "*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;*.avi;*.dat;*.mkv;"
-    "*.flv;*.vob;*;*.bdmv ";
+    "*.flv;*.vob;*.bdmv;*.webm;*.ts;*.m2ts;*.mts;*.ogv;*.m2v;*.divx;*.iso ";
 inline constexpr std::string_view kDefaultNoFolders = "sample;demo";
 inline constexpr std::string_view kDefaultNoText =
     "4K;1080P;720P;AAC;576P;480P;360P;x264;HDTV;KORSUB;HDRip;BluRay;DTS;H264;WEB-DL;WEBRip;WEB;"

@@ -52,6 +52,58 @@ bool SwitchToWal(sqlite3* db) {
     }
 }
 
+// One write transaction on the connection (whose mutex the caller holds); rolled back unless
+// committed.
+class WriteTransaction {
+  public:
+    explicit WriteTransaction(sqlite3* db) : db_(db) { Execute(db_, "BEGIN IMMEDIATE"); }
+    ~WriteTransaction() {
+        if (db_ != nullptr) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void Commit() {
+        Execute(db_, "COMMIT");
+        db_ = nullptr;
+    }
+
+  private:
+    sqlite3* db_;
+};
+
+struct Restored {
+    int rows = 0;       // rows that came back into testTable
+    int forgotten = 0;  // removals forgotten (also of paths stored again meanwhile)
+};
+
+// Moves removed films back into testTable; `where` selects them in RemovedFilms.
+Restored RestoreRemoved(sqlite3* db, std::string_view where,
+                        const std::vector<std::string>& values) {
+    ConnectionLock lock(db);
+    WriteTransaction transaction(db);
+    SqliteStatement insert(
+        db,
+        "INSERT INTO testTable(Name,Path,Actor,RunTime,INFO) SELECT Name,Path,Actor,RunTime,"
+        "INFO FROM RemovedFilms WHERE " +
+            std::string(where) +
+            " AND NOT EXISTS (SELECT 1 FROM testTable WHERE testTable.Path = "
+            "RemovedFilms.Path) ORDER BY RemovedAt, rowid");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        insert.Bind(static_cast<int>(i + 1), values[i]);
+    }
+    insert.Step();
+    Restored result;
+    result.rows = sqlite3_changes(db);
+    SqliteStatement forget(db, "DELETE FROM RemovedFilms WHERE " + std::string(where));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        forget.Bind(static_cast<int>(i + 1), values[i]);
+    }
+    forget.Step();
+    result.forgotten = sqlite3_changes(db);
+    transaction.Commit();
+    return result;
+}
+
 }  // namespace
 
 void VideoDBData::Create() { Create(DataFolder()); }
@@ -98,6 +150,14 @@ void VideoDBData::Create(const std::filesystem::path& dataFolder) {
         }
         if (!haveTable) {
             Execute(raw, kCreateTableSql);
+        }
+        // A database that cannot be written (read-only, another user's) still lists; it just
+        // remembers no removals.
+        try {
+            Execute(raw, kCreateRemovedTableSql);
+            haveRemovedTable_ = true;
+        } catch (const SqliteError&) {
+            haveRemovedTable_ = false;
         }
     } catch (const SqliteError& e) {
         if (e.code() == SQLITE_NOTADB) {
@@ -157,8 +217,34 @@ bool VideoDBData::HasItem(std::string_view path) {
 
 void VideoDBData::DeletelItem(std::string_view path) {
     sqlite3* db = Connection();
+    ConnectionLock lock(db);
+    WriteTransaction transaction(db);
+    if (haveRemovedTable_) {
+        SqliteStatement remember(
+            db,
+            "INSERT OR REPLACE INTO RemovedFilms(Path,Name,Actor,RunTime,INFO,RemovedAt) "
+            "SELECT Path,Name,Actor,RunTime,INFO,CAST(strftime('%s','now') AS INTEGER) "
+            "FROM testTable WHERE Path = ?");
+        remember.Bind(1, path).Step();
+    }
     SqliteStatement statement(db, "DELETE FROM testTable WHERE Path = ?");
     statement.Bind(1, path).Step();
+    transaction.Commit();
+}
+
+void VideoDBData::ForgetItem(std::string_view path) {
+    sqlite3* db = Connection();
+    ConnectionLock lock(db);
+    WriteTransaction transaction(db);
+    {
+        SqliteStatement statement(db, "DELETE FROM testTable WHERE Path = ?");
+        statement.Bind(1, path).Step();
+    }
+    if (haveRemovedTable_) {
+        SqliteStatement statement(db, "DELETE FROM RemovedFilms WHERE Path = ?");
+        statement.Bind(1, path).Step();
+    }
+    transaction.Commit();
 }
 
 std::string VideoDBData::GetItem(std::string_view path, std::string_view column) {
@@ -221,6 +307,35 @@ std::vector<VideoRow> VideoDBData::AllRows() {
                         statement.Text(4)});
     }
     return rows;
+}
+
+bool VideoDBData::IsRemoved(std::string_view path) {
+    if (!haveRemovedTable_) return false;
+    SqliteStatement statement(Connection(), "SELECT 1 FROM RemovedFilms WHERE Path = ?");
+    return statement.Bind(1, path).Step();
+}
+
+std::vector<VideoRow> VideoDBData::RemovedItems() {
+    if (!haveRemovedTable_) return {};
+    SqliteStatement statement(Connection(),
+                              "SELECT Name,Path,Actor,RunTime,INFO FROM RemovedFilms WHERE Path "
+                              "NOT IN (SELECT Path FROM testTable) ORDER BY RemovedAt, rowid");
+    std::vector<VideoRow> rows;
+    while (statement.Step()) {
+        rows.push_back({statement.Text(0), statement.Text(1), statement.Text(2), statement.Text(3),
+                        statement.Text(4)});
+    }
+    return rows;
+}
+
+bool VideoDBData::RestoreItem(std::string_view path) {
+    if (!haveRemovedTable_) return false;
+    return RestoreRemoved(Connection(), "Path = ?", {std::string(path)}).forgotten > 0;
+}
+
+int VideoDBData::RestoreAllItems() {
+    if (!haveRemovedTable_) return 0;
+    return RestoreRemoved(Connection(), "1", {}).rows;
 }
 
 mData VideoDBData::Query(std::string_view sql, const std::vector<std::string>& parameters,

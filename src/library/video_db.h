@@ -45,6 +45,12 @@ inline constexpr std::string_view kCreateTableSql =
     "CREATE TABLE testTable ( [Name]VARCHAR (255),[Path]VARCHAR (255) UNIQUE,[Actor] TEXT,"
     "[RunTime] DATE,[Show] BOOLEAN,[INFO] VARCHAR)";
 
+// Films the user removed from the library, kept beside testTable (whose layout other programs
+// rely on). The columns other than Path carry no type, so restored values keep theirs.
+inline constexpr std::string_view kCreateRemovedTableSql =
+    "CREATE TABLE IF NOT EXISTS RemovedFilms (Path TEXT PRIMARY KEY, Name, Actor, RunTime, INFO, "
+    "RemovedAt INTEGER)";
+
 // The library store: one SQLite connection to Data/Video.db, shared by the UI thread and the
 // workers (SQLite's serialized mode; each operation holds the connection's mutex while it runs).
 // Every value is bound as a parameter; column names come only from the table's own columns.
@@ -66,7 +72,14 @@ class VideoDBData {
                  std::string_view runTime);
     // Whether a row with this Path exists.
     bool HasItem(std::string_view path);
+    // The user's removal of a film: deletes its row and remembers it in RemovedFilms with its
+    // title, date, actors and technical text, so that scans of the library folders leave the
+    // file out until it is added again explicitly (RestoreItem). A path without a row is not
+    // an error.
     void DeletelItem(std::string_view path);
+    // Deletes the row of `path` without remembering it (the clean-up of films whose file is
+    // gone), and forgets an earlier removal of the path.
+    void ForgetItem(std::string_view path);
     // Column `column` of the row of `path`, or "" when there is no such row.
     std::string GetItem(std::string_view path, std::string_view column);
     void UPDATEItem(std::string_view path, std::string_view column, std::string_view text);
@@ -84,6 +97,17 @@ class VideoDBData {
     // Every row in table order.
     std::vector<VideoRow> AllRows();
 
+    // Whether the user removed `path` from the library (and has not added it again).
+    bool IsRemoved(std::string_view path);
+    // The removed films with the rows they had, oldest removal first.
+    std::vector<VideoRow> RemovedItems();
+    // Puts a removed film back with the row it had (its renamed title, date, actors, technical
+    // text) and forgets the removal; a path stored again meanwhile keeps its present row.
+    // False when the path was not removed.
+    bool RestoreItem(std::string_view path);
+    // RestoreItem for every removed film; returns how many rows came back.
+    int RestoreAllItems();
+
     void Free();
 
     // Throws StoreError unless `column` is one of the table's columns (any letter case).
@@ -95,6 +119,7 @@ class VideoDBData {
     sqlite3* Connection() const;
 
     SqliteConnection sldb;
+    bool haveRemovedTable_ = false;  // RemovedFilms exists (not in a read-only database)
 };
 
 }  // namespace cineshelf

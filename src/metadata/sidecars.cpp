@@ -16,6 +16,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -332,27 +333,83 @@ bool Exists(const std::filesystem::path& file) {
     return ::lstat(file.c_str(), &info) == 0;
 }
 
-// Finds the video's NFO: the cached copy, else the sidecar (copied into the cache). Returns
-// whether a document was read into `nfo`; `file.dwInIpath` is set in every case.
+// Modification times of the cached copies, read with stat(): a time of zero marks a copy the
+// sidecar lookup made that the library has not taken its title, date and actors from yet.
+constexpr timespec kNotTakenIn{0, 0};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Later(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+std::optional<timespec> ModifiedTime(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return info.st_mtim;
+}
+
+void SetModifiedTime(const std::filesystem::path& file, const timespec& time) {
+    const std::array<timespec, 2> times = {timespec{0, UTIME_OMIT}, time};
+    ::utimensat(AT_FDCWD, file.c_str(), times.data(), 0);
+}
+
+// The sidecar NFO of a video: "<base>.Nfo" when it exists, else a name in the folder that
+// differs from it only in letter case, else "<base>.Nfo" (which then does not exist).
+std::filesystem::path SidecarNfo(const std::filesystem::path& folder, const std::string& base,
+                                 CaseVariants& variants) {
+    std::filesystem::path sidecar = folder / (base + ".Nfo");
+    if (!Exists(sidecar)) {
+        if (auto variant = variants.Find(sidecar.filename().native()); !variant.empty()) {
+            sidecar = folder / variant;
+        }
+    }
+    return sidecar;
+}
+
+// Finds the video's NFO and reads the newest document into `nfo`: the cached copy, unless the
+// sidecar has changed since it was made; without a cached copy the sidecar is read and copied
+// into the cache. The lookup never refreshes an existing copy itself: that is RefreshNfoCache's
+// job, whose callers bring the library row along. `file.dwInIpath` is the cached copy when there
+// is one, else the sidecar. Returns whether a document was read.
 bool FindNfo(FileData& file, const std::filesystem::path& cached,
              const std::filesystem::path& folder, const std::string& base, CaseVariants& variants,
              NfoData& nfo) {
-    if (ReadNfo(cached, nfo)) {
+    const std::filesystem::path sidecar = SidecarNfo(folder, base, variants);
+    const auto cacheTime = ModifiedTime(cached);
+    const auto sidecarTime = ModifiedTime(sidecar);
+    const bool sidecarNewer =
+        cacheTime && sidecarTime &&
+        (SameTime(*cacheTime, kNotTakenIn) || Later(*sidecarTime, *cacheTime));
+    if (cacheTime && !sidecarNewer && ReadNfo(cached, nfo)) {
         file.dwInIpath = cached.native();
         return true;
     }
-    std::filesystem::path sidecar = folder / (base + ".Nfo");
-    bool read = ReadNfo(sidecar, nfo);
-    if (!read && !Exists(sidecar)) {
-        if (auto variant = variants.Find(sidecar.filename().native()); !variant.empty()) {
-            sidecar = folder / variant;
-            read = ReadNfo(sidecar, nfo);
+    if (ReadNfo(sidecar, nfo)) {
+        if (sidecarNewer) {
+            file.dwInIpath = cached.native();
+        } else if (WriteNfo(nfo, cached, Durability::kCache)) {
+            // A first copy (or one replacing an unreadable copy): the library takes it in at
+            // its next import or listing of the video.
+            SetModifiedTime(cached, kNotTakenIn);
+            file.dwInIpath = cached.native();
+        } else {
+            // A copy that cannot be written leaves the sidecar as the document to read and edit.
+            file.dwInIpath = sidecar.native();
         }
+        return true;
     }
-    // A copy that cannot be written leaves the sidecar as the document to read and edit.
-    file.dwInIpath =
-        (read && WriteNfo(nfo, cached, Durability::kCache)) ? cached.native() : sidecar.native();
-    return read;
+    // A newer sidecar that is no document (half written, links only) leaves the copy in use.
+    if (sidecarNewer && ReadNfo(cached, nfo)) {
+        file.dwInIpath = cached.native();
+        return true;
+    }
+    file.dwInIpath = sidecar.native();
+    return false;
 }
 
 std::string FindPoster(const std::filesystem::path& folder, const std::string& base,
@@ -399,6 +456,48 @@ FileData LookupSidecars(const std::filesystem::path& path) {
     }
     file.dwBigImg = FindPoster(folder, base, variants);
     return file;
+}
+
+NfoRefresh RefreshNfoCache(const std::filesystem::path& video,
+                           const std::function<void(const NfoRefresh&)>& takeIn) {
+    const std::filesystem::path cached = NfoCachePath(video);
+    const std::filesystem::path folder = video.parent_path();
+    CaseVariants variants(folder);
+    const std::filesystem::path sidecar = SidecarNfo(folder, video.stem().native(), variants);
+    const auto sidecarTime = ModifiedTime(sidecar);
+    if (!sidecarTime) {
+        return {};  // no sidecar, or it was deleted: the cached copy stays as it is
+    }
+    const auto cacheTime = ModifiedTime(cached);
+    const bool takenIn = cacheTime && !SameTime(*cacheTime, kNotTakenIn);
+    if (takenIn && !Later(*sidecarTime, *cacheTime)) {
+        return {};
+    }
+    NfoRefresh refresh;
+    if (!ReadNfo(sidecar, refresh.after)) {
+        return {};  // not a document (yet): the copy stays until the sidecar reads again
+    }
+    if (takenIn && ReadNfo(cached, refresh.before) && refresh.before == refresh.after) {
+        // Saved again unchanged (or touched): the copy takes the sidecar's time, so the sidecar
+        // is not read again until it changes.
+        SetModifiedTime(cached, *sidecarTime);
+        return {};
+    }
+    if (!takenIn) {
+        refresh.before = {};  // the library has not seen any document of this video
+    }
+    refresh.changed = true;
+    if (takeIn) {
+        takeIn(refresh);
+    }
+    if (!WriteNfo(refresh.after, cached, Durability::kCache)) {
+        return {};  // offered again next time; taking it in twice changes nothing more
+    }
+    // A sidecar dated in the future would look newer than every copy made now.
+    if (const auto written = ModifiedTime(cached); written && Later(*sidecarTime, *written)) {
+        SetModifiedTime(cached, *sidecarTime);
+    }
+    return refresh;
 }
 
 std::string StripIgnoredKeywords(std::string_view title) {

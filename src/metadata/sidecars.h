@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "metadata/cache_paths.h"
+#include "metadata/nfo.h"
 
 namespace cineshelf {
 
@@ -26,9 +28,27 @@ struct FileData {
 // Finds the NFO, poster and cache names of the video at `path` and fills a FileData.
 // The cached NFO (Data/元数据/<digest>.NFO) is read first; without it, "<base>.Nfo" beside the
 // video is read and copied into the cache, which is from then on the copy read and edited.
-// Sidecar and poster names are matched exactly first, then ignoring letter case within the
-// video's folder (the smallest such name in byte order).
+// A sidecar changed after the copy was made (by another program) is read instead of the copy,
+// but the copy is left for RefreshNfoCache to renew. Sidecar and poster names are matched
+// exactly first, then ignoring letter case within the video's folder (the smallest such name
+// in byte order).
 FileData LookupSidecars(const std::filesystem::path& path);
+
+// What RefreshNfoCache did.
+struct NfoRefresh {
+    bool changed = false;  // the cached copy now holds a document the library has not taken in
+    NfoData before;        // the document the library had taken in (empty when it had none)
+    NfoData after;         // the document now cached
+};
+
+// Renews the cached NFO of the video at `path` from the sidecar beside it when the sidecar is
+// newer than the copy, or when the copy was made by a lookup and not taken in by the library
+// yet. A sidecar saved again with the same content only moves the copy's time. A missing or
+// unreadable sidecar leaves the copy alone. `takeIn`, when given, is called with a change
+// before the copy is renewed, so that the library row follows it first: when it throws, the
+// copy stays as it was and the next refresh offers the change again.
+NfoRefresh RefreshNfoCache(const std::filesystem::path& path,
+                           const std::function<void(const NfoRefresh&)>& takeIn = {});
 
 // `title` with every ignored keyword of the settings removed (the ";"-separated list in
 // dwNoText), in list order, each left to right without overlap and without regard to letter

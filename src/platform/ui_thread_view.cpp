@@ -134,4 +134,9 @@ void UiThreadLibraryView::ShowNotice(const std::string& text, const std::string&
     handOver_.Post([this, text, caption] { target_.ShowNotice(text, caption); });
 }
 
+void UiThreadLibraryView::UpdateItemTexts(const std::string& path, const std::string& title,
+                                          const std::string& date) {
+    handOver_.Post([this, path, title, date] { target_.UpdateItemTexts(path, title, date); });
+}
+
 }  // namespace cineshelf

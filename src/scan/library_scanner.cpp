@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <unordered_set>
 
 #include "library/atomic_file.h"
 #include "library/settings.h"
@@ -59,8 +60,52 @@ class SlotRelease {
 
 }  // namespace
 
-std::string ScanDoneText(int count) {
-    return std::string(kScanDoneText) + std::to_string(count) + std::string(kScanDoneTextEnd);
+std::string ScanDoneText(int count, int hidden) {
+    std::string text =
+        std::string(kScanDoneText) + std::to_string(count) + std::string(kScanDoneTextEnd);
+    if (hidden > 0) {
+        text += std::string(kHiddenText) + std::to_string(hidden) + std::string(kHiddenTextEnd);
+    }
+    return text;
+}
+
+std::optional<FollowedNfo> FollowChangedNfo(VideoDBData& store, const std::string& path) {
+    // Compared as the library shows them: a document without a title stands for the file name.
+    const std::string base = std::filesystem::path(path).stem().native();
+    const auto title = [&](const NfoData& nfo) {
+        return nfo.dwTitle.empty() ? StripIgnoredKeywords(base) : nfo.dwTitle;
+    };
+    const auto actors = [](const NfoData& nfo) {
+        std::string joined;
+        for (const auto& actor : nfo.dwActorList) {
+            if (!joined.empty()) joined += '|';
+            joined += actor;
+        }
+        return joined;
+    };
+    bool changed = false;
+    const NfoRefresh refresh = RefreshNfoCache(path, [&](const NfoRefresh& change) {
+        if (const auto after = title(change.after); after != title(change.before)) {
+            store.UPDATEItem(path, "name", after);
+            changed = true;
+        }
+        if (change.after.DwTime != change.before.DwTime) {
+            store.UPDATEItem(path, "runtime", change.after.DwTime);
+            changed = true;
+        }
+        if (const auto after = actors(change.after); after != actors(change.before)) {
+            store.UPDATEItem(path, "Actor", after);
+            changed = true;
+        }
+    });
+    if (!changed) {
+        return std::nullopt;
+    }
+    FollowedNfo followed{store.GetItem(path, "Name"), refresh.after.DwTime};
+    if (followed.date.empty()) {
+        followed.date = kNoDateText;
+    }
+    return followed;
 }
 
 std::string ImportingText(int done, int total) {
@@ -82,21 +127,48 @@ void LibraryScanner::StopWorkers() {
     ProbeThread.StopAndJoin();
 }
 
-bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, bool store) {
+bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, bool store,
+                              bool explicitAdd) {
     if (path.empty()) {
         return false;
     }
     const std::string videoPath(path);
-    // A rescan meets mostly stored videos: skip their side-file look-up altogether.
-    if (store && store_.HasItem(videoPath)) {
-        return false;
+    std::string shownTitle(title);
+    bool restored = false;
+    if (store) {
+        // A rescan meets mostly stored videos: only their NFO is looked at, for a change made
+        // by another program.
+        if (store_.HasItem(videoPath)) {
+            if (const auto followed = FollowChangedNfo(store_, videoPath)) {
+                view_.UpdateItemTexts(videoPath, followed->title, followed->date);
+            }
+            return false;
+        }
+        if (store_.IsRemoved(videoPath)) {
+            if (!explicitAdd) {
+                ++HiddenCount;
+                return false;
+            }
+            // Back with the row it had (the user's title among it), then along with what its
+            // NFO changed meanwhile.
+            restored = store_.RestoreItem(videoPath);
+        }
+        if (restored) {
+            FollowChangedNfo(store_, videoPath);
+            shownTitle = store_.GetItem(videoPath, "Name");
+        } else {
+            RefreshNfoCache(videoPath);  // the new row is made from the renewed copy
+        }
+    } else {
+        shownTitle = FollowChangedNfoForListing(videoPath, shownTitle);
     }
     FileData file = LookupSidecars(videoPath);
-    if (store && !store_.AddItem(file.dwTitle, videoPath, file.dwActorS, file.dwRuntime)) {
+    if (store && !restored &&
+        !store_.AddItem(file.dwTitle, videoPath, file.dwActorS, file.dwRuntime)) {
         return false;
     }
-    if (!title.empty()) {
-        file.dwTitle = title;
+    if (!shownTitle.empty()) {
+        file.dwTitle = shownTitle;
     }
     if (file.dwRuntime.empty()) {
         file.dwRuntime = kNoDateText;
@@ -118,9 +190,10 @@ void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title)
         return;
     }
     const std::string videoPath(path);
+    const std::string shownTitle = FollowChangedNfoForListing(videoPath, title);
     FileData file = LookupSidecars(videoPath);
-    if (!title.empty()) {
-        file.dwTitle = title;
+    if (!shownTitle.empty()) {
+        file.dwTitle = shownTitle;
     }
     if (file.dwRuntime.empty()) {
         file.dwRuntime = kNoDateText;
@@ -132,6 +205,19 @@ void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title)
     std::string info = store_.GetItem(videoPath, "INFO");
     view_.AppendItem(kSearchGroup, {videoPath, std::move(file.dwTitle), std::move(file.dwSmallImg),
                                     std::move(file.dwRuntime), std::move(info)});
+}
+
+std::string LibraryScanner::FollowChangedNfoForListing(const std::string& path,
+                                                       std::string_view storedTitle) {
+    try {
+        if (const auto followed = FollowChangedNfo(store_, path)) {
+            return followed->title;
+        }
+    } catch (const std::exception&) {
+        // The store refused the change (another program holds it): the listing goes on with
+        // the stored title, and the next listing or scan offers the change again.
+    }
+    return std::string(storedTitle);
 }
 
 void LibraryScanner::ScanFolder(std::string_view folder, std::stop_token stop) {
@@ -146,7 +232,8 @@ std::vector<std::string> LibraryScanner::CollectVideos(std::string_view folder,
     return FindVideoFiles(folder, stop);
 }
 
-void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::stop_token stop) {
+void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::stop_token stop,
+                                 const std::unordered_set<std::string>& named) {
     using Clock = std::chrono::steady_clock;
     // The bar text changes with every stored video, and for skipped ones a few times a
     // second: a rescan of a large library looks at thousands of stored videos.
@@ -170,7 +257,7 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
             fileSeen_(file);
         }
         // Removed (or a dangling link) since the walk listed it: nothing to store.
-        const bool stored = !IsGone(file) && AddVideo(file, {}, true);
+        const bool stored = !IsGone(file) && AddVideo(file, {}, true, named.contains(file));
         ++done;
         if (stored || done == total || Clock::now() - lastShown >= kProgressInterval) {
             show(done);
@@ -250,6 +337,7 @@ bool LibraryScanner::StartDropImport(std::vector<std::string> paths) {
         return false;
     }
     StoredCount = 0;
+    HiddenCount = 0;
     const std::stop_source cancel;
     RememberImportCancel(cancel);  // before the start: the worker may ask for it at once
     if (!ScanThread.Start([this, paths = std::move(paths), cancel](std::stop_token stop) {
@@ -275,6 +363,7 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop, std::stop_source ca
     RemoveStaleCacheTemporaries();
     const auto folders = GetSettings().dwDirList;
     StoredCount = 0;
+    HiddenCount = 0;
     // The whole walk first, so that the progress knows its total.
     std::vector<std::string> files;
     for (const auto& folder : folders) {
@@ -290,7 +379,7 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop, std::stop_source ca
         return;
     }
     view_.SetBarText(importing.stop_requested() ? ImportStoppedText(StoredCount)
-                                                : ScanDoneText(StoredCount));
+                                                : ScanDoneText(StoredCount, HiddenCount));
     release.Now();
     FinishScanView(kLibraryGroup);
     if (probeAfterImport_) {
@@ -307,6 +396,7 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
     RemoveStaleCacheTemporaries();
     view_.SetBarText(std::string(kScanStartText));
     std::vector<std::string> files;
+    std::unordered_set<std::string> named;
     for (const auto& path : paths) {
         if (importing.stop_requested()) {
             break;
@@ -314,6 +404,7 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
         if (FileExists(path)) {
             if (IsVideoFile(path)) {
                 files.push_back(path);
+                named.insert(path);  // named by the user: a removed film comes back
             }
         } else if (FolderExists(path)) {
             auto found = CollectVideos(path, importing);
@@ -321,12 +412,12 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
                          std::make_move_iterator(found.end()));
         }
     }
-    ImportFiles(files, importing);
+    ImportFiles(files, importing, named);
     if (stop.stop_requested()) {
         return;
     }
     view_.SetBarText(importing.stop_requested() ? ImportStoppedText(StoredCount)
-                                                : ScanDoneText(StoredCount));
+                                                : ScanDoneText(StoredCount, HiddenCount));
     if (probeAfterImport_) {
         StartProbe();
     }

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "library/video_db.h"
+#include "metadata/sidecars.h"
 #include "scan/library_view.h"
 #include "scan/worker_slot.h"
 
@@ -18,6 +21,8 @@ namespace cineshelf {
 inline constexpr std::string_view kScanStartText = "正在扫描，请耐心等待";
 inline constexpr std::string_view kScanDoneText = "扫描完毕,共存入";
 inline constexpr std::string_view kScanDoneTextEnd = "个未扫描的视频";
+inline constexpr std::string_view kHiddenText = ",已隐藏";
+inline constexpr std::string_view kHiddenTextEnd = "个删除的影片";
 inline constexpr std::string_view kScanBusyText = "已经有线程正在扫描,请等待扫描完成后再操作";
 inline constexpr std::string_view kNoticeCaption = "提示";
 inline constexpr std::string_view kNoDateText = "暂无信息";
@@ -50,9 +55,12 @@ class LibraryScanner {
     LibraryScanner& operator=(const LibraryScanner&) = delete;
 
     // Adds one video to the library group; with `store`, stores it first and stops when it
-    // was stored already. A non-empty `title` replaces the title shown. True when an item
-    // was added.
-    bool AddVideo(std::string_view path, std::string_view title, bool store);
+    // was stored already (bringing the stored row along with an NFO changed since). A
+    // non-empty `title` replaces the title shown. A film the user removed is left out and
+    // counted in HiddenCount, unless the add is `explicitAdd` (a file the user dropped or
+    // chose): then it comes back with the row it had. True when an item was added.
+    bool AddVideo(std::string_view path, std::string_view title, bool store,
+                  bool explicitAdd = false);
     // Adds one video to the search group without storing it.
     void AddSearchHit(std::string_view path, std::string_view title);
     // Imports the new videos of one folder tree.
@@ -60,8 +68,10 @@ class LibraryScanner {
     // The videos of one folder tree (none for an excluded folder), for ImportFiles.
     std::vector<std::string> CollectVideos(std::string_view folder, std::stop_token stop = {});
     // Stores the new ones of these videos, showing "正在存入 N/M …" as it goes; then selects
-    // the last item when anything was stored.
-    void ImportFiles(const std::vector<std::string>& files, std::stop_token stop = {});
+    // the last item when anything was stored. Films the user removed are skipped unless
+    // `named` holds their path (a file dropped or added by itself brings its film back).
+    void ImportFiles(const std::vector<std::string>& files, std::stop_token stop = {},
+                     const std::unordered_set<std::string>& named = {});
     // The wall's tidy-up after a scan.
     void FinishScanView(int group);
 
@@ -99,10 +109,15 @@ class LibraryScanner {
     bool WorkerFailed() const { return workerFailed_; }
 
     std::atomic<int> StoredCount{0};
+    // Films the user removed that the running (or last) import left out.
+    std::atomic<int> HiddenCount{0};
     WorkerSlot ScanThread;
     WorkerSlot ProbeThread;
 
   private:
+    // FollowChangedNfo for a film being listed: the title to show, the stored one passed in
+    // when nothing changed or the change could not be stored.
+    std::string FollowChangedNfoForListing(const std::string& path, std::string_view storedTitle);
     void LibraryScanWorker(std::stop_token stop, std::stop_source cancel);
     void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop,
                           std::stop_source cancel);
@@ -125,11 +140,24 @@ class LibraryScanner {
     std::stop_source importCancel_;
 };
 
-// "扫描完毕,共存入" N "个未扫描的视频"
-std::string ScanDoneText(int count);
+// "扫描完毕,共存入" N "个未扫描的视频", followed by ",已隐藏" H "个删除的影片" when films the
+// user removed were left out.
+std::string ScanDoneText(int count, int hidden = 0);
 // "正在存入 " done "/" total " …"
 std::string ImportingText(int done, int total);
 // "已停止,共存入" N "个未扫描的视频"
 std::string ImportStoppedText(int count);
+
+// The title and date the wall shows for a stored film after its row followed a changed NFO.
+struct FollowedNfo {
+    std::string title;  // the stored title
+    std::string date;   // the NFO's premiere date, or "暂无信息"
+};
+
+// Renews the cached NFO of the stored film at `path` from a changed sidecar (RefreshNfoCache)
+// and first brings its row along: each of title, date and actors that the NFO changed is
+// written; what the NFO did not change stays, so a rename made in the library lasts until the
+// NFO's title changes. Nothing when the row did not change.
+std::optional<FollowedNfo> FollowChangedNfo(VideoDBData& store, const std::string& path);
 
 }  // namespace cineshelf

@@ -39,6 +39,14 @@ class LibraryView {
     virtual void ClearDetailPanel() = 0;
     // A notice owned by the main window (an OK button).
     virtual void ShowNotice(const std::string& text, const std::string& caption) = 0;
+    // Gives every item of the video at `path`, in both groups, a new title and date (the row
+    // followed an NFO changed by another program). Views that keep no items ignore it.
+    virtual void UpdateItemTexts(const std::string& path, const std::string& title,
+                                 const std::string& date) {
+        (void)path;
+        (void)title;
+        (void)date;
+    }
 };
 
 // The main window's parts the listing also changes.

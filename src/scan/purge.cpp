@@ -121,9 +121,18 @@ PurgeResult PurgeMissingVideos(VideoDBData& store, LibraryView& view, LibraryLis
                 continue;
             }
             // The row first: when the store refuses, the thumbnail is still there for it.
-            store.DeletelItem(path);
+            store.ForgetItem(path);
             ::unlink(ThumbnailCachePath(path).c_str());
             ++result.removed;
+        }
+        // Removals the user made of files that are gone now need not be remembered either.
+        for (const auto& removed : store.RemovedItems()) {
+            const bool folderGone = std::any_of(
+                unreachable.begin(), unreachable.end(),
+                [&](const std::string& folder) { return IsBelowFolder(removed.Path, folder); });
+            if (!removed.Path.empty() && IsSurelyMissing(removed.Path) && !folderGone) {
+                store.ForgetItem(removed.Path);
+            }
         }
     } catch (const std::exception& e) {
         result.error = e.what();

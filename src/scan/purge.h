@@ -29,7 +29,8 @@ bool IsBelowFolder(std::string_view path, std::string_view folder);
 bool IsLibraryFolderReachable(std::string_view folder);
 
 // Removes from the store every film whose file is gone, with its thumbnail (its cached NFO
-// stays), then lists the whole library again. A film below a library folder of the settings
+// stays), and forgets the user's removals of files that are gone, then lists the whole library
+// again. A film below a library folder of the settings
 // that cannot be reached is kept: its file is more likely on a disk that is not mounted than
 // deleted. When anything was kept, the bar text says so after the listing. A failure of the
 // store ends the removals early; the wall is still refilled and a notice tells why.

@@ -31,6 +31,7 @@
 #include "cineshelf_version.h"
 #include "library/password.h"
 #include "library/settings.h"
+#include "library/video_db.h"
 #include "platform/element_id.h"
 #include "settings_ui/set_form_ids.h"
 #include "style/button_style.h"
@@ -413,6 +414,26 @@ QWidget* SetForm::BuildLibraryPage() {
     form->addLayout(folderRow, 4, 1);
     form->setRowStretch(4, 1);
 
+    // Shown once the window knows the library store (SetRemovedFilms).
+    removedRow_ = new QWidget(page);
+    auto* removedLayout = new QHBoxLayout(removedRow_);
+    removedLayout->setContentsMargins(0, 0, 0, 0);
+    removedLayout->setSpacing(10);
+    removedText_ = MakeHint(QString(), removedRow_);
+    SetElementId(removedText_, set_id::kRemovedFilmsText);
+    removedLayout->addWidget(removedText_, 1);
+    restoreRemoved_ = MakeTextButton(removedRow_, set_id::kRestoreRemovedButton,
+                                     QStringLiteral("恢复已删除的影片"));
+    // Wide enough for its whole text.
+    restoreRemoved_->setMinimumWidth(
+        restoreRemoved_->fontMetrics().horizontalAdvance(QStringLiteral("恢复已删除的影片")) + 36);
+    removedLayout->addWidget(restoreRemoved_);
+    removedLabel_ = MakeLabel(QStringLiteral("删除的影片"), page);
+    form->addWidget(removedLabel_, 5, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    form->addWidget(removedRow_, 5, 1);
+    removedLabel_->setVisible(false);
+    removedRow_->setVisible(false);
+
     layout->addLayout(form, 1);
     return page;
 }
@@ -629,6 +650,7 @@ void SetForm::ConnectHandlers() {
     onClick(set_id::kPickPlayerButton, [this] { PickPlayer(); });
     onClick(set_id::kClearPlayerButton, [this] { player_->clear(); });
     onClick(set_id::kDefaultsButton, [this] { RestoreFilterDefaults(); });
+    onClick(set_id::kRestoreRemovedButton, [this] { RestoreRemovedFilms(); });
     onClick(set_id::kSaveButton, [this] { Save(); });
 }
 
@@ -720,6 +742,45 @@ void SetForm::RemoveSelectedFolder() {
 void SetForm::PickPlayer() {
     const QString program = AppPickers().PickProgram(this);
     if (!program.isEmpty()) player_->setText(program);
+}
+
+void SetForm::SetRemovedFilms(VideoDBData* store, std::function<void(int)> restored) {
+    store_ = store;
+    onRestored_ = std::move(restored);
+    removedLabel_->setVisible(store_ != nullptr);
+    removedRow_->setVisible(store_ != nullptr);
+    ShowRemovedCount();
+}
+
+void SetForm::ShowRemovedCount() {
+    if (store_ == nullptr) return;
+    std::size_t count = 0;
+    try {
+        count = store_->RemovedItems().size();
+    } catch (const std::exception&) {
+        // The store cannot be read now: nothing to offer.
+    }
+    removedText_->setText(count == 0
+                              ? QStringLiteral("没有删除的影片。")
+                              : QStringLiteral("%1 部影片已从媒体库删除,扫描时跳过。").arg(count));
+    restoreRemoved_->setEnabled(count > 0);
+}
+
+void SetForm::RestoreRemovedFilms() {
+    if (store_ == nullptr) return;
+    int restored = 0;
+    try {
+        restored = store_->RestoreAllItems();
+    } catch (const std::exception& e) {
+        Notify(QString::fromUtf8(e.what()), QStringLiteral("提示"));
+        return;
+    }
+    ShowRemovedCount();
+    if (restored > 0) {
+        removedText_->setText(
+            QStringLiteral("已恢复 %1 部影片到媒体库,关闭设置后显示。").arg(restored));
+    }
+    if (onRestored_) onRestored_(restored);
 }
 
 void SetForm::RestoreFilterDefaults() {
@@ -859,8 +920,10 @@ bool SetForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page) {
+int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page, VideoDBData* store,
+                std::function<void(int)> restored) {
     SetForm form(mainWindow, wall, page);
+    if (store != nullptr) form.SetRemovedFilms(store, std::move(restored));
     return form.exec();
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,12 +13,14 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QPlainTextEdit;
 class QSlider;
 class QStackedWidget;
 
 namespace cineshelf {
 
+class VideoDBData;
 class XImageList;
 
 // The notices the settings window shows (a message box with an OK button), behind an
@@ -66,6 +69,12 @@ class SetForm : public QDialog {
     // Closing without saving (the close button, Esc) puts back the wall's look as it was
     // when the window opened: the live preview of the corner, alignment, subtitle and gaps.
     void done(int result) override;
+    // The library page's films the user removed from the library: their number, and a button
+    // that puts them back into `store` at once and then calls `restored` with how many came
+    // back. Without a store the row stays hidden.
+    void SetRemovedFilms(VideoDBData* store, std::function<void(int restored)> restored);
+    // The restore button.
+    void RestoreRemovedFilms();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,6 +97,7 @@ class SetForm : public QDialog {
     void AddFolder();
     void RemoveSelectedFolder();
     void PickPlayer();
+    void ShowRemovedCount();
 
     void RestoreWallLook();
     void Notify(const QString& text, const QString& caption);
@@ -111,6 +121,12 @@ class SetForm : public QDialog {
     QPlainTextEdit* noFolders_ = nullptr;
     QPlainTextEdit* noText_ = nullptr;
     QListWidget* folders_ = nullptr;
+    QLabel* removedLabel_ = nullptr;
+    QWidget* removedRow_ = nullptr;
+    QLabel* removedText_ = nullptr;
+    QPushButton* restoreRemoved_ = nullptr;
+    VideoDBData* store_ = nullptr;
+    std::function<void(int)> onRestored_;
     QSlider* radius_ = nullptr;
     QSlider* columnSpace_ = nullptr;
     QSlider* rowSpace_ = nullptr;
@@ -124,7 +140,9 @@ class SetForm : public QDialog {
 
 // Builds the settings window over `mainWindow`, opened on `page` (1 the library page, 2 the
 // poster-wall page), and runs it modally. QDialog::Accepted when the settings were saved,
-// QDialog::Rejected when the window was closed without saving.
-int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page);
+// QDialog::Rejected when the window was closed without saving. With a `store`, the library
+// page offers to bring back removed films (SetRemovedFilms).
+int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page, VideoDBData* store = nullptr,
+                std::function<void(int restored)> restored = {});
 
 }  // namespace cineshelf

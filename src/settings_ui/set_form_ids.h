@@ -29,6 +29,9 @@ inline constexpr int kFolderList = 104;
 inline constexpr int kAddFolderButton = 105;
 inline constexpr int kRemoveFolderButton = 106;
 inline constexpr int kRemoveAllFoldersButton = 107;
+// Films removed from the library: how many, and the button that brings them back.
+inline constexpr int kRemovedFilmsText = 108;
+inline constexpr int kRestoreRemovedButton = 109;
 
 // Poster wall page.
 inline constexpr int kRadiusSlider = 204;

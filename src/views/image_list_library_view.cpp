@@ -38,4 +38,18 @@ void ImageListLibraryView::ShowNotice(const std::string& text, const std::string
     if (showNotice_) showNotice_(text, caption);
 }
 
+void ImageListLibraryView::UpdateItemTexts(const std::string& path, const std::string& title,
+                                           const std::string& date) {
+    bool changed = false;
+    for (int group = 0; group < wall_.GetGroupCount(); ++group) {
+        const int index = wall_.FindItem(group, path);
+        if (index < 0) continue;
+        changed |= wall_.UpdateItemData(group, index, [&](ImageListData& record) {
+            record.DwTiTle = title;
+            record.DwRuntime = date;
+        });
+    }
+    if (changed) wall_.Redraw();
+}
+
 }  // namespace cineshelf

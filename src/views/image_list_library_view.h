@@ -29,6 +29,8 @@ class ImageListLibraryView : public LibraryView {
     void Redraw() override;
     void ClearDetailPanel() override;
     void ShowNotice(const std::string& text, const std::string& caption) override;
+    void UpdateItemTexts(const std::string& path, const std::string& title,
+                         const std::string& date) override;
 
   private:
     XImageList& wall_;

@@ -36,7 +36,8 @@ TEST(CliTest, SettingsJsonPrintsTheDefaults) {
     const auto result = RunCli(home.path(), "settings --json");
     ASSERT_EQ(result.exitCode, 0) << result.out;
     const auto settings = nlohmann::json::parse(result.out);
-    EXPECT_TRUE(settings["dwFormat"].get<std::string>().ends_with(";*;*.bdmv"));
+    EXPECT_TRUE(settings["dwFormat"].get<std::string>().ends_with(
+        ";*.vob;*.bdmv;*.webm;*.ts;*.m2ts;*.mts;*.ogv;*.m2v;*.divx;*.iso"));
     EXPECT_EQ(settings["dwSmallimg_Range"], "8");
     EXPECT_EQ(settings["dwHspacer"], "12");
     EXPECT_EQ(settings["dwVspacer"], "12");
@@ -128,6 +129,53 @@ TEST(CliTest, UsageErrorsExitWithTwo) {
         EXPECT_NE(result.out.find("cineshelf-cli"), std::string::npos) << result.out;
     }
     EXPECT_EQ(RunCli(home.path(), "--help").exitCode, 0);
+}
+
+TEST(CliTest, DeletedFilmsStayAwayAndCanBeListedAndRestored) {
+    test::TempDir home;
+    test::TempDir library;
+    const auto alien = (library.path() / "Alien.mkv").string();
+    const auto heat = (library.path() / "Heat.mkv").string();
+    test::WriteFile(alien, "video");
+    test::WriteFile(heat, "video");
+    test::WriteFile(home.path() / "设置.ini", "[过滤]\n媒体库=" + library.path().string() + "\n");
+    ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+    ASSERT_EQ(RunCli(home.path(), "rename '" + alien + "' 我的异形").exitCode, 0);
+    ASSERT_EQ(RunCli(home.path(), "delete '" + heat + "'").exitCode, 0);
+    const auto deleted = RunCli(home.path(), "delete '" + alien + "'");
+    ASSERT_EQ(deleted.exitCode, 0);
+    EXPECT_NE(deleted.out.find("cineshelf-cli restore"), std::string::npos) << deleted.out;
+
+    // A scan of the library folders leaves both out and says so.
+    const auto scan = RunCli(home.path(), "scan --no-probe");
+    ASSERT_EQ(scan.exitCode, 0);
+    EXPECT_NE(scan.out.find("扫描完毕,共存入0个未扫描的视频,已隐藏2个删除的影片"),
+              std::string::npos)
+        << scan.out;
+    EXPECT_THAT(RunCli(home.path(), "list").out, testing::MatchesRegex("共0个结果,.*\n"));
+
+    const auto removed = RunCli(home.path(), "removed");
+    EXPECT_EQ(removed.exitCode, 0);
+    EXPECT_EQ(removed.out,
+              heat + "\tHeat\n" + alien + "\t我的异形\n共 2 部删除的影片, 扫描媒体库时跳过\n");
+    const auto json = nlohmann::json::parse(RunCli(home.path(), "--json removed").out);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[1]["Path"], alien);
+    EXPECT_EQ(json[1]["Name"], "我的异形");
+
+    EXPECT_EQ(RunCli(home.path(), "restore").exitCode, 2);
+    const auto restored = RunCli(home.path(), "restore '" + alien + "' /not/removed.mkv");
+    EXPECT_EQ(restored.exitCode, 1) << restored.out;
+    EXPECT_NE(restored.out.find("已恢复 1 部影片"), std::string::npos) << restored.out;
+    EXPECT_NE(restored.out.find("/not/removed.mkv"), std::string::npos) << restored.out;
+    const auto listed = RunCli(home.path(), "list");
+    EXPECT_NE(listed.out.find(alien + "\t我的异形\t"), std::string::npos) << listed.out;
+
+    // Importing the file by name brings it back as well.
+    const auto again = RunCli(home.path(), "scan --no-probe '" + heat + "'");
+    EXPECT_NE(again.out.find("扫描完毕,共存入1个未扫描的视频"), std::string::npos) << again.out;
+    EXPECT_EQ(RunCli(home.path(), "removed").out, "共 0 部删除的影片, 扫描媒体库时跳过\n");
+    EXPECT_EQ(RunCli(home.path(), "restore --all").exitCode, 0);
 }
 
 TEST(CliTest, AStoreThatIsNotADatabaseFailsWithExitOne) {

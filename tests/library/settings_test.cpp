@@ -20,7 +20,7 @@ TEST(SettingsTest, DefaultsApplyWithoutAFile) {
     const auto s = GetSettings();
     EXPECT_EQ(s.dwFormat,
               "*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;*.avi;"
-              "*.dat;*.mkv;*.flv;*.vob;*;*.bdmv");
+              "*.dat;*.mkv;*.flv;*.vob;*.bdmv;*.webm;*.ts;*.m2ts;*.mts;*.ogv;*.m2v;*.divx;*.iso");
     EXPECT_EQ(s.dwSmallimg_Range, "8");
     EXPECT_EQ(s.dwHspacer, "12");
     EXPECT_EQ(s.dwVspacer, "12");
@@ -78,7 +78,7 @@ TEST(SettingsTest, LongValueIsCutTo2047Characters) {
 
 TEST(SettingsTest, DefaultLosesTrailingBlanks) {
     TempHome home;
-    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats).back(), 'v');
+    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats).back(), 'o');
     EXPECT_EQ(ReadSetting("a", "b"), "");
 }
 

@@ -224,6 +224,95 @@ TEST_F(VideoDBTest, SharedConnectionServesSeveralThreads) {
     EXPECT_EQ(store.AllRows().size(), 400u);
 }
 
+// ---- Films the user removed ----
+
+TEST_F(VideoDBTest, RemovalIsRememberedBesideTheLibraryTable) {
+    store.AddItem("Alien", "/m/alien.mkv", "Sigourney Weaver|Tom Skerritt", "1979-05-25");
+    store.UPDATEItem("/m/alien.mkv", "name", "异形 (我的标题)");
+    store.UPDATEItem("/m/alien.mkv", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.AddItem("Heat", "/m/heat.mkv", "", "1995");
+    EXPECT_FALSE(store.IsRemoved("/m/alien.mkv"));
+
+    store.DeletelItem("/m/alien.mkv");
+    store.DeletelItem("/m/never-stored.mkv");  // not an error, and nothing to remember
+    EXPECT_FALSE(store.HasItem("/m/alien.mkv"));
+    EXPECT_TRUE(store.IsRemoved("/m/alien.mkv"));
+    EXPECT_FALSE(store.IsRemoved("/m/never-stored.mkv"));
+    EXPECT_FALSE(store.IsRemoved("/M/ALIEN.MKV")) << "paths compare exactly";
+    const auto removed = store.RemovedItems();
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].Path, "/m/alien.mkv");
+    EXPECT_EQ(removed[0].Name, "异形 (我的标题)");
+    EXPECT_EQ(removed[0].Actor, "Sigourney Weaver|Tom Skerritt");
+    EXPECT_EQ(removed[0].RunTime, "1979-05-25");
+    EXPECT_EQ(removed[0].INFO, "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+
+    // The library table keeps its exact layout: other programs read it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db), SQLITE_OK);
+    {
+        SqliteStatement statement(db, "SELECT sql FROM sqlite_master WHERE name = 'testTable'");
+        ASSERT_TRUE(statement.Step());
+        EXPECT_EQ(statement.Text(0), kCreateTableSql);
+        SqliteStatement rows(db, "SELECT count(*) FROM testTable");
+        ASSERT_TRUE(rows.Step());
+        EXPECT_EQ(rows.Text(0), "1");
+    }
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
+TEST_F(VideoDBTest, RestoringPutsTheRowBackAsItWas) {
+    store.AddItem("Heat", "/m/heat.mkv", "Al Pacino", "1995");  // a bare year is a number
+    store.UPDATEItem("/m/heat.mkv", "name", "盗火线");
+    store.AddItem("Dated", "/m/dated.mkv", "", "2001-01-01");
+    store.AddItem("None", "/m/none.mkv", "", "");
+    const auto sortedBefore = store.SortRunTime().dwName;
+    store.DeletelItem("/m/heat.mkv");
+
+    EXPECT_FALSE(store.RestoreItem("/m/dated.mkv")) << "not removed";
+    EXPECT_TRUE(store.RestoreItem("/m/heat.mkv"));
+    EXPECT_FALSE(store.IsRemoved("/m/heat.mkv"));
+    EXPECT_EQ(store.GetItem("/m/heat.mkv", "Name"), "盗火线");
+    EXPECT_EQ(store.GetItem("/m/heat.mkv", "Actor"), "Al Pacino");
+    EXPECT_EQ(store.GetItem("/m/heat.mkv", "INFO"), "");
+    EXPECT_EQ(store.SortRunTime().dwName, sortedBefore) << "the year is a number again";
+    EXPECT_THAT(store.RemovedItems(), IsEmpty());
+    EXPECT_FALSE(store.RestoreItem("/m/heat.mkv")) << "restored once only";
+}
+
+TEST_F(VideoDBTest, RestoreAllAndAPathStoredAgainMeanwhile) {
+    for (const char* path : {"/a.mkv", "/b.mkv", "/c.mkv"}) store.AddItem(path, path, "", "");
+    for (const char* path : {"/a.mkv", "/b.mkv", "/c.mkv"}) store.DeletelItem(path);
+    // Another program stored /b.mkv again: its present row wins, the removal is forgotten.
+    store.AddItem("new b", "/b.mkv", "", "");
+    EXPECT_EQ(store.RemovedItems().size(), 2u) << "a stored path is not listed as removed";
+
+    EXPECT_EQ(store.RestoreAllItems(), 2);
+    EXPECT_EQ(store.AllRows().size(), 3u);
+    EXPECT_EQ(store.GetItem("/b.mkv", "Name"), "new b");
+    EXPECT_FALSE(store.IsRemoved("/b.mkv"));
+    EXPECT_EQ(store.RestoreAllItems(), 0);
+}
+
+TEST_F(VideoDBTest, ForgettingDeletesWithoutRemembering) {
+    store.AddItem("a", "/a.mkv", "", "");
+    store.AddItem("b", "/b.mkv", "", "");
+    store.DeletelItem("/b.mkv");
+    store.ForgetItem("/a.mkv");
+    store.ForgetItem("/b.mkv");
+    EXPECT_THAT(store.AllRows(), IsEmpty());
+    EXPECT_FALSE(store.IsRemoved("/a.mkv"));
+    EXPECT_FALSE(store.IsRemoved("/b.mkv"));
+}
+
+TEST_F(VideoDBTest, RemovalsSurviveReopening) {
+    store.AddItem("a", "/a.mkv", "", "");
+    store.DeletelItem("/a.mkv");
+    store.Free();
+    store.Create(home.path() / "Data");
+    EXPECT_TRUE(store.IsRemoved("/a.mkv"));
+}
+
 TEST(VideoDBCreateTest, RefusesAFileThatIsNotADatabaseAndLeavesItAlone) {
     test::TempDir home;
     const std::string junk = "this is my diary, not a database\n";

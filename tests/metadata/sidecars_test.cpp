@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <latch>
 #include <ostream>
 #include <string>
@@ -217,12 +218,77 @@ TEST_F(LookupTest, SidecarIsCopiedOnceAndItsDeletionChangesNothing) {
     EXPECT_EQ(LookupSidecars(video), first);
 }
 
-TEST_F(LookupTest, CachedCopyWinsOverALaterSidecarChange) {
+// Moves a file's modification time to `seconds` after (or before) `base`.
+void SetTime(const fs::path& file, fs::file_time_type base, int seconds) {
+    fs::last_write_time(file, base + std::chrono::seconds(seconds));
+}
+
+TEST_F(LookupTest, SidecarEditedByAnotherProgramRenewsTheCachedCopy) {
     const auto video = Video("Movie.mkv");
-    File("Movie.Nfo", Nfo("Before"));
+    const auto sidecar = File("Movie.Nfo", Nfo("Before", "<premiered>2001-01-01</premiered>"));
     EXPECT_EQ(LookupSidecars(video).dwTitle, "Before");
-    File("Movie.Nfo", Nfo("After"));
+    // The lookup's first copy is new to the library: the refresh hands it over once.
+    auto refresh = RefreshNfoCache(video);
+    EXPECT_TRUE(refresh.changed);
+    EXPECT_EQ(refresh.before, NfoData{});
+    EXPECT_EQ(refresh.after.dwTitle, "Before");
+    EXPECT_FALSE(RefreshNfoCache(video).changed);
+    const auto copied = fs::last_write_time(CachedNfo(video));
+
+    // Edited elsewhere, with a time older than the copy: not newer, so the copy stays.
+    File("Movie.Nfo", Nfo("Older", "<premiered>2001-01-01</premiered>"));
+    SetTime(sidecar, copied, -60);
+    EXPECT_FALSE(RefreshNfoCache(video).changed);
     EXPECT_EQ(LookupSidecars(video).dwTitle, "Before");
+
+    // Edited elsewhere after the copy was made.
+    File("Movie.Nfo", Nfo("After", "<premiered>2002-02-02</premiered>"));
+    SetTime(sidecar, copied, 10);
+    // The lookup reads the newer document but leaves the copy to the refresh.
+    const auto file = LookupSidecars(video);
+    EXPECT_EQ(file.dwTitle, "After");
+    EXPECT_EQ(file.dwRuntime, "2002-02-02");
+    EXPECT_EQ(file.dwInIpath, CachedNfo(video).string());
+    NfoData cached;
+    ASSERT_TRUE(ReadNfo(CachedNfo(video), cached));
+    EXPECT_EQ(cached.dwTitle, "Before");
+
+    refresh = RefreshNfoCache(video);
+    EXPECT_TRUE(refresh.changed);
+    EXPECT_EQ(refresh.before.dwTitle, "Before");
+    EXPECT_EQ(refresh.after.dwTitle, "After");
+    EXPECT_EQ(refresh.after.DwTime, "2002-02-02");
+    ASSERT_TRUE(ReadNfo(CachedNfo(video), cached));
+    EXPECT_EQ(cached.dwTitle, "After");
+    EXPECT_FALSE(RefreshNfoCache(video).changed) << "renewed once";
+
+    // Saved again unchanged, later: nothing to take in, and the copy takes the new time.
+    WriteFile(sidecar, ReadFile(sidecar));
+    SetTime(sidecar, fs::last_write_time(CachedNfo(video)), 30);
+    EXPECT_FALSE(RefreshNfoCache(video).changed);
+    EXPECT_EQ(fs::last_write_time(CachedNfo(video)), fs::last_write_time(sidecar));
+
+    // A newer sidecar that is no document, or none at all, leaves the copy as it is.
+    WriteFile(sidecar, "https://www.imdb.com/title/tt0078748/\n");
+    SetTime(sidecar, fs::last_write_time(CachedNfo(video)), 10);
+    EXPECT_FALSE(RefreshNfoCache(video).changed);
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "After");
+    fs::remove(sidecar);
+    EXPECT_FALSE(RefreshNfoCache(video).changed);
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "After");
+}
+
+TEST_F(LookupTest, RefreshCopiesASidecarThatHasNoCopyYet) {
+    const auto video = Video("Film.1080P.mkv");
+    EXPECT_FALSE(RefreshNfoCache(video).changed) << "no NFO at all";
+    File("film.1080p.NFO", Nfo("", "<actor><name>A</name></actor>"));  // a letter-case variant
+    const auto refresh = RefreshNfoCache(video);
+    EXPECT_TRUE(refresh.changed);
+    EXPECT_EQ(refresh.after.dwActorList, std::vector<std::string>{"A"});
+    const auto file = LookupSidecars(video);
+    EXPECT_EQ(file.dwInIpath, CachedNfo(video).string());
+    EXPECT_EQ(file.dwTitle, "Film.") << "no title in the NFO: the cleaned file name";
+    EXPECT_EQ(file.dwActorS, "A");
 }
 
 TEST_F(LookupTest, NfoWithoutTitleFallsBackToTheCleanedFileName) {

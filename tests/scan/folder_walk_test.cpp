@@ -37,17 +37,74 @@ const std::string kDefaults(kDefaultFormats.substr(0, kDefaultFormats.size() - 1
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoPatternsTest,
+    testing::Values(PatternCase{"*.mkv", "/f/README", false},
+                    PatternCase{"*.mkv;", "/f/README",
+                                true},  // an empty entry accepts no-dot names
+                    PatternCase{"", "/f/a.mkv", false}, PatternCase{"", "/f/README", false},
+                    PatternCase{".mkv", "/f/a.mkv", false},  // loses its dot: never matches
+                    PatternCase{"*.Mkv", "/f/a.mKV", true},
+                    PatternCase{"?.mp4", "/f/a.mp4", true},  // any first character is dropped
+                    PatternCase{"*.mkv", "/f/a.mkv.part", false},
+                    PatternCase{"*.mkv", "/f/.mkv", true}));
+
+// Which names count as videos under the default pattern list: the known containers in any
+// letter case, never a file without an extension.
+struct DefaultCase {
+    const char* path;
+    bool video;
+};
+
+class DefaultPatternsTest : public testing::TestWithParam<DefaultCase> {};
+
+TEST_P(DefaultPatternsTest, KnownVideoExtensionsOnly) {
+    const VideoPatterns defaults(kDefaults);
+    EXPECT_EQ(defaults.Matches(GetParam().path), GetParam().video) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, DefaultPatternsTest,
     testing::Values(
-        PatternCase{kDefaults, "/f/README", true}, PatternCase{kDefaults, "/f/index.bdmv", true},
-        PatternCase{kDefaults, "/f/movie.ts", false}, PatternCase{kDefaults, "/f/Film.MKV", true},
-        PatternCase{kDefaults, "/f.d/README", true},  // dot in a folder name only
-        PatternCase{"*.mkv", "/f/README", false},
-        PatternCase{"*.mkv;", "/f/README", true},  // an empty entry accepts no-dot names
-        PatternCase{"", "/f/a.mkv", false}, PatternCase{"", "/f/README", false},
-        PatternCase{".mkv", "/f/a.mkv", false},  // loses its dot: never matches
-        PatternCase{"*.Mkv", "/f/a.mKV", true},
-        PatternCase{"?.mp4", "/f/a.mp4", true},  // any first character is dropped
-        PatternCase{"*.mkv", "/f/a.mkv.part", false}, PatternCase{"*.mkv", "/f/.mkv", true}));
+        // Files without an extension are not films.
+        DefaultCase{"/f/README", false}, DefaultCase{"/f/LICENSE", false},
+        DefaultCase{"/f.d/Makefile", false},  // a dot in a folder name only
+        DefaultCase{"/f/film", false},
+        // Neither are other files that sit in film folders.
+        DefaultCase{"/f/app.desktop", false}, DefaultCase{"/f/movie.nfo", false},
+        DefaultCase{"/f/poster.jpg", false}, DefaultCase{"/f/movie.srt", false},
+        DefaultCase{"/f/movie.mkv.part", false}, DefaultCase{"/f/notes.txt", false},
+        // The containers listed before.
+        DefaultCase{"/f/Film.MKV", true}, DefaultCase{"/f/a.mp4", true},
+        DefaultCase{"/f/a.avi", true}, DefaultCase{"/f/a.wmv", true},
+        DefaultCase{"/f/a.rmvb", true}, DefaultCase{"/f/a.mpeg", true},
+        DefaultCase{"/f/a.m4v", true}, DefaultCase{"/f/a.mov", true}, DefaultCase{"/f/a.flv", true},
+        DefaultCase{"/f/VIDEO_TS/VTS_01_1.VOB", true}, DefaultCase{"/f/BDMV/index.bdmv", true},
+        // The common containers that were missing.
+        DefaultCase{"/f/a.webm", true}, DefaultCase{"/f/movie.ts", true},
+        DefaultCase{"/f/BDMV/STREAM/00001.m2ts", true}, DefaultCase{"/f/clip.MTS", true},
+        DefaultCase{"/f/a.ogv", true}, DefaultCase{"/f/a.m2v", true},
+        DefaultCase{"/f/a.divx", true}, DefaultCase{"/f/disc.iso", true}));
+
+TEST(FolderWalkTest, OwnPatternListInTheSettingsFileIsKept) {
+    TempHome home;
+    WriteSetting(ini::kFilter, ini::kFormat, "*.mkv;*");
+    LoadSettings();
+    EXPECT_EQ(GetSettings().dwFormat, "*.mkv;*");
+    EXPECT_TRUE(IsVideoFile("/f/README")) << "the user's own bare entry still counts";
+    EXPECT_FALSE(IsVideoFile("/f/a.webm"));
+}
+
+TEST(FolderWalkTest, WalkWithTheDefaultsSkipsFilesWithoutExtension) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    for (const char* name : {"README", "LICENSE", "cineshelf.desktop", "Film.mkv", "clip.ts"}) {
+        WriteFile(library.path() / name, "");
+    }
+    auto found = FindVideoFiles(library.path().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_THAT(found, ElementsAre((library.path() / "Film.mkv").string(),
+                                   (library.path() / "clip.ts").string()));
+}
 
 TEST(FolderWalkTest, WalksNestedFoldersWithSubfolderFilesWhereTheyStand) {
     TempHome home;

@@ -7,7 +7,11 @@
 #include <thread>
 
 #include "library/settings.h"
+#include "metadata/cache_paths.h"
 #include "metadata/media_info.h"
+#include "metadata/nfo.h"
+#include "metadata/sidecars.h"
+#include "scan/library_listing.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
 
@@ -141,6 +145,166 @@ TEST_F(LibraryScannerTest, DropImportTakesVideosAndFoldersOnly) {
     ASSERT_TRUE(scanner.StartDropImport({video}));
     WaitUntilIdle(scanner);
     EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
+}
+
+// ---- NFO files edited by other programs ----
+
+std::string NfoText(const std::string& title, const std::string& date,
+                    const std::string& actor = "", const std::string& plot = "") {
+    return "<movie><title>" + title + "</title><premiered>" + date + "</premiered><plot>" + plot +
+           "</plot>" + (actor.empty() ? "" : "<actor><name>" + actor + "</name></actor>") +
+           "</movie>";
+}
+
+class NfoEditTest : public LibraryScannerTest {
+  protected:
+    // Writes the sidecar NFO and dates it `seconds` after the cached copy, as an edit made
+    // with another program after CineShelf copied the file.
+    void EditNfo(const std::string& text, int seconds = 10) {
+        WriteFile(sidecar, text);
+        const auto copy = NfoCachePath(video);
+        const auto base = std::filesystem::exists(copy)
+                              ? std::filesystem::last_write_time(copy)
+                              : std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(sidecar, base + std::chrono::seconds(seconds));
+    }
+    void Reload() {
+        view.barTexts.clear();
+        ASSERT_TRUE(scanner.StartLibraryScan());
+        WaitUntilIdle(scanner);
+    }
+    std::string Shown() {
+        std::lock_guard lock(view.mutex);
+        for (const auto& item : view.groups[kLibraryGroup]) {
+            if (item.DwFileName == video) return item.DwTiTle + " / " + item.DwRuntime;
+        }
+        return "not on the wall";
+    }
+
+    std::string video = Video("Alien/Alien.mkv");
+    std::filesystem::path sidecar = library / "Alien" / "Alien.nfo";
+};
+
+TEST_F(NfoEditTest, ReloadTakesInAnNfoEditedElsewhere) {
+    EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver", "In space."));
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "Alien");
+
+    EditNfo(NfoText("异形", "1979-06-22", "Tom Skerritt", "In space."));
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "异形");
+    EXPECT_EQ(store.GetItem(video, "RunTime"), "1979-06-22");
+    EXPECT_EQ(store.GetItem(video, "Actor"), "Tom Skerritt");
+    EXPECT_EQ(Shown(), "异形 / 1979-06-22") << "the wall item follows at once";
+    NfoData cached;
+    ASSERT_TRUE(ReadNfo(NfoCachePath(video), cached));
+    EXPECT_EQ(cached.dwTitle, "异形") << "the cached copy is renewed";
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
+
+    // A sidecar edited after a listing shows in the next listing as well.
+    EditNfo(NfoText("Alien (1979)", "1979-06-22", "Tom Skerritt"));
+    LibraryListing listing(store, scanner, view, view);
+    listing.ListLibrary({}, ListingMode::kSearch);
+    EXPECT_EQ(Shown(), "Alien (1979) / 1979-06-22");
+    EXPECT_EQ(store.GetItem(video, "Name"), "Alien (1979)");
+}
+
+TEST_F(NfoEditTest, RenameLastsUntilTheNfoTitleChanges) {
+    EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver", "In space."));
+    Reload();
+    store.UPDATEItem(video, "name", "我的异形");  // renamed on the wall
+
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形") << "an unchanged NFO";
+
+    EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver", "In space."), 60);
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形") << "saved again without a change";
+
+    EditNfo(NfoText("Alien", "1979-05-25", "John Hurt", "Nobody hears you scream."));
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形") << "a change that leaves the title";
+    EXPECT_EQ(store.GetItem(video, "Actor"), "John Hurt");
+
+    EditNfo(NfoText("Alien: Director's Cut", "1979-05-25", "John Hurt"));
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "Alien: Director's Cut") << "the NFO's new title";
+}
+
+TEST_F(NfoEditTest, NfoAddedAndCopiedByTheDetailPanelIsStillTakenIn) {
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "Alien");  // from the file name
+    EXPECT_EQ(store.GetItem(video, "RunTime"), "");
+
+    // An NFO saved beside the film while it is on the wall; showing the film copies it.
+    EditNfo(NfoText("异形", "1979-05-25", "Sigourney Weaver"));
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "异形");
+    ASSERT_TRUE(std::filesystem::exists(NfoCachePath(video)));
+
+    Reload();
+    EXPECT_EQ(store.GetItem(video, "Name"), "异形");
+    EXPECT_EQ(store.GetItem(video, "RunTime"), "1979-05-25");
+    EXPECT_EQ(store.GetItem(video, "Actor"), "Sigourney Weaver");
+}
+
+// ---- Films the user removed ----
+
+TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
+    const auto alien = Video("Alien/Alien.mkv");
+    WriteFile(library / "Alien" / "Alien.nfo", kNfo);
+    const auto heat = Video("Heat.mkv");
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    ASSERT_EQ(store.AllRows().size(), 2u);
+    store.UPDATEItem(alien, "name", "我的异形");
+    store.UPDATEItem(alien, "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.DeletelItem(alien);  // the wall's 删除; the file stays
+
+    // Reloading leaves it out and says so.
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    EXPECT_FALSE(store.HasItem(alien));
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频,已隐藏1个删除的影片");
+    // So does dropping its folder: only the file itself is an explicit choice.
+    ASSERT_TRUE(scanner.StartDropImport({(library / "Alien").string()}));
+    WaitUntilIdle(scanner);
+    EXPECT_FALSE(store.HasItem(alien));
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频,已隐藏1个删除的影片");
+
+    // Dropped (or chosen with 添加视频) by itself, it comes back with its rename.
+    view.groups[kLibraryGroup].clear();
+    ASSERT_TRUE(scanner.StartDropImport({alien}));
+    WaitUntilIdle(scanner);
+    EXPECT_EQ(store.GetItem(alien, "Name"), "我的异形");
+    EXPECT_EQ(store.GetItem(alien, "RunTime"), "1979-05-25");
+    EXPECT_EQ(store.GetItem(alien, "Actor"), "Sigourney Weaver|Tom Skerritt");
+    EXPECT_EQ(store.GetItem(alien, "INFO"), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("我的异形"));
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入1个未扫描的视频");
+    EXPECT_FALSE(store.IsRemoved(alien));
+
+    ASSERT_TRUE(scanner.StartLibraryScan());
+    WaitUntilIdle(scanner);
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频") << "nothing hidden any more";
+    EXPECT_TRUE(store.HasItem(heat));
+}
+
+TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
+    EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver"));
+    Reload();
+    store.UPDATEItem(video, "name", "我的异形");
+    store.DeletelItem(video);
+    // While it was away, another program changed the date in its NFO.
+    EditNfo(NfoText("Alien", "2003-10-31", "Sigourney Weaver"));
+    Reload();
+    EXPECT_FALSE(store.HasItem(video));
+
+    view.groups[kLibraryGroup].clear();  // as the wall's 删除 did
+    ASSERT_TRUE(scanner.StartDropImport({video}));
+    WaitUntilIdle(scanner);
+    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形");
+    EXPECT_EQ(store.GetItem(video, "RunTime"), "2003-10-31");
+    EXPECT_EQ(Shown(), "我的异形 / 2003-10-31");
 }
 
 // A view whose first bar text waits until the test lets it go, to hold an import running.

@@ -89,6 +89,20 @@ class PurgeTest : public testing::Test {
     LibraryListing listing{store, scanner, view, view};
 };
 
+TEST_F(PurgeTest, ForgetsRemovalsOfFilesThatAreGoneButNotOfReachableOrUnpluggedOnes) {
+    const auto here = Film(present / "here.mkv", true);
+    const auto gone = Film(present / "gone.mkv", false);
+    const auto onStick = Film(unplugged / "stick.mkv", false);
+    for (const auto& path : {here, gone, onStick}) store.DeletelItem(path);
+
+    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    EXPECT_EQ(result.removed, 0) << "removed films are not in the library";
+    EXPECT_TRUE(store.IsRemoved(here)) << "its file is there: it stays out of the scans";
+    EXPECT_FALSE(store.IsRemoved(gone));
+    EXPECT_TRUE(store.IsRemoved(onStick)) << "its disk may come back";
+    EXPECT_TRUE(StoredPaths().empty());
+}
+
 TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
     const auto here = Film(present / "here.mkv", true);
     const auto gone = Film(present / "sub" / "gone.mkv", false);

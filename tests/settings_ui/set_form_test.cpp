@@ -24,6 +24,7 @@
 #include "cineshelf_version.h"
 #include "library/password.h"
 #include "library/settings.h"
+#include "library/video_db.h"
 #include "platform/element_id.h"
 #include "settings_ui/set_form_ids.h"
 #include "style/pickers.h"
@@ -363,21 +364,22 @@ TEST_F(SetFormTest, APasswordTheScramblerCannotKeepIsRefused) {
 TEST_F(SetFormTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
     Open();
     EXPECT_TRUE(form->Save());
-    EXPECT_EQ(SettingsFile(),
-              "[过滤]\n"
-              "读取格式=*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;"
-              "*.avi;*.dat;*.mkv;*.flv;*.vob;*;*.bdmv\n"
-              "不包含=\n"
-              "忽略关键字=\n"
-              "媒体库=\n"
-              "[海报设置]\n"
-              "标题对齐=中\n"
-              "副标题=年月日\n"
-              "圆角=8\n"
-              "横向间隔=12\n"
-              "纵向间隔=12\n"
-              "[播放设置]\n"
-              "播放器=\n");
+    EXPECT_EQ(
+        SettingsFile(),
+        "[过滤]\n"
+        "读取格式=*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;"
+        "*.avi;*.dat;*.mkv;*.flv;*.vob;*.bdmv;*.webm;*.ts;*.m2ts;*.mts;*.ogv;*.m2v;*.divx;*.iso\n"
+        "不包含=\n"
+        "忽略关键字=\n"
+        "媒体库=\n"
+        "[海报设置]\n"
+        "标题对齐=中\n"
+        "副标题=年月日\n"
+        "圆角=8\n"
+        "横向间隔=12\n"
+        "纵向间隔=12\n"
+        "[播放设置]\n"
+        "播放器=\n");
     // Reloaded: the alignment the window showed is the wall's.
     EXPECT_EQ(GetSettings().dwTitleAlign, "中");
     EXPECT_FALSE(form->isVisible());
@@ -629,6 +631,37 @@ TEST_F(SetFormTest, ShowSetFormRunsTheWindowUntilItCloses) {
     EXPECT_TRUE(SettingsFileExists());
 }
 
+TEST_F(SetFormTest, LibraryPageBringsRemovedFilmsBack) {
+    Open();
+    EXPECT_FALSE(Element<QWidget>(set_id::kRestoreRemovedButton)->isVisibleTo(form.get()))
+        << "no store, no offer";
+
+    VideoDBData store;
+    store.Create();
+    store.AddItem("Alien", "/f/alien.mkv", "", "1979-05-25");
+    store.AddItem("Heat", "/f/heat.mkv", "", "");
+    store.UPDATEItem("/f/alien.mkv", "name", "我的异形");
+    store.DeletelItem("/f/alien.mkv");
+    store.DeletelItem("/f/heat.mkv");
+    std::vector<int> restoredCalls;
+    form->SetRemovedFilms(&store, [&](int count) { restoredCalls.push_back(count); });
+    auto* button = Element<QAbstractButton>(set_id::kRestoreRemovedButton);
+    EXPECT_TRUE(button->isVisibleTo(form.get()));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(Text(set_id::kRemovedFilmsText),
+              QStringLiteral("2 部影片已从媒体库删除,扫描时跳过。"));
+
+    Click(set_id::kRestoreRemovedButton);
+    EXPECT_THAT(restoredCalls, ElementsAre(2));
+    EXPECT_EQ(store.GetItem("/f/alien.mkv", "Name"), "我的异形");
+    EXPECT_TRUE(store.HasItem("/f/heat.mkv"));
+    EXPECT_TRUE(store.RemovedItems().empty());
+    EXPECT_THAT(Text(set_id::kRemovedFilmsText).toStdString(), HasSubstr("已恢复 2 部影片"));
+    EXPECT_FALSE(button->isEnabled()) << "nothing left to bring back";
+    EXPECT_FALSE(SettingsFileExists()) << "the films come back at once; the settings wait for 保存";
+    store.Free();
+}
+
 // Renders every page to $CINESHELF_SHOT_DIR/settings-page-<n>.png for a look at the layout.
 TEST_F(SetFormTest, Screenshots) {
     const char* folder = std::getenv("CINESHELF_SHOT_DIR");
@@ -637,6 +670,13 @@ TEST_F(SetFormTest, Screenshots) {
     WriteSetting(ini::kPlay, ini::kPlayer, "/usr/bin/mpv");
     LoadSettings();
     Open();
+    VideoDBData store;
+    store.Create();
+    for (const char* path : {"/f/a.mkv", "/f/b.mkv", "/f/c.mkv"}) {
+        store.AddItem(path, path, "", "");
+        store.DeletelItem(path);
+    }
+    form->SetRemovedFilms(&store, {});
     const int buttons[] = {set_id::kLibraryButton, set_id::kPosterButton, set_id::kPlayButton,
                            set_id::kSecurityButton, set_id::kAboutButton};
     for (int n = 0; n < 5; ++n) {

@@ -51,6 +51,19 @@ class RecordingView : public LibraryView, public ListingControls {
         notices.push_back(caption + ":" + text);
     }
 
+    void UpdateItemTexts(const std::string& path, const std::string& title,
+                         const std::string& date) override {
+        std::lock_guard lock(mutex);
+        for (auto& group : groups) {
+            for (auto& item : group) {
+                if (item.DwFileName != path) continue;
+                item.DwTiTle = title;
+                item.DwRuntime = date;
+            }
+        }
+        log.push_back("update " + path + " " + title + " " + date);
+    }
+
     void EnableBackButton(bool enable) override { backEnabled = enable; }
     void SetSearchText(const std::string& text) override { searchText = text; }
     void ShowListingOverlay() override { overlayShown = true; }
