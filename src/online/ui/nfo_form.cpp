@@ -330,14 +330,14 @@ void NfoForm::BuildLayout() {
         const auto selected = hitList_->selectedItems();
         SelectHit(selected.isEmpty() ? -1 : hitList_->indexOfTopLevelItem(selected.front()));
     });
-    auto* hitColumn = new QVBoxLayout();
-    hitColumn->setSpacing(6);
-    hitColumn->addWidget(hitList_, 1);
-    searchStatus_ = MakeText(this, nfo_form_id::kSearchStatus, QColor(255, 255, 255, 150));
+    content->addWidget(hitList_);
+    // The state of the search, inside the list where its hits will be (the list is empty then).
+    searchStatus_ =
+        MakeText(hitList_->viewport(), nfo_form_id::kSearchStatus, QColor(255, 255, 255, 150));
     searchStatus_->setWordWrap(true);
-    searchStatus_->setFixedWidth(hitList_->width());
-    hitColumn->addWidget(searchStatus_);
-    content->addLayout(hitColumn);
+    searchStatus_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    searchStatus_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hitList_->viewport()->installEventFilter(this);
 
     auto* detail = new QVBoxLayout();
     detail->setSpacing(8);
@@ -771,6 +771,13 @@ void NfoForm::done(int result) {
     open_.store(false);
     workers_.Stop();
     QDialog::done(result);
+}
+
+bool NfoForm::eventFilter(QObject* watched, QEvent* event) {
+    if (hitList_ != nullptr && watched == hitList_->viewport() && event->type() == QEvent::Resize) {
+        searchStatus_->setGeometry(hitList_->viewport()->rect().adjusted(16, 40, -16, 0));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void NfoForm::paintEvent(QPaintEvent*) {
