@@ -249,9 +249,9 @@ FilmSaveOutcome SaveFilm(const std::string& video, const PageData& page, Prepare
     outcome.nfo = WriteFilmNfo(video, page);
     const std::string sidecar = outcome.nfo.sidecar.string();
     if (outcome.nfo.sidecarOutcome == SidecarNfoOutcome::kUnreadable) {
-        sink.Notice(std::string(kSidecarNfoUnreadableText) + "\n" + sidecar, kNoticeCaption);
+        sink.Notice(std::string(kSidecarNfoUnreadableText) + "\n" + sidecar, kNfoNoticeCaption);
     } else if (outcome.nfo.sidecarOutcome == SidecarNfoOutcome::kNotWritten) {
-        sink.Notice(std::string(kSidecarNfoNotWritableText) + "\n" + sidecar, kNoticeCaption);
+        sink.Notice(std::string(kSidecarNfoNotWritableText) + "\n" + sidecar, kNfoNoticeCaption);
     }
     if (!outcome.nfo.cacheWritten) {
         sink.Notice(kNfoBusyText, kNfoBusyCaption);

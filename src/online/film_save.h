@@ -23,7 +23,7 @@ inline constexpr std::string_view kThumbnailBusyText = "海报文件占用,请�
 inline constexpr std::string_view kThumbnailBusyCaption = "文件占用";
 inline constexpr std::string_view kNfoBusyText = "NFO被占用";
 inline constexpr std::string_view kNfoBusyCaption = "";  // the message box's own caption
-inline constexpr std::string_view kNoticeCaption = "提示";
+inline constexpr std::string_view kNfoNoticeCaption = "提示";
 // Followed by a line end and the path of the NFO beside the video.
 inline constexpr std::string_view kSidecarNfoUnreadableText =
     "影片旁的 NFO 文件无法解析, 为免损坏未作修改, 影片信息只保存到了程序的缓存中:";
