@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -29,24 +30,11 @@ struct TmdbOptions {
 // The reply of one request, or an exception with a message fit for the user.
 std::string Fetch(const std::string& url) {
     const auto result = FetchPage(url);
-    if (!result.ok()) {
-        throw std::runtime_error("影片数据库请求失败: " + DescribeWebError(result));
+    const auto problem = ReplyProblem(result);
+    if (!problem.empty()) {
+        throw std::runtime_error(result.ok() ? problem : "影片数据库请求失败: " + problem);
     }
-    const auto body = ValidUtf8(result.body);
-    const auto reply = nlohmann::json::parse(body, nullptr, false);
-    if (result.status < 200 || result.status > 299) {
-        std::string message = "影片数据库返回了 HTTP " + std::to_string(result.status);
-        // The service explains its refusals in status_message.
-        if (reply.is_object() && reply.contains("status_message") &&
-            reply["status_message"].is_string()) {
-            message += ": " + reply["status_message"].get<std::string>();
-        }
-        throw std::runtime_error(MaskSecrets(message));
-    }
-    if (!reply.is_object()) {
-        throw std::runtime_error("影片数据库的回复无法读取");
-    }
-    return body;
+    return ValidUtf8(result.body);
 }
 
 nlohmann::json HitJson(const SearchData& hit) {
@@ -179,30 +167,62 @@ const char* OutcomeText(ThumbnailOutcome outcome) {
     return "未更改";
 }
 
-// The poster of a detail reply, checked and made into the film's thumbnail beside the old one;
-// nothing of the film is touched when it cannot be had.
+const char* SidecarOutcomeName(SidecarNfoOutcome outcome) {
+    switch (outcome) {
+        case SidecarNfoOutcome::kCreated:
+            return "created";
+        case SidecarNfoOutcome::kUpdated:
+            return "updated";
+        case SidecarNfoOutcome::kUnreadable:
+            return "unreadable";
+        case SidecarNfoOutcome::kNotWritten:
+            break;
+    }
+    return "not-written";
+}
+
+const char* SidecarOutcomeText(SidecarNfoOutcome outcome) {
+    switch (outcome) {
+        case SidecarNfoOutcome::kCreated:
+            return " (新建)";
+        case SidecarNfoOutcome::kUpdated:
+            return " (已更新)";
+        case SidecarNfoOutcome::kUnreadable:
+            return " (无法解析, 未修改)";
+        case SidecarNfoOutcome::kNotWritten:
+            break;
+    }
+    return " (未能写入)";
+}
+
+// The poster of a detail reply, checked and made into the film's thumbnail beside the old one.
+// A poster that cannot be had leaves the film's thumbnail as it is: `problem` says why.
 PreparedPoster FetchPoster(const std::string& detailReply, const std::filesystem::path& video,
-                           const TmdbSettings& settings) {
+                           const TmdbSettings& settings, std::string& problem) {
     const auto reply = nlohmann::json::parse(detailReply, nullptr, false);
     const auto found = reply.is_object() ? reply.find("poster_path") : reply.end();
-    if (found == reply.end() || !found->is_string()) {
+    if (found != reply.end() && found->is_null()) {
         return PreparedPoster::None(video);  // the service has no poster of this film
     }
-    const std::string posterPath = found->get<std::string>();
+    const std::string posterPath =
+        found != reply.end() && found->is_string() ? found->get<std::string>() : std::string();
     const auto url = PosterAddress(posterPath, settings);
     if (url.empty()) {
-        throw std::runtime_error("海报路径无效: " + posterPath);
+        problem = posterPath.empty() ? "影片数据库没有给出海报路径" : "海报路径无效: " + posterPath;
+        return PreparedPoster::Unavailable(video);
     }
     std::error_code error;
     std::filesystem::create_directories(TempFolder(), error);
     if (!std::filesystem::is_directory(TempFolder(), error)) {
-        throw std::runtime_error(std::string(kTempFolderFailedText) + ": " + TempFolder().string());
+        problem = std::string(kTempFolderFailedText) + ": " + TempFolder().string();
+        return PreparedPoster::Unavailable(video);
     }
     // A file of our own, so an editor downloading at the same time keeps its temp.jpg.
     const auto download = TemporarySibling(TempFolder() / "temp.jpg");
     const auto result = DownloadToFile(url, download, {});
     if (!result.ok()) {
-        throw std::runtime_error("海报下载失败: " + DescribeWebError(result));
+        problem = "海报下载失败: " + DescribeWebError(result);
+        return PreparedPoster::Unavailable(video);
     }
     auto prepared =
         PreparedPoster::Make(download, video, [](const auto& source, const auto& target) {
@@ -210,7 +230,8 @@ PreparedPoster FetchPoster(const std::string& detailReply, const std::filesystem
         });
     std::filesystem::remove(download, error);
     if (prepared.state() != PreparedPoster::State::kReady) {
-        throw std::runtime_error("海报下载失败: 服务器返回的不是可读的图片");
+        problem = "海报下载失败: 服务器返回的不是可读的图片";
+        return PreparedPoster::Unavailable(video);
     }
     return prepared;
 }
@@ -232,11 +253,16 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
     if (page.DwTitle.empty()) {
         throw std::runtime_error("影片数据库的回复中没有影片信息");
     }
-    PreparedPoster poster = FetchPoster(reply, video, settings);
+    std::string posterProblem;
+    PreparedPoster poster = FetchPoster(reply, video, settings, posterProblem);
 
     const bool stored = store.HasItem(video.string());
     StoreSaveSink sink(store);
+    if (!posterProblem.empty()) {
+        sink.notices.push_back(posterProblem + "; 已保存影片信息, 保留原有的海报缩略图");
+    }
     const auto outcome = SaveFilm(video.string(), page, std::move(poster), sink);
+    const auto& nfo = outcome.nfo;
 
     if (context.json) {
         PrintJson({{"video", video.string()},
@@ -245,23 +271,30 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
                    {"DwTime", page.DwTime},
                    {"DwStudio", page.DwStudio},
                    {"actors", page.DwCast.size()},
-                   {"nfo", outcome.sidecars.dwInIpath},
-                   {"nfoWritten", outcome.nfoWritten},
+                   {"nfo", nfo.sidecar.string()},
+                   {"nfoOutcome", SidecarOutcomeName(nfo.sidecarOutcome)},
+                   {"nfoWritten", nfo.sidecarOutcome == SidecarNfoOutcome::kCreated ||
+                                      nfo.sidecarOutcome == SidecarNfoOutcome::kUpdated},
+                   {"nfoCache", nfo.cache.string()},
+                   {"nfoCacheWritten", nfo.cacheWritten},
                    {"thumbnail", outcome.sidecars.dwSmallImg},
                    {"thumbnailOutcome", OutcomeName(outcome.thumbnail)},
                    {"stored", stored}});
     } else {
         std::cout << "标题: " << Printable(page.DwTitle) << '\n'
                   << "上映日期: " << Printable(page.DwRunTime) << '\n'
-                  << "NFO: " << Printable(outcome.sidecars.dwInIpath)
-                  << (outcome.nfoWritten ? "" : " (未能写入)") << '\n'
+                  << "NFO: " << Printable(nfo.sidecar.string())
+                  << SidecarOutcomeText(nfo.sidecarOutcome) << '\n'
+                  << "NFO 缓存: " << Printable(nfo.cache.string())
+                  << (nfo.cacheWritten ? "" : " (未能写入)") << '\n'
                   << "海报: " << Printable(outcome.sidecars.dwSmallImg) << " ("
                   << OutcomeText(outcome.thumbnail) << ")\n"
-                  << "媒体库: " << (stored ? "已更新标题和上映日期" : "没有这部影片, 未更改")
+                  << "媒体库: " << (stored ? "已更新标题, 上映日期和演员" : "没有这部影片, 未更改")
                   << '\n';
     }
-    for (const auto& notice : sink.notices) {
-        std::cerr << "cineshelf-cli: " << notice << '\n';
+    for (auto notice : sink.notices) {
+        std::replace(notice.begin(), notice.end(), '\n', ' ');  // one line each
+        std::cerr << "cineshelf-cli: " << Printable(notice) << '\n';
     }
     return sink.notices.empty() ? kExitOk : kExitFailure;
 }
@@ -286,7 +319,9 @@ const CommandRegistrar registrar(80, [](CLI::App& app, const CliContext& context
     poster->add_option("output", options->output, "保存到的文件")->required();
 
     auto* fetch = tmdb->add_subcommand(
-        "fetch", "下载一部影片的信息和海报并保存: NFO (含演员), 海报缩略图, 媒体库中的标题和日期");
+        "fetch",
+        "下载一部影片的信息和海报并保存: 影片旁的 NFO (含演员, 已有的 NFO 只更新这些项) 及其缓存, "
+        "海报缩略图, 媒体库中的标题, 日期和演员");
     fetch->add_option("video", options->video, "视频文件")->required();
     fetch->add_option("--id", options->id, "影片在 TMDb 的 ID")->required();
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "library/atomic_file.h"
 #include "metadata/cache_paths.h"
@@ -119,29 +121,8 @@ void ReadElements(pugi::xml_node root, NfoData& data) {
     }
 }
 
-class StringWriter : public pugi::xml_writer {
-  public:
-    void write(const void* data, std::size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-    }
-    std::string text;
-};
-
-void AppendElement(pugi::xml_node parent, const char* name, const std::string& value) {
-    auto element = parent.append_child(name);
-    if (!value.empty()) {
-        element.text().set(value.c_str());
-    }
-}
-
-}  // namespace
-
-bool ReadNfo(const std::filesystem::path& path, NfoData& data) {
-    data = NfoData{};
-    std::string bytes;
-    if (!ReadSmallFile(path, bytes)) {
-        return false;
-    }
+// Reads the bytes of an NFO document as ReadNfo does; `data` is empty to begin with.
+bool ReadNfoBytes(std::string bytes, NfoData& data) {
     ConvertDocumentToUtf8(bytes);
     // Without a terminator the in-place parser drops the last character of a cut-off text.
     bytes.push_back('\0');
@@ -164,36 +145,66 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data) {
     return true;
 }
 
-std::string FormatNfo(const NfoData& data) {
-    pugi::xml_document document;
-    auto declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "utf-8";
-    auto movie = document.append_child("movie");
+class StringWriter : public pugi::xml_writer {
+  public:
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+    std::string text;
+};
+
+void AppendElement(pugi::xml_node parent, const char* name, const std::string& value) {
+    auto element = parent.append_child(name);
+    if (!value.empty()) {
+        element.text().set(value.c_str());
+    }
+}
+
+// The elements WriteNfo writes below the root, in its order.
+void AppendFields(pugi::xml_node movie, const NfoData& data, const ActorRoles& roles) {
     AppendElement(movie, "title", data.dwTitle);
     AppendElement(movie, "Runtime", data.DwRuntime);
     AppendElement(movie, "plot", data.dwPlot);
     AppendElement(movie, "Studio", data.dwStudio);
     AppendElement(movie, "premiered", data.DwTime);
     AppendElement(movie, "genre", data.dwGenre);
-    for (const auto& name : data.dwActorList) {
-        if (!name.empty()) {
-            AppendElement(movie.append_child("actor"), "name", name);
+    for (std::size_t i = 0; i < data.dwActorList.size(); ++i) {
+        if (data.dwActorList[i].empty()) {
+            continue;
+        }
+        auto actor = movie.append_child("actor");
+        AppendElement(actor, "name", data.dwActorList[i]);
+        if (i < roles.size() && !roles[i].empty()) {
+            AppendElement(actor, "role", roles[i]);
         }
     }
-    StringWriter writer;
-    document.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+}
 
-    // pugixml ends lines with LF, writes empty elements as "<a />" and leaves CR in text as it
-    // is. Lines end with CRLF here; a CR of the text is written as a reference so that it
-    // survives the reader's line-end normalisation. Text cannot hold " />": ">" is escaped.
-    const std::string& raw = writer.text;
+// Whether a child of the root is one of the elements AppendFields writes.
+bool IsWrittenField(pugi::xml_node node) {
+    if (node.type() != pugi::node_element) {
+        return false;
+    }
+    for (const std::string_view field :
+         {"title", "runtime", "plot", "studio", "premiered", "genre", "actor"}) {
+        if (NameIs(node.name(), field)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// pugixml's output in the writer's conventions. pugixml ends lines with LF, writes empty
+// elements as "<a />" and leaves CR in text as it is: lines end with `newline` here, and a CR
+// of the text is written as a reference so that it survives the reader's line-end
+// normalisation. Text cannot hold " />": ">" is escaped.
+std::string FinishOutput(std::string_view raw, std::string_view newline) {
     std::string out;
     out.reserve(raw.size() + raw.size() / 16);
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '\n') {
-            out += "\r\n";
+            out += newline;
         } else if (c == '\r') {
             out += "&#13;";
         } else if (c == ' ' && raw.compare(i, 3, " />") == 0) {
@@ -204,6 +215,239 @@ std::string FormatNfo(const NfoData& data) {
         }
     }
     return out;
+}
+
+// Control characters other than tab and line ends are not allowed in XML 1.0: left out.
+constexpr unsigned kFormatFlags = pugi::format_indent | pugi::format_skip_control_chars;
+
+// Where a child node of the root begins in the text it was parsed from (its "<", or the first
+// character of a text), or nothing when pugixml cannot tell.
+std::optional<std::size_t> NodeStart(pugi::xml_node node, std::string_view text) {
+    const std::ptrdiff_t offset = node.offset_debug();
+    if (offset < 0) {
+        return std::nullopt;
+    }
+    std::string_view opening;
+    switch (node.type()) {
+        case pugi::node_element:
+            opening = "<";
+            break;
+        case pugi::node_pi:
+            opening = "<?";
+            break;
+        case pugi::node_comment:
+            opening = "<!--";
+            break;
+        case pugi::node_cdata:
+            opening = "<![CDATA[";
+            break;
+        case pugi::node_pcdata:
+            break;
+        default:
+            return std::nullopt;
+    }
+    const auto at = static_cast<std::size_t>(offset);
+    if (at < opening.size() || at > text.size() ||
+        text.substr(at - opening.size(), opening.size()) != opening) {
+        return std::nullopt;
+    }
+    return at - opening.size();
+}
+
+bool IsBlankText(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+bool ReadNfo(const std::filesystem::path& path, NfoData& data) {
+    data = NfoData{};
+    std::string bytes;
+    if (!ReadSmallFile(path, bytes)) {
+        return false;
+    }
+    return ReadNfoBytes(std::move(bytes), data);
+}
+
+std::string FormatNfo(const NfoData& data) { return FormatNfo(data, {}); }
+
+std::string FormatNfo(const NfoData& data, const ActorRoles& roles) {
+    pugi::xml_document document;
+    auto declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    AppendFields(document.append_child("movie"), data, roles);
+    StringWriter writer;
+    document.save(writer, "\t", kFormatFlags, pugi::encoding_utf8);
+    return FinishOutput(writer.text, "\r\n");
+}
+
+std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& data,
+                                    const ActorRoles& roles) {
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    const bool bom = existing.starts_with(kUtf8Bom);
+    std::string text(existing);
+    ConvertDocumentToUtf8(text);
+    const bool reencoded = text != existing.substr(bom ? kUtf8Bom.size() : 0);
+
+    // Parsed from a copy, so that offset_debug() gives the nodes' places in `text`; whitespace
+    // between the elements is kept as nodes so that every byte belongs to one.
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size(), kParseFlags | pugi::parse_ws_pcdata,
+                              pugi::encoding_utf8)) {
+        return std::nullopt;
+    }
+    const pugi::xml_node root = document.document_element();
+    if (!root) {
+        return std::nullopt;
+    }
+
+    struct Child {
+        std::size_t start;
+        bool replaced;
+        bool blank;
+    };
+    std::vector<Child> children;
+    std::size_t kept = 0;
+    for (auto node = root.first_child(); node; node = node.next_sibling()) {
+        const auto start = NodeStart(node, text);
+        if (!start || (!children.empty() && *start <= children.back().start)) {
+            return std::nullopt;
+        }
+        const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
+        const bool replaced = IsWrittenField(node);
+        kept += (!replaced && !blank) ? 1 : 0;
+        children.push_back({*start, replaced, blank});
+    }
+    // The root's end tag: the last one before whatever node follows the root.
+    const auto rootStart = NodeStart(root, text);
+    std::optional<std::size_t> after = text.size();
+    if (const auto next = root.next_sibling()) {
+        after = NodeStart(next, text);
+    }
+    const std::string endTag = std::string("</") + root.name();
+    const std::size_t rootEnd =
+        after ? std::string_view(text).substr(0, *after).rfind(endTag) : std::string::npos;
+    if (!rootStart || rootEnd == std::string::npos || rootEnd <= *rootStart ||
+        (!children.empty() && rootEnd <= children.back().start) ||
+        text.find_first_not_of(" \t\r\n", rootEnd + endTag.size()) == std::string::npos ||
+        text[text.find_first_not_of(" \t\r\n", rootEnd + endTag.size())] != '>') {
+        return std::nullopt;  // a root without an end tag has nowhere to take new elements
+    }
+
+    // A replaced element goes with the blank text before it, so no empty lines are left.
+    std::vector<std::pair<std::size_t, std::size_t>> removed;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (!children[i].replaced) {
+            continue;
+        }
+        const bool blankBefore = i > 0 && children[i - 1].blank;
+        const std::size_t from = blankBefore ? children[i - 1].start : children[i].start;
+        const std::size_t to = i + 1 < children.size() ? children[i + 1].start : rootEnd;
+        if (!removed.empty() && removed.back().second == from) {
+            removed.back().second = to;
+        } else {
+            removed.emplace_back(from, to);
+        }
+    }
+    const bool trailingBlank = !children.empty() && children.back().blank;
+    const std::size_t insertAt = !removed.empty() ? removed.front().first
+                                 : trailingBlank  ? children.back().start
+                                                  : rootEnd;
+
+    // The document's own line end and indentation: those of the first blank text that ends a
+    // line.
+    const std::size_t firstLineEnd = text.find('\n');
+    const std::string_view newline =
+        firstLineEnd != std::string::npos && firstLineEnd > 0 && text[firstLineEnd - 1] == '\r'
+            ? "\r\n"
+            : "\n";
+    std::string indent = "\t";
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const std::size_t end = i + 1 < children.size() ? children[i + 1].start : rootEnd;
+        const std::string_view blank =
+            std::string_view(text).substr(children[i].start, end - children[i].start);
+        if (children[i].blank && blank.find('\n') != std::string_view::npos) {
+            const std::string_view last = blank.substr(blank.rfind('\n') + 1);
+            if (!last.empty() && last.find_first_not_of(" \t") == std::string_view::npos) {
+                indent = last;
+            }
+            break;
+        }
+    }
+
+    // The new elements, each on a line of its own after a line end.
+    pugi::xml_document fields;
+    AppendFields(fields.append_child("movie"), data, roles);
+    StringWriter writer;
+    fields.save(writer, indent.c_str(), kFormatFlags | pugi::format_no_declaration,
+                pugi::encoding_utf8);
+    const std::string& raw = writer.text;  // "<movie>\n...\n</movie>\n"
+    const std::size_t innerStart = raw.find('\n');
+    const std::size_t innerEnd = raw.rfind("</movie>");
+    if (innerStart == std::string::npos || innerEnd == std::string::npos ||
+        innerEnd <= innerStart + 1) {
+        return std::nullopt;
+    }
+    const std::string block =
+        FinishOutput(std::string_view(raw).substr(innerStart, innerEnd - 1 - innerStart), newline);
+
+    std::string out;
+    out.reserve(text.size() + block.size());
+    std::size_t at = 0;
+    const auto copyUntil = [&](std::size_t end) {
+        out.append(text, at, end - at);
+        at = end;
+    };
+    bool inserted = false;
+    for (const auto& [from, to] : removed) {
+        if (!inserted && insertAt <= from) {
+            copyUntil(insertAt);
+            out += block;
+            inserted = true;
+        }
+        copyUntil(from);
+        at = to;
+    }
+    if (!inserted) {
+        copyUntil(insertAt);
+        out += block;
+    }
+    out.append(text, at);
+
+    // The text is UTF-8 now, whatever the declaration said (the new values are UTF-8 too).
+    const std::string_view label = DeclaredEncoding(out);
+    if (reencoded || (!label.empty() && !NameIs(std::string(label).c_str(), "utf-8") &&
+                      !NameIs(std::string(label).c_str(), "utf8"))) {
+        if (!label.empty()) {
+            out.replace(static_cast<std::size_t>(label.data() - out.data()), label.size(), "utf-8");
+        }
+    }
+
+    // What comes out must read back with the new values and keep every other node.
+    NfoData read;
+    if (!ReadNfoBytes(out, read) || (read.dwTitle.empty() && !IsBlankText(data.dwTitle))) {
+        return std::nullopt;
+    }
+    std::size_t names = 0;
+    for (const auto& name : data.dwActorList) {
+        names += name.empty() ? 0 : 1;
+    }
+    pugi::xml_document check;
+    if (read.dwActorList.size() != names ||
+        !check.load_buffer(out.data(), out.size(), kParseFlags | pugi::parse_ws_pcdata,
+                           pugi::encoding_utf8)) {
+        return std::nullopt;
+    }
+    std::size_t keptAfter = 0;
+    for (auto node = check.document_element().first_child(); node; node = node.next_sibling()) {
+        const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
+        keptAfter += (!IsWrittenField(node) && !blank) ? 1 : 0;
+    }
+    if (keptAfter != kept) {
+        return std::nullopt;
+    }
+    return bom ? std::string(kUtf8Bom) + out : out;
 }
 
 bool WriteNfo(const NfoData& data, const std::filesystem::path& path, Durability durability) {

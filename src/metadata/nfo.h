@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/atomic_file.h"
@@ -36,6 +38,24 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data);
 // The document WriteNfo writes for `data`: UTF-8 without a byte-order mark, CRLF line ends,
 // one tab per level, empty elements in the self-closing form.
 std::string FormatNfo(const NfoData& data);
+
+// Actors' roles for FormatNfo and MergeNfo: roles[i] is the character data.dwActorList[i]
+// plays; a missing or empty role writes no <role> element.
+using ActorRoles = std::vector<std::string>;
+
+// FormatNfo with each actor's role in a <role> element after the actor's name.
+std::string FormatNfo(const NfoData& data, const ActorRoles& roles);
+
+// The NFO document `existing` (its bytes) with the elements WriteNfo writes below the root
+// (title, runtime, plot, studio, premiered, genre, actor, in any letter case) replaced by those
+// of `data` and `roles`; every other byte stays as it was: other elements, comments, the
+// declaration, indentation, line ends, anything after the root. The new elements stand where
+// the first replaced one stood (else before the root's end tag), in WriteNfo's order, indented
+// and ended like the document's own lines. A document in another encoding than UTF-8 comes
+// back in UTF-8 with a declaration that says so. Nothing when `existing` is not a well-formed
+// document whose root element has an end tag.
+std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& data,
+                                    const ActorRoles& roles = {});
 
 // Writes `data` to `path`, replacing any file there through a temporary file and a rename, so
 // readers and crashes see the old document or the new one. Makes sure that Data/元数据 exists

@@ -500,6 +500,20 @@ NfoRefresh RefreshNfoCache(const std::filesystem::path& video,
     return refresh;
 }
 
+std::filesystem::path SidecarNfoPath(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    const std::string base = path.stem().native();
+    const std::filesystem::path sidecar = folder / (base + ".Nfo");
+    if (Exists(sidecar)) {
+        return sidecar;
+    }
+    CaseVariants variants(folder);
+    if (auto variant = variants.Find(sidecar.filename().native()); !variant.empty()) {
+        return folder / variant;
+    }
+    return folder / (base + ".nfo");
+}
+
 std::string StripIgnoredKeywords(std::string_view title) {
     return StripIgnoredKeywords(title, GetSettings().dwNoText);
 }

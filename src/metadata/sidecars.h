@@ -50,6 +50,11 @@ struct NfoRefresh {
 NfoRefresh RefreshNfoCache(const std::filesystem::path& path,
                            const std::function<void(const NfoRefresh&)>& takeIn = {});
 
+// The NFO document beside the video at `path`, the one other programs read: "<base>.Nfo" when
+// it exists, else a file whose name equals it but for letter case (as LookupSidecars finds
+// it), else "<base>.nfo", which then does not exist.
+std::filesystem::path SidecarNfoPath(const std::filesystem::path& path);
+
 // `title` with every ignored keyword of the settings removed (the ";"-separated list in
 // dwNoText), in list order, each left to right without overlap and without regard to letter
 // case. Nothing else changes: the dots and blanks around a keyword stay, nothing is trimmed.

@@ -1,6 +1,9 @@
 #include "online/film_save.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -10,38 +13,35 @@
 namespace cineshelf {
 namespace {
 
-// A role as element text, escaped the way FormatNfo escapes its texts: markup characters as
-// entities, a CR as a reference (it would not survive a reader's line-end normalisation), a
-// line feed as the document's CRLF. Other control characters are not allowed in XML 1.0 and
-// are dropped.
-std::string EscapedText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\n':
-                out += "\r\n";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
-                    out += c;
-                }
-                break;
+// The bytes of the regular file `path`, or nothing when it cannot be read whole (or is larger
+// than any NFO document).
+std::optional<std::string> ReadDocument(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxNfoBytes) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Where a write of `path` has to go: the file a link points at, so the link stays a link.
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        auto target = std::filesystem::canonical(path, error);
+        if (!error) {
+            return target;
         }
     }
-    return out;
+    return path;
 }
 
 }  // namespace
@@ -62,53 +62,92 @@ NfoData NfoFromPage(const PageData& page) {
     return nfo;
 }
 
-std::string FormatFilmNfo(const PageData& page) {
-    const NfoData nfo = NfoFromPage(page);
-    std::string document = FormatNfo(nfo);
-
-    std::vector<const std::string*> roles;
+ActorRoles RolesFromPage(const PageData& page) {
+    ActorRoles roles;
     for (const auto& member : page.DwCast) {
         if (!member.name.empty()) {
-            roles.push_back(&member.role);
+            roles.push_back(member.role);
         }
     }
-    // Only an actor's name element is called "name", and escaped text never holds "</", so
-    // the n-th "</name>" closes the n-th actor's name.
-    constexpr std::string_view kNameEnd = "</name>\r\n";
-    std::string out;
-    out.reserve(document.size() + roles.size() * 32);
-    std::size_t from = 0;
-    std::size_t actor = 0;
-    for (std::size_t at = document.find(kNameEnd); at != std::string::npos;
-         at = document.find(kNameEnd, from)) {
-        out.append(document, from, at + kNameEnd.size() - from);
-        from = at + kNameEnd.size();
-        if (actor < roles.size() && !roles[actor]->empty()) {
-            out += "\t\t<role>" + EscapedText(*roles[actor]) + "</role>\r\n";
-        }
-        ++actor;
-    }
-    out.append(document, from);
-    return actor == roles.size() ? out : document;
+    return roles;
 }
 
-bool WriteFilmNfo(const PageData& page, const std::filesystem::path& path) {
+std::string FormatFilmNfo(const PageData& page) {
+    return FormatNfo(NfoFromPage(page), RolesFromPage(page));
+}
+
+FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const PageData& page) {
+    FilmNfoOutcome outcome;
+    outcome.sidecar = SidecarNfoPath(video);
+    outcome.cache = NfoCachePath(video);
+    const NfoData nfo = NfoFromPage(page);
+    const ActorRoles roles = RolesFromPage(page);
+
+    // The document beside the video: new, or the old one updated. One that exists but cannot
+    // be parsed may be another program's (a file of links, say) and is never replaced.
+    std::optional<std::string> document;
     std::error_code error;
+    const auto status = std::filesystem::status(outcome.sidecar, error);
+    if (!std::filesystem::exists(status)) {
+        document = FormatNfo(nfo, roles);
+        outcome.sidecarOutcome = SidecarNfoOutcome::kCreated;
+    } else if (std::filesystem::is_regular_file(status)) {
+        const auto existing = ReadDocument(outcome.sidecar);
+        if (existing) {
+            document = MergeNfo(*existing, nfo, roles);
+        }
+        outcome.sidecarOutcome =
+            document ? SidecarNfoOutcome::kUpdated : SidecarNfoOutcome::kUnreadable;
+    } else {
+        outcome.sidecarOutcome = SidecarNfoOutcome::kNotWritten;  // a folder in its place
+    }
+    if (document &&
+        !WriteFileAtomically(WriteTarget(outcome.sidecar), *document, Durability::kFlushed)) {
+        outcome.sidecarOutcome = SidecarNfoOutcome::kNotWritten;
+    }
+
+    // The cached copy: the same document, or, when the one beside the video is left alone,
+    // the old cached copy updated (a new one when there is none that parses).
+    std::string cached;
+    if (document) {
+        cached = std::move(*document);
+    } else {
+        const auto existing = ReadDocument(outcome.cache);
+        auto merged = existing ? MergeNfo(*existing, nfo, roles) : std::nullopt;
+        cached = merged ? std::move(*merged) : FormatNfo(nfo, roles);
+    }
     const auto cacheFolder = NfoCacheFolder();
     std::filesystem::create_directories(cacheFolder, error);
-    if (!std::filesystem::is_directory(cacheFolder, error)) {
-        return false;
+    outcome.cacheWritten = std::filesystem::is_directory(cacheFolder, error) &&
+                           WriteFileAtomically(outcome.cache, cached, Durability::kFlushed);
+    const bool sidecarWritten = outcome.sidecarOutcome == SidecarNfoOutcome::kCreated ||
+                                outcome.sidecarOutcome == SidecarNfoOutcome::kUpdated;
+    if (!outcome.cacheWritten && sidecarWritten) {
+        // The lookup reads the cached copy first: an old one would hide the new document.
+        std::filesystem::remove(outcome.cache, error);
     }
-    return WriteFileAtomically(path, FormatFilmNfo(page), Durability::kFlushed);
+    return outcome;
 }
 
-std::array<SetDBData, 2> FilmColumnUpdates(const std::string& video, const PageData& page) {
-    return {SetDBData{video, "name", page.DwTitle}, SetDBData{video, "runtime", page.DwRunTime}};
+std::array<SetDBData, 3> FilmColumnUpdates(const std::string& video, const PageData& page) {
+    std::string actors;
+    for (const auto& name : NfoFromPage(page).dwActorList) {
+        actors += (actors.empty() ? "" : "|") + name;
+    }
+    return {SetDBData{video, "name", page.DwTitle}, SetDBData{video, "runtime", page.DwRunTime},
+            SetDBData{video, "actor", std::move(actors)}};
 }
 
 PreparedPoster PreparedPoster::None(const std::filesystem::path& video) {
     PreparedPoster prepared;
     prepared.state_ = State::kNoPoster;
+    prepared.target_ = ThumbnailCachePath(video);
+    return prepared;
+}
+
+PreparedPoster PreparedPoster::Unavailable(const std::filesystem::path& video) {
+    PreparedPoster prepared;
+    prepared.state_ = State::kUnusable;
     prepared.target_ = ThumbnailCachePath(video);
     return prepared;
 }
@@ -207,8 +246,14 @@ FilmSaveOutcome SaveFilm(const std::string& video, const PageData& page, Prepare
         sink.UpdateColumn(request);
     }
 
-    outcome.nfoWritten = WriteFilmNfo(page, outcome.sidecars.dwInIpath);
-    if (!outcome.nfoWritten) {
+    outcome.nfo = WriteFilmNfo(video, page);
+    const std::string sidecar = outcome.nfo.sidecar.string();
+    if (outcome.nfo.sidecarOutcome == SidecarNfoOutcome::kUnreadable) {
+        sink.Notice(std::string(kSidecarNfoUnreadableText) + "\n" + sidecar, kNfoNoticeCaption);
+    } else if (outcome.nfo.sidecarOutcome == SidecarNfoOutcome::kNotWritten) {
+        sink.Notice(std::string(kSidecarNfoNotWritableText) + "\n" + sidecar, kNfoNoticeCaption);
+    }
+    if (!outcome.nfo.cacheWritten) {
         sink.Notice(kNfoBusyText, kNfoBusyCaption);
     }
     return outcome;

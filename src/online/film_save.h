@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "library/video_db.h"
 #include "metadata/nfo.h"
@@ -22,23 +23,52 @@ inline constexpr std::string_view kThumbnailBusyText = "海报文件占用,请�
 inline constexpr std::string_view kThumbnailBusyCaption = "文件占用";
 inline constexpr std::string_view kNfoBusyText = "NFO被占用";
 inline constexpr std::string_view kNfoBusyCaption = "";  // the message box's own caption
+inline constexpr std::string_view kNfoNoticeCaption = "提示";
+// Followed by a line end and the path of the NFO beside the video.
+inline constexpr std::string_view kSidecarNfoUnreadableText =
+    "影片旁的 NFO 文件无法解析, 为免损坏未作修改, 影片信息只保存到了程序的缓存中:";
+inline constexpr std::string_view kSidecarNfoNotWritableText =
+    "无法写入影片旁的 NFO 文件, 影片信息只保存到了程序的缓存中:";
 
 // The NFO record of a detail page: title, plot as received, minutes, release date, genres,
 // studio and the cast's names in billing order.
 NfoData NfoFromPage(const PageData& page);
 
-// The document saved for a detail page: WriteNfo's layout, with each actor's role (the
-// character played, when the service names one) after the actor's name.
+// The actors' roles of a detail page, one for each name NfoFromPage lists.
+ActorRoles RolesFromPage(const PageData& page);
+
+// The document saved for a detail page when the film has no NFO yet: WriteNfo's layout, with
+// each actor's role (the character played, when the service names one) after the actor's name.
 std::string FormatFilmNfo(const PageData& page);
 
-// Writes FormatFilmNfo(page) to `path` the way WriteNfo does: Data/元数据 made first, then a
-// temporary file renamed over `path`, so an existing NFO is never lost before the new one is
-// whole. False when nothing was written (the old file, if any, is untouched).
-bool WriteFilmNfo(const PageData& page, const std::filesystem::path& path);
+// What became of the NFO beside the video.
+enum class SidecarNfoOutcome {
+    kCreated,     // there was none: a new document is there now
+    kUpdated,     // the existing document was updated in place (MergeNfo)
+    kUnreadable,  // it cannot be parsed: left as it was
+    kNotWritten,  // it could not be written (folder not writable, a folder in its place): the
+                  // old one, if any, is untouched
+};
 
-// The two changes of the film's store row, in the order they are made: the title ("name"),
-// then the release date ("runtime", the column that holds the premiere date).
-std::array<SetDBData, 2> FilmColumnUpdates(const std::string& video, const PageData& page);
+struct FilmNfoOutcome {
+    std::filesystem::path sidecar;  // the NFO beside the video (SidecarNfoPath)
+    SidecarNfoOutcome sidecarOutcome = SidecarNfoOutcome::kNotWritten;
+    std::filesystem::path cache;  // its cached copy, Data/元数据/<digest>.NFO
+    bool cacheWritten = false;
+};
+
+// Writes the film's NFO for `page` where other programs read it, beside the video: a new
+// document when there is none, else the existing one with the fields the page fills replaced
+// and every other element kept (MergeNfo). The cached copy in Data/元数据 gets the same
+// document. An NFO beside the video that cannot be parsed is never replaced: only the cached
+// copy is written then (itself updated in place when it can be parsed). Every file is written
+// through a temporary file and a rename, so none is ever left half written.
+FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const PageData& page);
+
+// The changes of the film's store row, in the order they are made: the title ("name"), the
+// release date ("runtime", the column that holds the premiere date), then the cast's names
+// joined with "|" as a scan stores them ("actor").
+std::array<SetDBData, 3> FilmColumnUpdates(const std::string& video, const PageData& page);
 
 // Makes a poster thumbnail (TryMakePosterThumbnail: the core links no image codecs).
 using ThumbnailMaker = std::function<ThumbnailResult(const std::filesystem::path& source,
@@ -61,11 +91,13 @@ class PreparedPoster {
     enum class State {
         kNoPoster,  // the service has no poster: the save removes the film's thumbnail
         kReady,     // a new thumbnail waits beside the old one
-        kUnusable,  // the poster could not be made into a thumbnail: the old one stays
+        kUnusable,  // the poster could not be had or made into a thumbnail: the old one stays
     };
 
     // For a film without a poster.
     static PreparedPoster None(const std::filesystem::path& video);
+    // For a film whose poster could not be had: the save keeps the film's thumbnail.
+    static PreparedPoster Unavailable(const std::filesystem::path& video);
     // The thumbnail of `poster` for `video` (made for ThumbnailCachePath(video)). Never throws.
     static PreparedPoster Make(const std::filesystem::path& poster,
                                const std::filesystem::path& video, const ThumbnailMaker& make);
@@ -99,9 +131,9 @@ class PreparedPoster {
 };
 
 struct FilmSaveOutcome {
-    FileData sidecars;  // the names used: dwSmallImg the thumbnail, dwInIpath the NFO
+    FileData sidecars;  // the names used: dwSmallImg the thumbnail
     ThumbnailOutcome thumbnail = ThumbnailOutcome::kKept;
-    bool nfoWritten = false;
+    FilmNfoOutcome nfo;
 };
 
 // The window side of a save; every call comes on the saving thread, in this order.
@@ -118,10 +150,12 @@ class FilmSaveSink {
     virtual void Notice(std::string_view text, std::string_view caption) = 0;
 };
 
-// Saves `page` for the film `video`: the thumbnail from `poster` (replaced by a rename, or
-// removed for a film without a poster), then the store row's title and date, then the NFO at
-// the sidecar lookup's dwInIpath. A busy thumbnail or NFO is reported to `sink` and the rest
-// of the save goes on. `poster` is used up.
+// Saves `page` for the film `video`: the thumbnail from `poster` (replaced by a rename, removed
+// for a film without a poster, kept when the poster could not be had), then the store row's
+// title, date and actors, then the NFO (WriteFilmNfo). A busy thumbnail, an NFO beside the
+// video that is left alone and a cached copy that cannot be written are reported to `sink` and
+// the rest of the save goes on. `poster` is used up. The caller makes sure `page` holds a film
+// (a title): a save never blanks one.
 FilmSaveOutcome SaveFilm(const std::string& video, const PageData& page, PreparedPoster poster,
                          FilmSaveSink& sink);
 

@@ -273,6 +273,26 @@ PageData ReadDetailReply(std::string_view reply) {
     return page;
 }
 
+std::string ReplyProblem(const WebResult& result) {
+    if (!result.ok()) {
+        return DescribeWebError(result);
+    }
+    const json reply = Parse(ValidUtf8(result.body));
+    if (result.status < 200 || result.status > 299) {
+        std::string message = "影片数据库返回了 HTTP " + std::to_string(result.status);
+        // The service explains its refusals in status_message.
+        const std::string explanation = StringMember(reply, "status_message");
+        if (!explanation.empty()) {
+            message += ": " + explanation;
+        }
+        return MaskSecrets(message);
+    }
+    if (!reply.is_object()) {
+        return "影片数据库的回复无法读取";
+    }
+    return {};
+}
+
 std::string HalfGrade(std::string_view voteText) {
     std::string text(TrimBlanks(voteText));
     if (text.ends_with('.')) {

@@ -7,6 +7,8 @@
 
 namespace cineshelf {
 
+struct WebResult;
+
 // Settings of the movie database service in the settings file.
 namespace ini {
 inline constexpr std::string_view kNetwork = "联网设置";
@@ -101,6 +103,13 @@ SearchDataArray ReadSearchReply(std::string_view reply);
 
 // The detail page of a detail reply; every field empty when the reply is not JSON.
 PageData ReadDetailReply(std::string_view reply);
+
+// Why the reply of a request to the service cannot be used, a Chinese text for the user that
+// never holds the key; empty when it can be used. A request that failed gives
+// DescribeWebError's text; an HTTP status other than 2xx gives "影片数据库返回了 HTTP <status>",
+// followed by ": " and the service's own status_message when the reply has one; a body that is
+// not a JSON object gives "影片数据库的回复无法读取".
+std::string ReplyProblem(const WebResult& result);
 
 // Half of a vote_average text, one decimal, a decimal tie rounded away from zero ("6.5" gives
 // "3.3"); a text that is not a number counts as 0.

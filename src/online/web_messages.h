@@ -7,5 +7,7 @@ namespace cineshelf {
 inline constexpr int kSearchReplyMessage = 15452;       // OnSearchReply (reply text, search text)
 inline constexpr int kDetailReplyMessage = 15453;       // OnDetailReply (reply text, film id)
 inline constexpr int kPosterDownloadedMessage = 15454;  // OnPosterDownloaded (film id)
+inline constexpr int kPageFailedMessage = 15455;        // OnPageFailed (mode, tag, why)
+inline constexpr int kPosterFailedMessage = 15456;      // OnPosterFailed (film id, why)
 
 }  // namespace cineshelf

@@ -52,20 +52,26 @@ void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, std
     fetch_.state = state;
     fetch_.thread =
         std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
-            std::string text;
+            WebResult result;
             try {
-                text = GetWebPage(data.DwURL, stop, limits);
+                result = FetchPage(data.DwURL, stop, limits);
             } catch (...) {
-                text.clear();
+                result = WebResult{};
+                result.error = WebError::kNetwork;
             }
             // Finished before sending, so a starter never waits on a worker blocked in a send.
             MarkFinished(state->finished);
             try {
-                if (!text.empty() && !stop.stop_requested() && data.DwHwnd->Exists()) {
-                    if (data.DwMode == 0) {
-                        data.DwHwnd->OnSearchReply(text, data.DwEditText);
+                if (!stop.stop_requested() && result.error != WebError::kStopped &&
+                    data.DwHwnd->Exists()) {
+                    const bool usable = result.ok() && result.status >= 200 &&
+                                        result.status <= 299 && !result.body.empty();
+                    if (!usable) {
+                        data.DwHwnd->OnPageFailed(data.DwMode, data.DwEditText, result);
+                    } else if (data.DwMode == 0) {
+                        data.DwHwnd->OnSearchReply(ValidUtf8(result.body), data.DwEditText);
                     } else {
-                        data.DwHwnd->OnDetailReply(text, data.DwEditText);
+                        data.DwHwnd->OnDetailReply(ValidUtf8(result.body), data.DwEditText);
                     }
                 }
             } catch (...) {
@@ -88,16 +94,22 @@ void WebWorkers::StartDownLoadThread(WebReplyTarget& target, std::string id,
     download_.state = state;
     download_.thread =
         std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
-            bool ok = false;
+            WebResult result;
             try {
-                ok = DownLoadFile(data.DwURL, data.DwOutPach, data.DwFun, stop, limits);
+                result = DownloadToFile(data.DwURL, data.DwOutPach, data.DwFun, stop, limits);
             } catch (...) {
-                ok = false;
+                result = WebResult{};
+                result.error = WebError::kFile;
             }
             MarkFinished(state->finished);
             try {
-                if (ok && !stop.stop_requested() && data.DwHwnd->Exists()) {
-                    data.DwHwnd->OnPosterDownloaded(data.DwID);
+                if (!stop.stop_requested() && result.error != WebError::kStopped &&
+                    data.DwHwnd->Exists()) {
+                    if (result.ok()) {
+                        data.DwHwnd->OnPosterDownloaded(data.DwID);
+                    } else {
+                        data.DwHwnd->OnPosterFailed(data.DwID, result);
+                    }
                 }
             } catch (...) {
             }

@@ -30,6 +30,14 @@ class WebReplyTarget {
     virtual void OnDetailReply(const std::string& reply, const std::string& tag) = 0;
     // kPosterDownloadedMessage: the poster of film `id` is complete in the output file.
     virtual void OnPosterDownloaded(const std::string& id) = 0;
+
+    // kPageFailedMessage: a fetch that was not stopped brought no reply to use: the request
+    // failed or timed out, the server answered with an HTTP status other than 2xx (the body
+    // holds its error reply) or with nothing. Mode and tag as the fetch was started.
+    virtual void OnPageFailed(int mode, const std::string& tag, const WebResult& result) = 0;
+    // kPosterFailedMessage: a download of film `id`'s poster that was not stopped failed; no
+    // file was left behind.
+    virtual void OnPosterFailed(const std::string& id, const WebResult& result) = 0;
 };
 
 // Parameters of one fetch worker.
@@ -55,7 +63,8 @@ struct TDownLoadThreadData {
 // The page-fetch worker and the poster-download worker of one window: at most one of each
 // runs. A new fetch stops the running fetch and download; a new download stops the running
 // download. A stopped worker drops its result (a download deletes its file) and delivers
-// nothing. Start and Stop are called from one thread, the window's.
+// nothing; every other worker ends in exactly one call on its target (a reply or a failure).
+// Start and Stop are called from one thread, the window's.
 class WebWorkers {
   public:
     explicit WebWorkers(WebLimits limits = {});
@@ -64,13 +73,14 @@ class WebWorkers {
     WebWorkers& operator=(const WebWorkers&) = delete;
 
     // Stops the running fetch and download, waits until the previous fetch worker has finished
-    // its request, then fetches `url` on a new worker and returns. A non-empty reply goes to
-    // target.OnSearchReply (mode 0) or OnDetailReply (other modes) with `tag`.
+    // its request, then fetches `url` on a new worker and returns. A non-empty 2xx reply goes
+    // to target.OnSearchReply (mode 0) or OnDetailReply (other modes) with `tag`; anything else
+    // to target.OnPageFailed.
     void StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url, int mode);
 
     // Stops the running download, waits until it has finished, then downloads the poster
     // PosterAddress(posterPath) to `output` on a new worker and returns. On success
-    // target.OnPosterDownloaded(id) follows.
+    // target.OnPosterDownloaded(id) follows, on failure target.OnPosterFailed(id, why).
     void StartDownLoadThread(WebReplyTarget& target, std::string id, std::string_view posterPath,
                              ProgressProc progress, std::filesystem::path output);
 

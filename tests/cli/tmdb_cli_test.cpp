@@ -239,6 +239,8 @@ class TmdbFetchTest : public TmdbCliTest {
         sqlite3_close(db);
         const auto sidecars = RunCli(home.path(), "--json sidecars " + Quoted(video));
         thumbnail = nlohmann::json::parse(sidecars.out)["dwSmallImg"].get<std::string>();
+        cachedNfo = home.path() / "Data" / "元数据" /
+                    (std::filesystem::path(thumbnail).stem().string() + ".NFO");
         test::WriteFile(thumbnail, "old thumbnail");
 
         server.Route("/3/movie/550", test::Reply(FightClubWithCredits(detail)));
@@ -251,8 +253,9 @@ class TmdbFetchTest : public TmdbCliTest {
     }
 
     std::filesystem::path video = home.path() / "films" / "Heat.1995.mkv";
-    std::filesystem::path nfo = home.path() / "films" / "Heat.1995.Nfo";
+    std::filesystem::path nfo = home.path() / "films" / "Heat.1995.nfo";
     std::filesystem::path thumbnail;
+    std::filesystem::path cachedNfo;
     std::string detail;
     std::string poster;
 };
@@ -261,8 +264,9 @@ TEST_F(TmdbFetchTest, SavesTheNfoThumbnailAndStoreRow) {
     const auto result = RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + " --id 550");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "标题: Fight Club\n上映日期: 1999-10-15\nNFO: " + nfo.string() +
+                              " (新建)\nNFO 缓存: " + cachedNfo.string() +
                               "\n海报: " + thumbnail.string() +
-                              " (已更新)\n媒体库: 已更新标题和上映日期\n");
+                              " (已更新)\n媒体库: 已更新标题, 上映日期和演员\n");
     EXPECT_EQ(result.err, "");
 
     const std::string text = test::ReadFile(nfo);
@@ -282,13 +286,15 @@ TEST_F(TmdbFetchTest, SavesTheNfoThumbnailAndStoreRow) {
     EXPECT_NE(made, poster) << "a thumbnail, not the poster itself";
     EXPECT_EQ(StoredColumn(home.path(), "Name", video.string()), "Fight Club");
     EXPECT_EQ(StoredColumn(home.path(), "RunTime", video.string()), "1999-10-15");
+    EXPECT_EQ(StoredColumn(home.path(), "Actor", video.string()), "Edward Norton|Brad Pitt");
+    EXPECT_EQ(test::ReadFile(cachedNfo), text);
     for (const auto& folder : {home.path() / "Data" / "海报", home.path() / "Data" / "temp"}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             EXPECT_EQ(entry.path(), thumbnail) << "left behind: " << entry.path();
         }
     }
 
-    // Again, for scripts: the NFO beside the video is in the cache now, and edited there.
+    // Again, for scripts: the NFO beside the video is updated in place, and its copy with it.
     const auto json = RunCli(home.path(), "--json tmdb fetch " + Quoted(video) + " --id 550");
     ASSERT_EQ(json.exitCode, 0) << json.out;
     const auto document = nlohmann::json::parse(json.out);
@@ -300,10 +306,14 @@ TEST_F(TmdbFetchTest, SavesTheNfoThumbnailAndStoreRow) {
     EXPECT_EQ(document["actors"], 2);
     EXPECT_EQ(document["thumbnail"], thumbnail.string());
     EXPECT_EQ(document["thumbnailOutcome"], "replaced");
+    EXPECT_EQ(document["nfo"], nfo.string());
+    EXPECT_EQ(document["nfoOutcome"], "updated");
     EXPECT_EQ(document["nfoWritten"], true);
+    EXPECT_EQ(document["nfoCache"], cachedNfo.string());
+    EXPECT_EQ(document["nfoCacheWritten"], true);
     EXPECT_EQ(document["stored"], true);
-    EXPECT_NE(document["nfo"].get<std::string>().find("/Data/元数据/"), std::string::npos);
-    EXPECT_EQ(test::ReadFile(document["nfo"].get<std::string>()), text);
+    EXPECT_EQ(test::ReadFile(nfo), text) << "the same values give the same document";
+    EXPECT_EQ(test::ReadFile(cachedNfo), text);
 }
 
 TEST_F(TmdbFetchTest, AFilmWithoutPosterLosesItsThumbnail) {
@@ -327,7 +337,7 @@ TEST_F(TmdbFetchTest, AFilmOutsideTheLibraryGetsItsFilesOnly) {
     ASSERT_EQ(result.exitCode, 0) << result.out;
     EXPECT_NE(result.out.find("媒体库: 没有这部影片, 未更改\n"), std::string::npos);
     EXPECT_EQ(StoredColumn(home.path(), "Name", other.string()), "(none)");
-    EXPECT_TRUE(std::filesystem::exists(home.path() / "films" / "Other.Nfo"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "films" / "Other.nfo"));
 }
 
 // What a failure case may change before the fetch.
@@ -372,26 +382,6 @@ INSTANTIATE_TEST_SUITE_P(
                      " --id 999",
                      "cineshelf-cli: 影片数据库返回了 HTTP 404: The resource you requested "
                      "could not be found.\n"},
-        FetchFailure{"PosterIsNoPicture",
-                     [](const FetchScene& scene) {
-                         scene.server.Route("/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
-                                            test::Reply("<html>oops</html>").Type("image/jpeg"));
-                     },
-                     " --id 550", "cineshelf-cli: 海报下载失败: 服务器返回的不是可读的图片\n"},
-        FetchFailure{
-            "PosterIsTruncated",
-            [](const FetchScene& scene) {
-                scene.server.Route(
-                    "/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
-                    test::Reply(ImageFixture("pillow-truncated_jpeg.jpg")).Type("image/jpeg"));
-            },
-            " --id 550", "cineshelf-cli: 海报下载失败: 服务器返回的不是可读的图片\n"},
-        FetchFailure{"PosterMissing",
-                     [](const FetchScene& scene) {
-                         scene.server.Route("/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
-                                            test::Reply("gone", 404));
-                     },
-                     " --id 550", "cineshelf-cli: 海报下载失败: 服务器返回了 HTTP 404.*\n"},
         FetchFailure{"NoSuchVideo",
                      [](const FetchScene& scene) { std::filesystem::remove(scene.video); },
                      " --id 550", "cineshelf-cli: 影片文件不存在: .*Heat.1995.mkv\n"},
@@ -401,6 +391,53 @@ INSTANTIATE_TEST_SUITE_P(
                                          "[联网设置]\n接口地址=api.example.org\n");
                      },
                      " --id 550", "cineshelf-cli: 联网设置中的地址无效.*api.example.org\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct PosterFailure {
+    const char* name;
+    std::function<void(test::LoopbackHttpServer& server)> arrange;
+    std::string error;  // the whole of stderr
+};
+
+class TmdbFetchPosterFailureTest : public TmdbFetchTest,
+                                   public testing::WithParamInterface<PosterFailure> {};
+
+TEST_P(TmdbFetchPosterFailureTest, SavesTheFilmAndKeepsItsThumbnail) {
+    GetParam().arrange(server);
+    const auto result = RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + " --id 550");
+    EXPECT_EQ(result.exitCode, 1) << "a notice, as for any part of the save that failed";
+    EXPECT_THAT(result.err, testing::MatchesRegex(GetParam().error));
+    EXPECT_NE(result.out.find("海报: " + thumbnail.string() + " (未更改)\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(test::ReadFile(thumbnail), "old thumbnail");
+    EXPECT_EQ(StoredColumn(home.path(), "Name", video.string()), "Fight Club");
+    EXPECT_NE(test::ReadFile(nfo).find("\t<title>Fight Club</title>\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TmdbFetchPosterFailureTest,
+    testing::Values(PosterFailure{"NoPicture",
+                                  [](test::LoopbackHttpServer& server) {
+                                      server.Route(
+                                          "/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
+                                          test::Reply("<html>oops</html>").Type("image/jpeg"));
+                                  },
+                                  "cineshelf-cli: 海报下载失败: 服务器返回的不是可读的图片; "
+                                  "已保存影片信息, 保留原有的海报缩略图\n"},
+                    PosterFailure{"Truncated",
+                                  [](test::LoopbackHttpServer& server) {
+                                      server.Route(
+                                          "/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
+                                          test::Reply(ImageFixture("pillow-truncated_jpeg.jpg"))
+                                              .Type("image/jpeg"));
+                                  },
+                                  "cineshelf-cli: 海报下载失败: 服务器返回的不是可读的图片; .*\n"},
+                    PosterFailure{"Missing",
+                                  [](test::LoopbackHttpServer& server) {
+                                      server.Route("/t/p/w500/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg",
+                                                   test::Reply("gone", 404));
+                                  },
+                                  "cineshelf-cli: 海报下载失败: 服务器返回了 HTTP 404; .*\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TmdbFetchDeadServerTest, FailsWithOneClearLine) {

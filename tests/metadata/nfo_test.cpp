@@ -368,8 +368,197 @@ INSTANTIATE_TEST_SUITE_P(
         Record(" Padded ", "", "", "Windows\r\nline ends\rand a lone CR\nand LF\twith a tab", "",
                "", {}),
         Record("Quotes \"double\" and 'single' & <angles> ]]>", "", "", "", "AT&T", "", {"O'Hara"}),
-        Record("Control\x01char", "", "", "", "", "", {}),
         Record("Not UTF-8: \xFF\xFE", "", "", "", "", "", {"\xC3"})));
+
+TEST(FormatNfoTest, ControlCharactersAreLeftOutSoOtherReadersCanParseTheFile) {
+    // "&#1;" is not allowed in XML 1.0: a strict reader would refuse the whole document.
+    const auto text = FormatNfo(TitleOnly("Control\x01" "char\x1F"));
+    EXPECT_NE(text.find("<title>Controlchar</title>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("&#"), std::string::npos) << text;
+}
+
+TEST(FormatNfoTest, RolesFollowTheirActorsNames) {
+    const auto record = Record("Heat", "", "", "", "", "", {"Al Pacino", "Robert De Niro", "Val"});
+    const std::string text =
+        FormatNfo(record, {"Lt. Vincent Hanna", "", "Chris <Shiherlis> & co\r\nline\x02"});
+    EXPECT_NE(text.find("\t<actor>\r\n\t\t<name>Al Pacino</name>\r\n"
+                        "\t\t<role>Lt. Vincent Hanna</role>\r\n\t</actor>\r\n"
+                        "\t<actor>\r\n\t\t<name>Robert De Niro</name>\r\n\t</actor>\r\n"
+                        "\t<actor>\r\n\t\t<name>Val</name>\r\n"
+                        "\t\t<role>Chris &lt;Shiherlis&gt; &amp; co&#13;\r\nline</role>\r\n"
+                        "\t</actor>\r\n</movie>\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(FormatNfo(record, {}), FormatNfo(record));
+    EXPECT_EQ(ReadBytes(text).data, record);
+}
+
+// ---- Updating a document in place ----
+
+NfoData Heat() {
+    return Record("Heat", "1995-12-15", "170", "Cops & robbers.", "Warner Bros.", "Action,Crime",
+                  {"Al Pacino", "Robert De Niro"});
+}
+const ActorRoles kHeatRoles = {"Lt. Vincent Hanna"};
+
+// A media-centre NFO with much that CineShelf does not write.
+constexpr std::string_view kRichHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+    "<!-- created on 2023-01-01 by a scraper -->\n"
+    "<movie>";
+constexpr std::string_view kRichTitle = "\n  <title>Old Title</title>";
+constexpr std::string_view kRichKeptA =
+    "\n  <originaltitle>Heat</originaltitle>"
+    "\n  <ratings>\n    <rating name=\"imdb\" max=\"10\" default=\"true\">\n"
+    "      <value>8.3</value>\n      <votes>712000</votes>\n    </rating>\n  </ratings>";
+constexpr std::string_view kRichPlot = "\n  <plot><![CDATA[Old plot & more]]></plot>";
+constexpr std::string_view kRichKeptB =
+    "\n  <uniqueid type=\"imdb\" default=\"true\">tt0113277</uniqueid>"
+    "\n  <uniqueid type='tmdb'>949</uniqueid>"
+    "\n  <!-- ids above -->";
+constexpr std::string_view kRichGenres = "\n  <genre>Crime</genre>\n  <GENRE>Drama</GENRE>";
+constexpr std::string_view kRichKeptC =
+    "\n  <set>\n    <name>Heat Collection</name>\n    <overview/>\n  </set>"
+    "\n  <thumb aspect=\"poster\" preview=\"https://image.example/w500/p.jpg\">"
+    "https://image.example/original/p.jpg</thumb>"
+    "\n  <fileinfo>\n    <streamdetails>\n"
+    "      <video><codec>h264</codec><width>1920</width></video>\n"
+    "      <audio><codec>ac3</codec><channels>6</channels></audio>\n"
+    "    </streamdetails>\n  </fileinfo>";
+constexpr std::string_view kRichActor =
+    "\n  <actor>\n    <name>Old Actor</name>\n    <role>Somebody</role>\n"
+    "    <thumb>https://image.example/a.jpg</thumb>\n  </actor>";
+constexpr std::string_view kRichTail =
+    "\n  <dateadded>2023-01-01 10:00:00</dateadded>\n</movie>\n"
+    "https://www.themoviedb.org/movie/949\n";
+
+// Heat's elements as MergeNfo writes them into that document: its indentation, its line ends.
+constexpr std::string_view kHeatElements =
+    "\n  <title>Heat</title>\n  <Runtime>170</Runtime>\n  <plot>Cops &amp; robbers.</plot>"
+    "\n  <Studio>Warner Bros.</Studio>\n  <premiered>1995-12-15</premiered>"
+    "\n  <genre>Action,Crime</genre>"
+    "\n  <actor>\n    <name>Al Pacino</name>\n    <role>Lt. Vincent Hanna</role>\n  </actor>"
+    "\n  <actor>\n    <name>Robert De Niro</name>\n  </actor>";
+
+// Heat's elements as FormatNfo writes them, each after a line end.
+std::string HeatLines() {
+    const std::string document = FormatNfo(Heat(), kHeatRoles);
+    const std::size_t from = document.find("\r\n\t<title>");
+    return document.substr(from, document.rfind("\r\n</movie>") - from);
+}
+
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const auto piece : pieces) text += piece;
+    return text;
+}
+
+TEST(MergeNfoTest, ReplacesWhatCineShelfWritesAndKeepsEveryOtherByte) {
+    const std::string existing = Joined({kRichHead, kRichTitle, kRichKeptA, kRichPlot, kRichKeptB,
+                                         kRichGenres, kRichKeptC, kRichActor, kRichTail});
+    const auto merged = MergeNfo(existing, Heat(), kHeatRoles);
+    ASSERT_TRUE(merged.has_value());
+    // The new elements stand where the title stood; the old plot, genres and actor are gone;
+    // uniqueid, ratings, set, thumb, fileinfo, the comments and the link after the root are
+    // the same bytes as before.
+    EXPECT_EQ(*merged,
+              Joined({kRichHead, kHeatElements, kRichKeptA, kRichKeptB, kRichKeptC, kRichTail}));
+    EXPECT_EQ(ReadBytes(*merged).data, Heat());
+
+    // Merging again changes nothing.
+    EXPECT_EQ(MergeNfo(*merged, Heat(), kHeatRoles), merged);
+}
+
+struct MergeCase {
+    const char* name;
+    std::string existing;
+    std::string expected;
+};
+
+class MergeNfoCases : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeNfoCases, GivesTheDocumentWithTheNewValues) {
+    const auto merged = MergeNfo(GetParam().existing, Heat(), kHeatRoles);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(*merged, GetParam().expected);
+    EXPECT_EQ(ReadBytes(*merged).data, Heat());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, MergeNfoCases,
+    testing::Values(
+        MergeCase{"OurOwnLayoutComesBackAsANewDocument", FormatNfo(TitleOnly("Old")),
+                  FormatNfo(Heat(), kHeatRoles)},
+        MergeCase{"NothingToReplaceGoesBeforeTheEndTag",
+                  "<movie>\r\n\t<uniqueid>1</uniqueid>\r\n</movie>",
+                  "<movie>\r\n\t<uniqueid>1</uniqueid>" + HeatLines() + "\r\n</movie>"},
+        MergeCase{"OneLineDocument",
+                  "<movie><TITLE>Old</TITLE><uniqueid>1</uniqueid><Actor><name>X</name></Actor>"
+                  "</movie>",
+                  "<movie>\n\t<title>Heat</title>\n\t<Runtime>170</Runtime>\n"
+                  "\t<plot>Cops &amp; robbers.</plot>\n\t<Studio>Warner Bros.</Studio>\n"
+                  "\t<premiered>1995-12-15</premiered>\n\t<genre>Action,Crime</genre>\n"
+                  "\t<actor>\n\t\t<name>Al Pacino</name>\n\t\t<role>Lt. Vincent Hanna</role>\n"
+                  "\t</actor>\n\t<actor>\n\t\t<name>Robert De Niro</name>\n\t</actor>"
+                  "<uniqueid>1</uniqueid></movie>"},
+        MergeCase{"ByteOrderMarkStays", "\xEF\xBB\xBF<movie>\n<title>Old</title>\n</movie>\n",
+                  "\xEF\xBB\xBF<movie>\n\t<title>Heat</title>\n\t<Runtime>170</Runtime>\n"
+                  "\t<plot>Cops &amp; robbers.</plot>\n\t<Studio>Warner Bros.</Studio>\n"
+                  "\t<premiered>1995-12-15</premiered>\n\t<genre>Action,Crime</genre>\n"
+                  "\t<actor>\n\t\t<name>Al Pacino</name>\n\t\t<role>Lt. Vincent Hanna</role>\n"
+                  "\t</actor>\n\t<actor>\n\t\t<name>Robert De Niro</name>\n\t</actor>\n"
+                  "</movie>\n"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(MergeNfoTest, ALegacyEncodingComesBackAsUtf8SayingSo) {
+    // "霸王别姬" in GBK.
+    const std::string existing =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<movie>\n  <title>\xB0\xD4\xCD\xF5\xB1\xF0"
+        "\xBC\xA7</title>\n  <originaltitle>\xB0\xD4\xCD\xF5</originaltitle>\n</movie>\n";
+    const auto merged = MergeNfo(existing, Heat(), kHeatRoles);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_TRUE(merged->starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<movie>\n"))
+        << *merged;
+    EXPECT_NE(merged->find("\n  <originaltitle>霸王</originaltitle>\n</movie>\n"),
+              std::string::npos)
+        << *merged;
+    EXPECT_EQ(ReadBytes(*merged).data, Heat());
+}
+
+TEST(MergeNfoTest, WhatIsNoWellFormedDocumentIsNotMerged) {
+    for (const char* existing :
+         {"https://www.imdb.com/title/tt0113277/", "", "<movie><title>Cut off",
+          "<movie><title>Old</title><plot>x</movie>", "<movie/>", "<?xml version=\"1.0\"?>"}) {
+        EXPECT_FALSE(MergeNfo(existing, Heat(), kHeatRoles).has_value()) << existing;
+    }
+}
+
+TEST(MergeNfoTest, RealFilesKeepWhatTheyHold) {
+    const auto folder = test::RealFixtures();
+    if (folder.empty()) {
+        GTEST_SKIP() << "no real fixtures in this clone";
+    }
+    for (const char* name : {"jellyfin-Justice_League.nfo", "emby_multiple_sets.nfo", "kodi.nfo",
+                             "kodi_v18_Alien_1979.nfo", "mp-myvideo.nfo"}) {
+        const std::string existing = ReadFile(folder / "nfo" / name);
+        const auto merged = MergeNfo(existing, Heat(), kHeatRoles);
+        ASSERT_TRUE(merged.has_value()) << name;
+        EXPECT_EQ(ReadBytes(*merged).data, Heat()) << name;
+        // Every uniqueid, set and fileinfo element is still there, byte for byte.
+        for (const std::string tag : {"uniqueid", "set", "fileinfo", "ratings"}) {
+            for (std::size_t at = existing.find("<" + tag); at != std::string::npos;
+                 at = existing.find("<" + tag, at + 1)) {
+                const char next = existing[at + 1 + tag.size()];
+                if (next != '>' && next != ' ') continue;
+                const std::string end = "</" + tag + ">";
+                const std::size_t close = existing.find(end, at);
+                if (close == std::string::npos) continue;
+                const std::string element = existing.substr(at, close + end.size() - at);
+                EXPECT_NE(merged->find(element), std::string::npos) << name << ": " << element;
+            }
+        }
+    }
+}
 
 TEST(WriteNfoTest, CreatesTheCacheFolderAndReplacesTheFile) {
     TempHome home;

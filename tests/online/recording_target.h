@@ -15,7 +15,7 @@ namespace cineshelf::test {
 // One call a worker made on its target, under the message number the window would see.
 struct Delivery {
     int message = 0;
-    std::string text;  // reply text, or the film id for a poster
+    std::string text;  // reply text, the film id for a poster, DescribeWebError for a failure
     std::string tag;   // the fetch tag; empty for a poster
 
     bool operator==(const Delivery&) const = default;
@@ -42,6 +42,20 @@ class RecordingTarget : public WebReplyTarget {
     void OnPosterDownloaded(const std::string& id) override {
         Record({kPosterDownloadedMessage, id, ""});
     }
+    void OnPageFailed(int mode, const std::string& tag, const WebResult& result) override {
+        KeepFailure(result);
+        Record({kPageFailedMessage, std::to_string(mode) + " " + DescribeWebError(result), tag});
+    }
+    void OnPosterFailed(const std::string& id, const WebResult& result) override {
+        KeepFailure(result);
+        Record({kPosterFailedMessage, DescribeWebError(result), id});
+    }
+
+    // The results of the failures reported, in order.
+    std::vector<WebResult> Failures() const {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
 
     std::vector<Delivery> Deliveries() const {
         std::lock_guard lock(mutex_);
@@ -55,6 +69,12 @@ class RecordingTarget : public WebReplyTarget {
     }
 
   private:
+    // Kept before the delivery is recorded, so a waiter that sees the delivery sees this too.
+    void KeepFailure(const WebResult& result) {
+        std::lock_guard lock(mutex_);
+        failures_.push_back(result);
+    }
+
     void Record(Delivery delivery) {
         if (onCall) {
             onCall();
@@ -69,6 +89,7 @@ class RecordingTarget : public WebReplyTarget {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Delivery> deliveries_;
+    std::vector<WebResult> failures_;
 };
 
 }  // namespace cineshelf::test

@@ -428,15 +428,44 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
               "/3/movie/550?api_key=" + kKey + "&language=zh-CN&append_to_response=credits");
 }
 
-TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAReplyWithoutResults) {
+TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {
     LOAD_FIXTURE(invalidKey, "jdrouet-invalid-api-key.json");
     server.Route("/3/search/movie", test::Reply(invalidKey, 401));
     WebWorkers workers;
     workers.StartWebPageThread(target, "Heat", SearchAddress("Heat"), 0);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
-    EXPECT_EQ(target.Deliveries()[0].text, invalidKey);
-    EXPECT_TRUE(ReadSearchReply(target.Deliveries()[0].text).empty());
+    EXPECT_EQ(target.Deliveries()[0].message, kPageFailedMessage);
+    ASSERT_EQ(target.Failures().size(), 1u);
+    EXPECT_EQ(target.Failures()[0].body, invalidKey);
+    EXPECT_EQ(ReplyProblem(target.Failures()[0]),
+              "影片数据库返回了 HTTP 401: Invalid API key: You must be granted a valid key.");
+}
+
+TEST(ReplyProblemTest, SaysWhyAReplyCannotBeUsed) {
+    const auto result = [](WebError error, long status, std::string body) {
+        WebResult made;
+        made.error = error;
+        made.status = status;
+        made.body = std::move(body);
+        return made;
+    };
+    const std::pair<WebResult, std::string> cases[] = {
+        {result(WebError::kNone, 200, R"({"id":550})"), ""},
+        {result(WebError::kNone, 200, R"({"results":[]})"), ""},
+        {result(WebError::kNone, 404, R"({"status_message":"Not found","status_code":34})"),
+         "影片数据库返回了 HTTP 404: Not found"},
+        {result(WebError::kNone, 503, "<html>busy</html>"), "影片数据库返回了 HTTP 503"},
+        {result(WebError::kNone, 401, R"({"status_message":"bad api_key=abc123"})"),
+         "影片数据库返回了 HTTP 401: bad api_key=***"},
+        {result(WebError::kNone, 200, "<html>gateway</html>"), "影片数据库的回复无法读取"},
+        {result(WebError::kNone, 200, ""), "影片数据库的回复无法读取"},
+        {result(WebError::kNone, 200, "[1,2]"), "影片数据库的回复无法读取"},
+        {result(WebError::kTimeout, 0, ""), "服务器没有及时响应"},
+    };
+    for (const auto& [given, expected] : cases) {
+        EXPECT_EQ(ReplyProblem(given), expected) << given.status << " " << given.body;
+    }
 }
 
 }  // namespace

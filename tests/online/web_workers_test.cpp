@@ -77,21 +77,58 @@ TEST_F(WebWorkersTest, TheModeChoosesSearchOrDetailReply) {
                                      {kDetailReplyMessage, "fast reply", "7"}}));
 }
 
-TEST_F(WebWorkersTest, AFetchWithoutAReplySendsNothing) {
+TEST_F(WebWorkersTest, AFetchWithoutAUsableReplyReportsWhy) {
     server.Route("/empty", test::Reply(""));
     server.Route("/stalls", test::Reply("x").DelayReply(test::kForever));
+    server.Route("/missing", test::Reply(R"({"status_code":34})", 404));
     const std::string dead = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort());
+    struct Case {
+        std::string url;
+        WebError error;
+        long status;
+        std::string why;
+    };
+    const Case cases[] = {
+        {server.Url("/empty"), WebError::kNone, 200, ""},
+        {server.Url("/missing"), WebError::kNone, 404, ""},
+        {server.Url("/stalls"), WebError::kTimeout, 0, "服务器没有及时响应"},
+        {dead + "/x", WebError::kNetwork, 0, "无法连接服务器"},
+        {"not an address", WebError::kBadAddress, 0, "请求地址无效"},
+    };
     WebLimits limits;
     limits.completion = 300ms;
     WebWorkers workers(limits);
-    for (const auto& url : {server.Url("/empty"), server.Url("/stalls"), dead + "/x",
-                            std::string("not an address")}) {
-        workers.StartWebPageThread(target, "tag", url, 0);
-        ASSERT_TRUE(WaitIdle(workers)) << url;
+    for (const auto& [url, error, status, why] : cases) {
+        const auto before = target.Deliveries().size();
+        const auto took = Timed([&] {
+            workers.StartWebPageThread(target, "tag", url, 1);
+            ASSERT_TRUE(target.WaitFor(before + 1)) << url;
+        });
+        EXPECT_LT(took, 5s) << "within the request's time limit: " << url;
+        const auto delivery = target.Deliveries().back();
+        EXPECT_EQ(delivery.message, kPageFailedMessage) << url;
+        EXPECT_EQ(delivery.tag, "tag");
+        EXPECT_TRUE(delivery.text.starts_with("1 " + why)) << delivery.text;
+        const auto result = target.Failures().back();
+        EXPECT_EQ(result.error, error) << url;
+        EXPECT_EQ(result.status, status) << url;
     }
+    EXPECT_EQ(target.Failures()[1].body, R"({"status_code":34})") << "the error reply comes along";
     workers.Stop();
-    EXPECT_TRUE(target.Deliveries().empty());
-    EXPECT_EQ(target.existsAsked, 0);
+    EXPECT_EQ(target.Deliveries().size(), std::size(cases)) << "one report each, nothing more";
+}
+
+TEST_F(WebWorkersTest, AFailedDownloadReportsWhyAndLeavesNoFile) {
+    server.Route("/t/p/w500/gone.jpg", test::Reply("not found", 404));
+    test::WriteFile(poster, "older poster");
+    WebWorkers workers;
+    workers.StartDownLoadThread(target, "550", "/gone.jpg", {}, poster);
+    ASSERT_TRUE(target.WaitFor(1));
+    workers.Stop();
+    EXPECT_EQ(target.Deliveries(),
+              (std::vector<Delivery>{{kPosterFailedMessage, "服务器返回了 HTTP 404", "550"}}));
+    EXPECT_FALSE(std::filesystem::exists(poster));
+    EXPECT_EQ(FilesInPosterFolder(), 0u);
 }
 
 TEST_F(WebWorkersTest, ANewFetchStopsTheRunningOneWhichSendsNothing) {
@@ -170,13 +207,19 @@ TEST_F(WebWorkersTest, ADownloadReportsProgressThenCompletion) {
 TEST_F(WebWorkersTest, APosterPathThatIsNotAPlainPathIsNeverRequested) {
     test::WriteFile(poster, "older poster");
     WebWorkers workers;
-    for (const char* path :
-         {"null", "", "/../../etc/passwd", "/a b.jpg", "/x.jpg?api_key=1", "@evil.example/x.jpg"}) {
-        workers.StartDownLoadThread(target, "1", path, {}, poster);
+    const std::vector<std::string> paths = {
+        "null", "", "/../../etc/passwd", "/a b.jpg", "/x.jpg?api_key=1", "@evil.example/x.jpg"};
+    for (const auto& path : paths) {
+        workers.StartDownLoadThread(target, path, path, {}, poster);
+        ASSERT_TRUE(WaitIdle(workers)) << path;
     }
     workers.Stop();
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_TRUE(target.Deliveries().empty());
+    std::vector<Delivery> expected;
+    for (const auto& path : paths) {
+        expected.push_back({kPosterFailedMessage, "请求地址无效", path});
+    }
+    EXPECT_EQ(target.Deliveries(), expected) << "each ends in a failure, none waits for ever";
     EXPECT_FALSE(std::filesystem::exists(poster));
 }
 

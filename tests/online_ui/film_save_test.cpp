@@ -3,11 +3,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "editor_test_support.h"
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
+#include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
 
 namespace cineshelf {
@@ -36,7 +40,7 @@ PageData SmallPage() {
     return page;
 }
 
-TEST(FilmNfoTest, DocumentHasTheEditorLayoutWithRolesAfterNames) {
+TEST(FilmNfoFormatTest, DocumentHasTheEditorLayoutWithRolesAfterNames) {
     // The date and the minutes change places: the page's DwRunTime is the release date.
     EXPECT_EQ(FormatFilmNfo(SmallPage()),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
@@ -61,7 +65,7 @@ TEST(FilmNfoTest, DocumentHasTheEditorLayoutWithRolesAfterNames) {
               "</movie>\r\n");
 }
 
-TEST(FilmNfoTest, WithoutCreditsTheDocumentIsTheReadersLayoutWithNoActors) {
+TEST(FilmNfoFormatTest, WithoutCreditsTheDocumentIsTheReadersLayoutWithNoActors) {
     PageData page = SmallPage();
     page.DwCast.clear();
     page.DwStudio.clear();
@@ -70,47 +74,187 @@ TEST(FilmNfoTest, WithoutCreditsTheDocumentIsTheReadersLayoutWithNoActors) {
     EXPECT_NE(FormatFilmNfo(page).find("\t<Studio/>\r\n"), std::string::npos);
 }
 
-TEST(FilmNfoTest, WrittenDocumentReadsBackAndReplacesTheOldOne) {
-    test::TempHome home;
-    const auto nfo = home.path() / "films" / "Heat.Nfo";
-    test::WriteFile(nfo,
-                    "<movie><title>Old</title><studio>Old Studio</studio>"
-                    "<actor><name>Somebody</name></actor></movie>");
-    ASSERT_TRUE(WriteFilmNfo(SmallPage(), nfo));
+// A program folder with a film in films/.
+class FilmNfoTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        LoadSettings();
+        test::WriteFile(video, "");
+    }
 
-    NfoData read;
-    ASSERT_TRUE(ReadNfo(nfo, read));
-    EXPECT_EQ(read.dwTitle, "Heat");
-    EXPECT_EQ(read.DwTime, "1995-12-15");
-    EXPECT_EQ(read.DwRuntime, "170");
-    EXPECT_EQ(read.dwStudio, "Warner Bros. <Pictures>");
-    EXPECT_EQ(read.dwGenre, "Action,Crime");
-    EXPECT_THAT(read.dwActorList, ElementsAre("Al Pacino", "Robert De Niro", "Val Kilmer"));
-    EXPECT_THAT(test::FileNames(nfo.parent_path()), ElementsAre("Heat.Nfo"));
-    EXPECT_TRUE(std::filesystem::is_directory(NfoCacheFolder()));
+    // The names in the film's folder and in the NFO cache: no temporary file may be left.
+    void ExpectNoStrayFiles(std::vector<std::string> films) {
+        std::sort(films.begin(), films.end());
+        EXPECT_EQ(test::FileNames(video.parent_path()), films);
+        EXPECT_THAT(test::FileNames(NfoCacheFolder()),
+                    ElementsAre(NfoCachePath(video).filename().string()));
+    }
+
+    test::TempHome home;
+    std::filesystem::path video = home.path() / "films" / "Heat.mkv";
+};
+
+TEST_F(FilmNfoTest, ANewNfoGoesBesideTheVideoAndIntoTheCache) {
+    const auto outcome = WriteFilmNfo(video, SmallPage());
+    EXPECT_EQ(outcome.sidecar, home.path() / "films" / "Heat.nfo");
+    EXPECT_EQ(outcome.sidecarOutcome, SidecarNfoOutcome::kCreated);
+    EXPECT_EQ(outcome.cache, NfoCachePath(video));
+    EXPECT_TRUE(outcome.cacheWritten);
+    EXPECT_EQ(test::ReadFile(outcome.sidecar), FormatFilmNfo(SmallPage()));
+    EXPECT_EQ(test::ReadFile(outcome.cache), FormatFilmNfo(SmallPage()));
+    ExpectNoStrayFiles({"Heat.mkv", "Heat.nfo"});
+
+    const FileData film = LookupSidecars(video);
+    EXPECT_EQ(film.dwTitle, "Heat");
+    EXPECT_EQ(film.dwActorS, "Al Pacino|Robert De Niro|Val Kilmer");
 }
 
-TEST(FilmNfoTest, ANfoThatCannotBeReplacedIsKept) {
-    test::TempHome home;
-    // A folder in the NFO's place cannot be renamed over, even by root.
+TEST_F(FilmNfoTest, AnExistingNfoIsUpdatedInPlaceUnderItsOwnName) {
+    // Another program's NFO, in its letter case, and a stale cached copy.
+    const auto nfo = home.path() / "films" / "Heat.NFO";
+    const std::string kept =
+        "\n  <uniqueid type=\"tmdb\" default=\"true\">949</uniqueid>"
+        "\n  <ratings>\n    <rating name=\"themoviedb\" max=\"10\">\n      <value>7.9</value>\n"
+        "    </rating>\n  </ratings>"
+        "\n  <set>\n    <name>Heat</name>\n  </set>"
+        "\n  <fileinfo>\n    <streamdetails>\n      <video><codec>hevc</codec></video>\n"
+        "    </streamdetails>\n  </fileinfo>"
+        "\n  <thumb aspect=\"poster\">https://image.example/p.jpg</thumb>";
+    test::WriteFile(nfo,
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<movie>"
+                    "\n  <title>Old</title>\n  <plot>Old plot</plot>" +
+                        kept + "\n  <actor>\n    <name>Somebody</name>\n  </actor>\n</movie>\n");
+    test::WriteFile(NfoCachePath(video), "<movie><title>Stale</title></movie>");
+
+    const auto outcome = WriteFilmNfo(video, SmallPage());
+    EXPECT_EQ(outcome.sidecar, nfo);
+    EXPECT_EQ(outcome.sidecarOutcome, SidecarNfoOutcome::kUpdated);
+    const std::string text = test::ReadFile(nfo);
+    EXPECT_NE(text.find("</genre>\n  <actor>\n    <name>Al Pacino</name>\n"
+                        "    <role>Lt. Vincent Hanna</role>\n  </actor>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n    <name>Val Kilmer</name>\n    <role>Chris &lt;Shiherlis&gt; &amp; co"
+                        "&#13;\nline</role>\n  </actor>" +
+                        kept + "\n</movie>\n"),
+              std::string::npos)
+        << "every other element byte for byte: " << text;
+    EXPECT_EQ(text.find("Somebody"), std::string::npos);
+    EXPECT_EQ(test::ReadFile(outcome.cache), text) << "the cached copy is the same document";
+    ExpectNoStrayFiles({"Heat.NFO", "Heat.mkv"});
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+}
+
+TEST_F(FilmNfoTest, ARealNfoKeepsItsIdsSetsAndStreamDetails) {
+    const auto fixtures = test::RealFixtures();
+    if (fixtures.empty()) GTEST_SKIP() << "no real fixtures in this clone";
+    const std::string original = test::ReadFile(fixtures / "nfo" / "jellyfin-Justice_League.nfo");
+    test::WriteFile(home.path() / "films" / "Heat.nfo", original);
+    const auto outcome = WriteFilmNfo(video, SmallPage());
+    ASSERT_EQ(outcome.sidecarOutcome, SidecarNfoOutcome::kUpdated);
+    const std::string text = test::ReadFile(outcome.sidecar);
+    for (const char* tag : {"uniqueid", "set", "fileinfo", "ratings", "thumb", "fanart"}) {
+        const std::string open = std::string("<") + tag;
+        const std::string close = std::string("</") + tag + ">";
+        for (auto at = original.find(open); at != std::string::npos;
+             at = original.find(open, at + 1)) {
+            const char next = original[at + open.size()];
+            const auto end = original.find(close, at);
+            if ((next != ' ' && next != '>') || end == std::string::npos) continue;
+            const std::string element = original.substr(at, end + close.size() - at);
+            // Thumbs of the old actors go with their actors.
+            const auto actorOpen = original.rfind("<actor>", at);
+            const auto actorClose = original.rfind("</actor>", at);
+            if (actorOpen != std::string::npos &&
+                (actorClose == std::string::npos || actorClose < actorOpen)) {
+                continue;
+            }
+            EXPECT_NE(text.find(element), std::string::npos) << element;
+        }
+    }
+    NfoData read;
+    ASSERT_TRUE(ReadNfo(outcome.sidecar, read));
+    EXPECT_EQ(read, NfoFromPage(SmallPage()));
+}
+
+struct UntouchableCase {
+    const char* name;
+    std::string existing;  // the NFO beside the video
+};
+
+class FilmNfoUnreadableTest : public FilmNfoTest,
+                              public testing::WithParamInterface<UntouchableCase> {};
+
+TEST_P(FilmNfoUnreadableTest, IsLeftAsItWasAndOnlyTheCacheIsWritten) {
+    const auto nfo = home.path() / "films" / "Heat.nfo";
+    test::WriteFile(nfo, GetParam().existing);
+    const auto outcome = WriteFilmNfo(video, SmallPage());
+    EXPECT_EQ(outcome.sidecar, nfo);
+    EXPECT_EQ(outcome.sidecarOutcome, SidecarNfoOutcome::kUnreadable);
+    EXPECT_EQ(test::ReadFile(nfo), GetParam().existing);
+    EXPECT_TRUE(outcome.cacheWritten);
+    EXPECT_EQ(test::ReadFile(outcome.cache), FormatFilmNfo(SmallPage()));
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+    ExpectNoStrayFiles({"Heat.mkv", "Heat.nfo"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilmNfoUnreadableTest,
+    testing::Values(UntouchableCase{"LinksOnly", "https://www.imdb.com/title/tt0113277/\n"},
+                    UntouchableCase{"CutOff", "<movie>\n  <title>Heat</title>\n  <uniqueid>9"},
+                    UntouchableCase{"Empty", ""}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(FilmNfoTest, AnUnreadableNfoBesideTheVideoLetsTheCachedCopyBeUpdatedInPlace) {
+    test::WriteFile(home.path() / "films" / "Heat.nfo", "https://www.imdb.com/title/tt0113277/");
+    test::WriteFile(NfoCachePath(video),
+                    "<movie>\n\t<title>Old</title>\n\t<uniqueid>949</uniqueid>\n</movie>\n");
+    const auto outcome = WriteFilmNfo(video, SmallPage());
+    const std::string text = test::ReadFile(outcome.cache);
+    EXPECT_NE(text.find("\t</actor>\n\t<uniqueid>949</uniqueid>\n</movie>\n"), std::string::npos)
+        << text;
+}
+
+TEST_F(FilmNfoTest, ANfoThatCannotBeWrittenBesideTheVideoIsKeptAndTheCacheIsWritten) {
+    // A folder in the NFO's place cannot be replaced, even by root.
     const auto nfo = home.path() / "films" / "Heat.Nfo";
     test::WriteFile(nfo / "inside", "keep");
-    EXPECT_FALSE(WriteFilmNfo(SmallPage(), nfo));
+    const auto outcome = WriteFilmNfo(video, SmallPage());
+    EXPECT_EQ(outcome.sidecar, nfo);
+    EXPECT_EQ(outcome.sidecarOutcome, SidecarNfoOutcome::kNotWritten);
     EXPECT_EQ(test::ReadFile(nfo / "inside"), "keep");
-    EXPECT_THAT(test::FileNames(nfo.parent_path()), ElementsAre("Heat.Nfo"));
-
-    // Nor is anything written where the folder is missing.
-    EXPECT_FALSE(WriteFilmNfo(SmallPage(), home.path() / "gone" / "Heat.Nfo"));
+    EXPECT_TRUE(outcome.cacheWritten);
+    EXPECT_EQ(test::ReadFile(outcome.cache), FormatFilmNfo(SmallPage()));
+    ExpectNoStrayFiles({"Heat.Nfo", "Heat.mkv"});
 }
 
-TEST(FilmColumnUpdatesTest, TitleFirstThenTheReleaseDate) {
+TEST_F(FilmNfoTest, AFolderThatIsNotWritableKeepsItsNfo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    const auto nfo = home.path() / "films" / "Heat.nfo";
+    test::WriteFile(nfo, "<movie><title>Old</title></movie>");
+    std::filesystem::permissions(video.parent_path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const auto outcome = WriteFilmNfo(video, SmallPage());
+    std::filesystem::permissions(video.parent_path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(outcome.sidecarOutcome, SidecarNfoOutcome::kNotWritten);
+    EXPECT_EQ(test::ReadFile(nfo), "<movie><title>Old</title></movie>");
+    EXPECT_TRUE(outcome.cacheWritten);
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+}
+
+TEST(FilmColumnUpdatesTest, TitleThenTheReleaseDateThenTheActors) {
     const auto updates = FilmColumnUpdates("/films/Heat.mkv", SmallPage());
-    EXPECT_EQ(updates[0].dwFileName, "/films/Heat.mkv");
-    EXPECT_EQ(updates[0].dwName, "name");
-    EXPECT_EQ(updates[0].dwTxet, "Heat");
-    EXPECT_EQ(updates[1].dwFileName, "/films/Heat.mkv");
-    EXPECT_EQ(updates[1].dwName, "runtime");
-    EXPECT_EQ(updates[1].dwTxet, "1995-12-15");
+    const std::pair<const char*, const char*> expected[] = {
+        {"name", "Heat"},
+        {"runtime", "1995-12-15"},
+        {"actor", "Al Pacino|Robert De Niro|Val Kilmer"}};
+    ASSERT_EQ(updates.size(), std::size(expected));
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        EXPECT_EQ(updates[i].dwFileName, "/films/Heat.mkv");
+        EXPECT_EQ(updates[i].dwName, expected[i].first);
+        EXPECT_EQ(updates[i].dwTxet, expected[i].second);
+    }
 }
 
 // A program folder with a film whose thumbnail is an old red poster.
@@ -209,51 +353,87 @@ class RecordingSink : public FilmSaveSink {
     std::vector<std::string> calls;
 };
 
+TEST_F(PreparedPosterTest, AFilmWhosePosterCannotBeHadKeepsItsThumbnail) {
+    auto unavailable = PreparedPoster::Unavailable(video);
+    EXPECT_EQ(unavailable.state(), PreparedPoster::State::kUnusable);
+    EXPECT_EQ(unavailable.Apply(), ThumbnailOutcome::kKept);
+    EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
+}
+
 TEST_F(PreparedPosterTest, SaveGoesThumbnailRowThenNfo) {
     RecordingSink sink;
     const auto outcome = SaveFilm(video.string(), SmallPage(),
                                   PreparedPoster::Make(download, video, RealMaker), sink);
     const std::string digestName = thumbnail.filename().string();
     EXPECT_THAT(sink.calls, ElementsAre("thumbnail 0 Heat " + digestName, "1212 name=Heat",
-                                        "1212 runtime=1995-12-15"));
+                                        "1212 runtime=1995-12-15",
+                                        "1212 actor=Al Pacino|Robert De Niro|Val Kilmer"));
     EXPECT_EQ(outcome.thumbnail, ThumbnailOutcome::kReplaced);
-    EXPECT_TRUE(outcome.nfoWritten);
-    // No NFO anywhere yet: the new one goes beside the video.
-    EXPECT_EQ(outcome.sidecars.dwInIpath, (home.path() / "films" / "Heat.Nfo").string());
-    EXPECT_EQ(test::ReadFile(outcome.sidecars.dwInIpath), FormatFilmNfo(SmallPage()));
+    // No NFO anywhere yet: the new one goes beside the video, and into the cache.
+    EXPECT_EQ(outcome.nfo.sidecar, home.path() / "films" / "Heat.nfo");
+    EXPECT_EQ(outcome.nfo.sidecarOutcome, SidecarNfoOutcome::kCreated);
+    EXPECT_EQ(test::ReadFile(outcome.nfo.sidecar), FormatFilmNfo(SmallPage()));
+    EXPECT_EQ(test::ReadFile(NfoCachePath(video)), FormatFilmNfo(SmallPage()));
 }
 
 TEST_F(PreparedPosterTest, SaveReportsBusyFilesAndGoesOn) {
     std::filesystem::remove(thumbnail);
     test::WriteFile(thumbnail / "inside", "x");
-    test::WriteFile(home.path() / "films" / "Heat.Nfo" / "inside", "x");
+    const auto nfo = home.path() / "films" / "Heat.Nfo";
+    test::WriteFile(nfo / "inside", "x");
+    test::WriteFile(NfoCachePath(video) / "inside", "x");
     RecordingSink sink;
     const auto outcome = SaveFilm(video.string(), SmallPage(),
                                   PreparedPoster::Make(download, video, RealMaker), sink);
-    EXPECT_THAT(sink.calls,
-                ElementsAre("notice 文件占用:海报文件占用,请稍后再试",
-                            "thumbnail 3 Heat " + thumbnail.filename().string(), "1212 name=Heat",
-                            "1212 runtime=1995-12-15", "notice :NFO被占用"));
+    EXPECT_THAT(
+        sink.calls,
+        ElementsAre("notice 文件占用:海报文件占用,请稍后再试",
+                    "thumbnail 3 Heat " + thumbnail.filename().string(), "1212 name=Heat",
+                    "1212 runtime=1995-12-15", "1212 actor=Al Pacino|Robert De Niro|Val Kilmer",
+                    "notice 提示:无法写入影片旁的 NFO 文件, 影片信息只保存到了程序的缓存中:\n" +
+                        nfo.string(),
+                    "notice :NFO被占用"));
     EXPECT_EQ(outcome.thumbnail, ThumbnailOutcome::kBusy);
-    EXPECT_FALSE(outcome.nfoWritten);
+    EXPECT_EQ(outcome.nfo.sidecarOutcome, SidecarNfoOutcome::kNotWritten);
+    EXPECT_FALSE(outcome.nfo.cacheWritten);
 }
 
-TEST_F(PreparedPosterTest, SaveEditsTheCachedNfoWhenThereIsOne) {
-    // The sidecar beside the video is copied into the cache by the lookup; the cached copy is
-    // the one edited from then on.
-    test::WriteFile(home.path() / "films" / "Heat.nfo",
-                    "<movie><title>Old</title><actor><name>Somebody</name></actor></movie>");
+TEST_F(PreparedPosterTest, SaveSaysWhenTheNfoBesideTheVideoIsLeftAlone) {
+    const auto nfo = home.path() / "films" / "Heat.nfo";
+    test::WriteFile(nfo, "https://www.imdb.com/title/tt0113277/");
+    RecordingSink sink;
+    const auto outcome = SaveFilm(video.string(), SmallPage(), PreparedPoster::None(video), sink);
+    EXPECT_EQ(sink.calls.back(),
+              "notice 提示:影片旁的 NFO 文件无法解析, 为免损坏未作修改, "
+              "影片信息只保存到了程序的缓存中:\n" +
+                  nfo.string());
+    EXPECT_EQ(outcome.nfo.sidecarOutcome, SidecarNfoOutcome::kUnreadable);
+    EXPECT_EQ(test::ReadFile(nfo), "https://www.imdb.com/title/tt0113277/");
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+}
+
+TEST_F(PreparedPosterTest, SaveUpdatesTheNfoBesideTheVideoEvenWhenTheCacheHadACopy) {
+    // The lookup copied the NFO beside the video into the cache long ago; other programs read
+    // the one beside the video, so that is the one updated, and the copy follows it.
+    const auto nfo = home.path() / "films" / "Heat.nfo";
+    test::WriteFile(nfo,
+                    "<movie><title>Old</title><uniqueid>949</uniqueid>"
+                    "<actor><name>Somebody</name></actor></movie>");
+    ASSERT_EQ(LookupSidecars(video).dwInIpath, NfoCachePath(video).string());
     RecordingSink sink;
     PageData page = SmallPage();
     page.DwCast.clear();
     page.DwStudio.clear();
     const auto outcome = SaveFilm(video.string(), page, PreparedPoster::None(video), sink);
-    EXPECT_EQ(outcome.sidecars.dwInIpath, NfoCachePath(video).string());
+    EXPECT_EQ(outcome.nfo.sidecarOutcome, SidecarNfoOutcome::kUpdated);
     NfoData read;
-    ASSERT_TRUE(ReadNfo(NfoCachePath(video), read));
+    ASSERT_TRUE(ReadNfo(nfo, read));
     EXPECT_EQ(read.dwTitle, "Heat");
     EXPECT_THAT(read.dwActorList, IsEmpty());
     EXPECT_EQ(read.dwStudio, "");
+    EXPECT_NE(test::ReadFile(nfo).find("<uniqueid>949</uniqueid>"), std::string::npos);
+    EXPECT_EQ(test::ReadFile(NfoCachePath(video)), test::ReadFile(nfo));
+    EXPECT_EQ(sink.calls.back(), "1212 actor=");
     EXPECT_EQ(outcome.thumbnail, ThumbnailOutcome::kRemoved);
 }
 

@@ -122,8 +122,8 @@ class NfoFormTest : public testing::Test {
                         "[联网设置]\n接口地址=" + address + "\n图片地址=" + address + "\n");
     }
 
-    NfoForm& Open() {
-        form = std::make_unique<NfoForm>(host, video.string(), &notifier);
+    NfoForm& Open(WebLimits limits = {}) {
+        form = std::make_unique<NfoForm>(host, video.string(), &notifier, limits);
         form->show();
         return *form;
     }
@@ -283,19 +283,55 @@ TEST_F(NfoFormTest, ASearchWithoutHitsLeavesTheListEmpty) {
         ASSERT_TRUE(test::WaitUntil([&] { return handled.count() == 1; })) << reply;
         EXPECT_THAT(form->Hits(), IsEmpty()) << reply;
         EXPECT_EQ(Element<QTreeWidget>(nfo_form_id::kHitList)->topLevelItemCount(), 0);
+        EXPECT_FALSE(form->Searching());
+        EXPECT_EQ(Text(nfo_form_id::kSearchStatus),
+                  reply[0] == '<' ? "搜索失败: 影片数据库的回复无法读取" : "没有找到相关影片");
     }
-    EXPECT_THAT(notifier.notices, IsEmpty());
+    EXPECT_THAT(notifier.notices, IsEmpty()) << "said in the window, not in a message box";
 }
 
-TEST_F(NfoFormTest, ADeadServerShowsNothingAndKeepsTheWindowUsable) {
-    PointAt("http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()));
-    Open();
+struct SearchFailureCase {
+    const char* name;
+    bool deadServer;  // else the server answers too late
+    const char* status;
+};
+
+class NfoFormSearchFailureTest : public NfoFormTest,
+                                 public testing::WithParamInterface<SearchFailureCase> {};
+
+TEST_P(NfoFormSearchFailureTest, IsShownWithinTheTimeLimitAndTheWindowStaysUsable) {
+    if (GetParam().deadServer) {
+        PointAt("http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()));
+    } else {
+        server.Route("/3/search/movie", test::Reply(search).DelayReply(test::kForever));
+    }
+    WebLimits limits;
+    limits.completion = std::chrono::milliseconds(800);
+    Open(limits);
+    QElapsedTimer timer;
+    timer.start();
     form->Search();
-    ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));
-    test::Settle();
+    EXPECT_TRUE(form->Searching());
+    EXPECT_EQ(Text(nfo_form_id::kSearchStatus), "正在搜索…");
+    ASSERT_TRUE(test::WaitUntil([&] { return !form->Searching(); }));
+    EXPECT_LT(timer.elapsed(), 800 + 2000);
+    EXPECT_THAT(Text(nfo_form_id::kSearchStatus).toStdString(),
+                testing::StartsWith(GetParam().status));
     EXPECT_THAT(form->Hits(), IsEmpty());
     EXPECT_THAT(notifier.notices, IsEmpty());
+
+    // The next search, with the server back, works.
+    PointAt(server.base());
+    server.Route("/3/search/movie", test::Reply(search));
+    SearchAndWait();
+    EXPECT_EQ(Text(nfo_form_id::kSearchStatus), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, NfoFormSearchFailureTest,
+    testing::Values(SearchFailureCase{"Down", true, "搜索失败: 无法连接服务器"},
+                    SearchFailureCase{"Silent", false, "搜索失败: 服务器没有及时响应"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(NfoFormTest, ARefusedServiceAddressIsShownInsteadOfSearching) {
     PointAt("api.themoviedb.example");  // no scheme
@@ -385,8 +421,8 @@ TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndLosesItsThumbnail) {
     form->Save();
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
     EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
-    EXPECT_THAT(host.calls,
-                ElementsAre("1212 name=Better Than Me", "1212 runtime=", "1513 " + video.string()));
+    EXPECT_THAT(host.calls, ElementsAre("1212 name=Better Than Me",
+                                        "1212 runtime=", "1212 actor=", "1513 " + video.string()));
 }
 
 TEST_F(NfoFormTest, ProgressTexts) {
@@ -457,44 +493,164 @@ TEST_F(NfoFormTest, SelectingAnotherHitStopsTheRunningPosterDownload) {
     EXPECT_TRUE(SaveShown());
 }
 
-TEST_F(NfoFormTest, APosterThatIsNoPictureIsAFailedDownload) {
-    const auto thumbnail = ThumbnailCachePath(video);
-    test::WriteFile(thumbnail, test::PosterJpeg(Qt::red, {300, 450}));
-    const std::string jpeg = test::PosterJpeg(Qt::blue);
-    for (const std::string& body :
-         {std::string("<html><body>502 Bad Gateway</body></html>"), jpeg.substr(0, 900)}) {
-        server.Route(std::string("/t/p/w500") + kFightClubPoster,
-                     test::Reply(body).Type("image/jpeg"));
-        Open();
-        SearchAndWait();
-        QSignalSpy poster(form.get(), &NfoForm::posterHandled);
-        QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
-        form->SelectHit(RowOf("550"));
-        ASSERT_TRUE(test::WaitUntil([&] { return poster.count() == 1 && details.count() == 1; }));
-        EXPECT_EQ(Text(nfo_form_id::kProgress), "海报下载失败") << body.size();
-        EXPECT_FALSE(form->PosterReady());
-        EXPECT_FALSE(SaveShown());
-        form->Save();  // the hidden button does nothing
-        EXPECT_TRUE(host.calls.empty());
-        EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
-        EXPECT_THAT(test::FileNames(thumbnail.parent_path()),
-                    ElementsAre(thumbnail.filename().string()));
-        form.reset();
-    }
+// --- A hit without usable details ------------------------------------------------------
+
+struct DetailFailureCase {
+    const char* name;
+    test::HttpReply reply;
+    const char* shown;  // what the info element says
+};
+
+class NfoFormDetailFailureTest : public NfoFormTest,
+                                 public testing::WithParamInterface<DetailFailureCase> {};
+
+TEST_P(NfoFormDetailFailureTest, SaysWhyAndNeverOffersASave) {
+    test::WriteFile(home.path() / "films" / "Heat.1995.nfo",
+                    "<movie><title>Heat</title><uniqueid>949</uniqueid></movie>");
+    const std::string nfoBefore = test::ReadFile(home.path() / "films" / "Heat.1995.nfo");
+    server.Route("/3/movie/550", GetParam().reply);
+    WebLimits limits;
+    limits.completion = std::chrono::milliseconds(800);
+    Open(limits);
+    SearchAndWait();
+    QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
+    QSignalSpy poster(form.get(), &NfoForm::posterHandled);
+    form->SelectHit(RowOf("550"));
+    EXPECT_EQ(Text(nfo_form_id::kInfo), "正在获取影片信息…");
+    ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1 && poster.count() == 1; }));
+    test::Settle();
+
+    EXPECT_EQ(Text(nfo_form_id::kInfo).toStdString(), GetParam().shown);
+    EXPECT_EQ(Text(nfo_form_id::kTitle), "");
+    EXPECT_FALSE(form->DetailsReady());
+    EXPECT_TRUE(form->PosterReady()) << "the poster came";
+    EXPECT_FALSE(SaveShown());
+    form->Save();  // the hidden button does nothing
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Heat.1995");
+    EXPECT_EQ(test::ReadFile(home.path() / "films" / "Heat.1995.nfo"), nfoBefore);
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat") << "the film keeps its title";
+    EXPECT_THAT(notifier.notices, IsEmpty());
 }
 
-TEST_F(NfoFormTest, ATempFolderThatCannotBeMadeStopsThePosterDownload) {
+INSTANTIATE_TEST_SUITE_P(
+    Replies, NfoFormDetailFailureTest,
+    testing::Values(
+        DetailFailureCase{"NotFound",
+                          test::Reply(R"({"status_message":"The resource you requested could )"
+                                      R"(not be found.","status_code":34})",
+                                      404),
+                          "获取影片信息失败: 影片数据库返回了 HTTP 404: The resource you "
+                          "requested could not be found."},
+        DetailFailureCase{"ServerError", test::Reply("<html>oops</html>", 500).Type("text/html"),
+                          "获取影片信息失败: 影片数据库返回了 HTTP 500"},
+        DetailFailureCase{"Silent", test::Reply("{}").DelayReply(test::kForever),
+                          "获取影片信息失败: 服务器没有及时响应"},
+        DetailFailureCase{"NotJson", test::Reply("<html>gateway</html>").Type("text/html"),
+                          "获取影片信息失败: 影片数据库的回复无法读取"},
+        DetailFailureCase{"NoFilm", test::Reply(R"({"id":550})"),
+                          "获取影片信息失败: 影片数据库的回复中没有影片信息"},
+        DetailFailureCase{"Empty", test::Reply(""), "获取影片信息失败: 影片数据库的回复无法读取"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(NfoFormTest, ADetailRequestToADeadServerSaysSo) {
+    Open();
+    SearchAndWait();
+    // The service goes away between the search and the choice.
+    PointAt("http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()));
+    QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
+    form->SelectHit(RowOf("550"));
+    ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1; }));
+    EXPECT_THAT(Text(nfo_form_id::kInfo).toStdString(),
+                testing::StartsWith("获取影片信息失败: 无法连接服务器"));
+    test::Settle();
+    EXPECT_FALSE(SaveShown());
+}
+
+// --- A hit whose poster cannot be had ------------------------------------------------------
+
+struct PosterFailureCase {
+    const char* name;
+    std::string posterPath;  // the hit's poster_path in the search reply
+    test::HttpReply reply;   // what the image host answers
+    const char* reason;
+};
+
+class NfoFormPosterFailureTest : public NfoFormTest,
+                                 public testing::WithParamInterface<PosterFailureCase> {};
+
+TEST_P(NfoFormPosterFailureTest, SavesWithoutItAfterSayingSo) {
+    const auto thumbnail = ThumbnailCachePath(video);
+    test::WriteFile(thumbnail, test::PosterJpeg(Qt::red, {300, 450}));
+    // The search finds Fight Club with the case's poster path.
+    auto reply = nlohmann::json::parse(search);
+    reply["results"] = {reply["results"][0]};
+    if (GetParam().posterPath.empty()) {
+        reply["results"][0].erase("poster_path");
+    } else {
+        reply["results"][0]["poster_path"] = GetParam().posterPath;
+    }
+    server.Route("/3/search/movie", test::Reply(reply.dump()));
+    server.Route("/t/p/w500/gone.jpg", GetParam().reply);
+    Open();
+    SearchAndWait(1);
+    QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
+    form->SelectHit(0);
+    ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
+    ASSERT_EQ(details.count(), 1);
+    const std::string notice =
+        std::string("海报下载失败: ") + GetParam().reason + "\n保存时保留原有海报";
+    EXPECT_EQ(Text(nfo_form_id::kProgress).toStdString(), notice);
+    EXPECT_NE(Text(nfo_form_id::kProgress), "等待图片服务器响应");
+
+    form->Save();
+    EXPECT_THAT(notifier.notices, IsEmpty());
+    EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
+                                        "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
+                                        "1513 " + video.string()));
+    // The film keeps its old thumbnail; the NFO is written.
+    EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
+    EXPECT_THAT(test::FileNames(thumbnail.parent_path()),
+                ElementsAre(thumbnail.filename().string()));
+    NfoData read;
+    ASSERT_TRUE(ReadNfo(home.path() / "films" / "Heat.1995.nfo", read));
+    EXPECT_EQ(read.dwTitle, "Fight Club");
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Fight Club");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Posters, NfoFormPosterFailureTest,
+    testing::Values(
+        PosterFailureCase{"NotFound", "/gone.jpg", test::Reply("not found", 404),
+                          "服务器返回了 HTTP 404"},
+        PosterFailureCase{"NoPosterPath", "", test::Reply("unused"), "影片数据库没有给出海报路径"},
+        PosterFailureCase{"UnfitPosterPath", "/../gone.jpg", test::Reply("unused"), "海报路径无效"},
+        PosterFailureCase{
+            "NotAPicture", "/gone.jpg",
+            test::Reply("<html><body>502 Bad Gateway</body></html>").Type("image/jpeg"),
+            "服务器返回的不是可读的图片"},
+        PosterFailureCase{"CutOffPicture", "/gone.jpg",
+                          test::Reply(test::PosterJpeg(Qt::blue).substr(0, 900)).Type("image/jpeg"),
+                          "服务器返回的不是可读的图片"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(NfoFormTest, ATempFolderThatCannotBeMadeSavesWithoutThePoster) {
+    const auto thumbnail = ThumbnailCachePath(video);
+    test::WriteFile(thumbnail, test::PosterJpeg(Qt::red, {300, 450}));
     test::WriteFile(TempFolder(), "a file where the folder should be");
     Open();
     SearchAndWait();
     QSignalSpy details(form.get(), &NfoForm::detailReplyHandled);
     form->SelectHit(RowOf("550"));
     EXPECT_THAT(notifier.notices, ElementsAre("错误:无法创建目录"));
+    EXPECT_EQ(Text(nfo_form_id::kProgress), "海报下载失败: 无法创建目录\n保存时保留原有海报");
     ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1; }));
     EXPECT_TRUE(form->DetailsReady()) << "the detail request was already made";
-    test::Settle();
-    EXPECT_FALSE(SaveShown());
+    EXPECT_TRUE(SaveShown());
     EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
+    form->Save();
+    EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
+    EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Fight Club");
 }
 
 // --- Saving --------------------------------------------------------------------------------
@@ -514,6 +670,7 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     Element<QPushButton>(nfo_form_id::kSaveButton)->click();
 
     EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
+                                        "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
                                         "1513 " + video.string()));
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(form->result(), QDialog::Accepted);
@@ -522,6 +679,10 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     // The store row.
     EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Fight Club");
     EXPECT_EQ(host.store.GetItem(video.string(), "RunTime"), "1999-10-15");
+    EXPECT_EQ(host.store.GetItem(video.string(), "Actor"),
+              "Edward Norton|Brad Pitt|Helena Bonham Carter");
+    // The new actor's label finds the film.
+    EXPECT_THAT(host.store.Search_ActorS("Brad Pitt").dwPath, ElementsAre(video.string()));
 
     // Both wall items of the film, and not the other film.
     for (int group : {kLibraryGroup, kSearchGroup}) {
@@ -540,8 +701,10 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     EXPECT_THAT(test::FileNames(thumbnail.parent_path()),
                 ElementsAre(thumbnail.filename().string()));
 
-    // The NFO beside the video (there was none), with the cast and the first company.
-    const auto nfo = home.path() / "films" / "Heat.1995.Nfo";
+    // The NFO beside the video (there was none), with the cast and the first company, and its
+    // cached copy.
+    const auto nfo = home.path() / "films" / "Heat.1995.nfo";
+    EXPECT_EQ(test::ReadFile(NfoCachePath(video)), test::ReadFile(nfo));
     const std::string text = test::ReadFile(nfo);
     EXPECT_THAT(text, HasSubstr("\t<title>Fight Club</title>\r\n\t<Runtime>139</Runtime>\r\n"));
     EXPECT_THAT(text, HasSubstr("\t<Studio>Fox 2000 Pictures</Studio>\r\n"
@@ -560,20 +723,49 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     EXPECT_THAT(notifier.notices, IsEmpty());
 }
 
-TEST_F(NfoFormTest, BusyFilesAreReportedAndTheSaveStillCloses) {
-    const auto thumbnail = ThumbnailCachePath(video);
-    test::WriteFile(thumbnail / "inside", "x");
-    test::WriteFile(home.path() / "films" / "Heat.1995.Nfo" / "inside", "x");
+TEST_F(NfoFormTest, SaveUpdatesAnNfoBesideTheVideoInPlace) {
+    const auto nfo = home.path() / "films" / "Heat.1995.nfo";
+    const std::string kept =
+        "\r\n\t<uniqueid type=\"imdb\">tt0137523</uniqueid>"
+        "\r\n\t<set>\r\n\t\t<name>Fincher</name>\r\n\t</set>"
+        "\r\n\t<fileinfo>\r\n\t\t<streamdetails/>\r\n\t</fileinfo>";
+    test::WriteFile(nfo, "<movie>\r\n\t<title>Heat</title>" + kept + "\r\n</movie>\r\n");
     Open();
     SearchAndWait();
     form->SelectHit(RowOf("550"));
     ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
     form->Save();
-    EXPECT_THAT(notifier.notices, ElementsAre("文件占用:海报文件占用,请稍后再试", ":NFO被占用"));
+    const std::string text = test::ReadFile(nfo);
+    EXPECT_TRUE(text.starts_with("<movie>\r\n\t<title>Fight Club</title>\r\n")) << text;
+    EXPECT_TRUE(
+        text.ends_with("\t\t<role>Marla Singer</role>\r\n\t</actor>" + kept + "\r\n</movie>\r\n"))
+        << text;
+    EXPECT_THAT(test::FileNames(nfo.parent_path()), ElementsAre("Heat.1995.mkv", "Heat.1995.nfo"));
+    EXPECT_THAT(notifier.notices, IsEmpty());
+}
+
+TEST_F(NfoFormTest, BusyFilesAreReportedAndTheSaveStillCloses) {
+    const auto thumbnail = ThumbnailCachePath(video);
+    test::WriteFile(thumbnail / "inside", "x");
+    // A folder where the NFO beside the video would go cannot be replaced, even by root.
+    const auto nfo = home.path() / "films" / "Heat.1995.Nfo";
+    test::WriteFile(nfo / "inside", "x");
+    Open();
+    SearchAndWait();
+    form->SelectHit(RowOf("550"));
+    ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
+    form->Save();
+    EXPECT_THAT(notifier.notices,
+                ElementsAre("文件占用:海报文件占用,请稍后再试",
+                            "提示:无法写入影片旁的 NFO 文件, 影片信息只保存到了程序的缓存中:\n" +
+                                nfo.string()));
     EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
+                                        "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
                                         "1513 " + video.string()));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(test::ReadFile(thumbnail / "inside"), "x");
+    EXPECT_EQ(test::ReadFile(nfo / "inside"), "x");
+    EXPECT_EQ(LookupSidecars(video).dwTitle, "Fight Club") << "the cached copy is written";
 }
 
 TEST_F(NfoFormTest, ClosingWhileRequestsHangEndsAtOnce) {

@@ -90,6 +90,14 @@ std::string_view TrimControls(std::string_view text) {
     return text;
 }
 
+// Why a reply the workers handed on cannot be used (they hand on 2xx replies only), or empty.
+std::string ReceivedReplyProblem(const std::string& reply) {
+    WebResult received;
+    received.status = 200;
+    received.body = reply;
+    return ReplyProblem(received);
+}
+
 // The rows of the hit list: white text at alpha 170, a light fill under the mouse and a
 // brighter one when selected; the style's own row look is not drawn.
 class HitRowDelegate : public QStyledItemDelegate {
@@ -323,6 +331,13 @@ void NfoForm::BuildLayout() {
         SelectHit(selected.isEmpty() ? -1 : hitList_->indexOfTopLevelItem(selected.front()));
     });
     content->addWidget(hitList_);
+    // The state of the search, inside the list where its hits will be (the list is empty then).
+    searchStatus_ =
+        MakeText(hitList_->viewport(), nfo_form_id::kSearchStatus, QColor(255, 255, 255, 150));
+    searchStatus_->setWordWrap(true);
+    searchStatus_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    searchStatus_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hitList_->viewport()->installEventFilter(this);
 
     auto* detail = new QVBoxLayout();
     detail->setSpacing(8);
@@ -340,6 +355,7 @@ void NfoForm::BuildLayout() {
     progress_ = MakeText(this, nfo_form_id::kProgress, QColor(255, 255, 255, 150));
     progress_->setFixedWidth(kPosterWidth);
     progress_->setAlignment(Qt::AlignCenter);
+    progress_->setWordWrap(true);
     posterColumn->addWidget(progress_);
     posterColumn->addStretch(1);
     top->addLayout(posterColumn);
@@ -350,6 +366,7 @@ void NfoForm::BuildLayout() {
     title_->setWordWrap(true);
     texts->addWidget(title_);
     info_ = MakeText(this, nfo_form_id::kInfo, QColor(255, 255, 255, 150));
+    info_->setWordWrap(true);
     texts->addWidget(info_);
     texts->addSpacing(4);
     plot_ = new QTextEdit(this);
@@ -424,15 +441,36 @@ void NfoForm::Search() {
         hitList_->clear();
     }
     workers_.StartWebPageThread(*this, searchText_, SearchAddress(searchText_, *settings), 0);
+    searching_ = true;
+    ShowSearchStatus(kSearchingText);
+}
+
+void NfoForm::ShowSearchStatus(const QString& text) {
+    searchStatus_->setText(text);
+    searchStatus_->setToolTip(text);
 }
 
 void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag) {
-    // A reply of an overtaken search, or a search without hits, changes nothing.
-    if (tag != searchText_ || reply.find("\"results\":[]") != std::string::npos) {
+    // A reply of an overtaken search changes nothing.
+    if (tag != searchText_) {
         emit searchReplyHandled();
         return;
     }
-    const SearchDataArray found = ReadSearchReply(reply);
+    searching_ = false;
+    if (const auto problem = ReceivedReplyProblem(reply); !problem.empty()) {
+        ShowSearchStatus(kSearchFailedText + QString::fromStdString(problem));
+        emit searchReplyHandled();
+        return;
+    }
+    const SearchDataArray found = reply.find("\"results\":[]") != std::string::npos
+                                      ? SearchDataArray{}
+                                      : ReadSearchReply(reply);
+    if (found.empty()) {
+        ShowSearchStatus(kNoHitsText);  // the list stays as the search left it: empty
+        emit searchReplyHandled();
+        return;
+    }
+    ShowSearchStatus({});
     {
         const QSignalBlocker quiet(hitList_);
         // The same search made twice may bring its reply twice: the list shows it once.
@@ -476,16 +514,22 @@ void NfoForm::SelectHit(int row) {
     if (!settings) return;
     // This also stops a poster download for another hit.
     workers_.StartWebPageThread(*this, hit.DwListID, DetailAddress(hit.DwListID, *settings), 1);
+    info_->setText(kDetailLoadingText);
 
     std::error_code error;
     std::filesystem::create_directories(TempFolder(), error);
     if (!std::filesystem::is_directory(TempFolder(), error)) {
         Notify(QString::fromUtf8(kTempFolderFailedText),
                QString::fromUtf8(kTempFolderFailedCaption));
+        PosterUnavailable(QString::fromUtf8(kTempFolderFailedText));
         return;
     }
 
-    if (hit.DwListPoster != "null") {
+    if (hit.DwListPoster != "null" && PosterAddress(hit.DwListPoster, *settings).empty()) {
+        // No poster path, or one that must not be requested: there is nothing to wait for.
+        PosterUnavailable(hit.DwListPoster.empty() ? QStringLiteral("影片数据库没有给出海报路径")
+                                                   : QStringLiteral("海报路径无效"));
+    } else if (hit.DwListPoster != "null") {
         // The download calls this on its own thread: the text changes on the UI thread, and
         // only for the latest download.
         auto progress = [this, generation](std::uint64_t received, std::uint64_t total) {
@@ -501,15 +545,27 @@ void NfoForm::SelectHit(int row) {
                                          TempFolder() / kPosterFileName);
         } catch (const std::exception& failure) {  // the image address setting is refused
             Notify(QString::fromUtf8(failure.what()), kErrorCaption);
+            PosterUnavailable(QString::fromUtf8(failure.what()));
             return;
         }
         progress_->setText(kWaitingForPosterText);
     } else {
         ShowProgress(0, 0);
         poster_->SetPicture(LoadPicture(QStringLiteral("SysBtn\\NO.png")));
+        preparedPoster_ = PreparedPoster::None(videoPath_);
         posterReady_ = true;
         CheckSaveButton();
     }
+}
+
+void NfoForm::PosterUnavailable(const QString& reason) {
+    const QString text = kPosterFailedText + reason + QLatin1Char('\n') + kPosterKeptText;
+    progress_->setText(text);
+    progress_->setToolTip(text);
+    poster_->SetPicture(LoadPicture(QStringLiteral("SysBtn\\NO.png")));
+    preparedPoster_ = PreparedPoster::Unavailable(videoPath_);
+    posterReady_ = true;
+    CheckSaveButton();
 }
 
 QString NfoForm::ProgressText(std::uint64_t received, std::uint64_t total) {
@@ -547,7 +603,16 @@ void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag
         emit detailReplyHandled();
         return;
     }
+    if (const auto problem = ReceivedReplyProblem(reply); !problem.empty()) {
+        HandlePageFailed(1, tag, QString::fromStdString(problem));
+        return;
+    }
     page_ = ReadDetailReply(reply);
+    if (TrimControls(page_.DwTitle).empty()) {
+        // Nothing to save: a save would blank the film.
+        HandlePageFailed(1, tag, kNoFilmInReplyReason);
+        return;
+    }
 
     std::string info;
     if (!page_.DwGrade.empty()) info += "评分: " + page_.DwGrade + "   ";
@@ -580,7 +645,7 @@ void NfoForm::HandlePosterDownloaded(const std::string& id) {
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (prepared.state() != PreparedPoster::State::kReady || picture.isNull()) {
-        progress_->setText(kPosterUnreadableText);
+        PosterUnavailable(kPosterUnreadableReason);
         emit posterHandled();
         return;
     }
@@ -592,6 +657,37 @@ void NfoForm::HandlePosterDownloaded(const std::string& id) {
     emit posterHandled();
 }
 
+void NfoForm::HandlePageFailed(int mode, const std::string& tag, const QString& reason) {
+    if (mode == 0) {
+        if (tag == searchText_) {
+            searching_ = false;
+            ShowSearchStatus(kSearchFailedText + reason);
+        }
+        emit searchReplyHandled();
+        return;
+    }
+    const TListData* hit = SelectedHit();
+    if (hit != nullptr && hit->DwListID == tag) {
+        // Without the film's details there is nothing to save.
+        page_ = PageData{};
+        detailsReady_ = false;
+        saveButton_->setVisible(false);
+        title_->clear();
+        plot_->clear();
+        info_->setText(kDetailFailedText + reason);
+        info_->setToolTip(info_->text());
+    }
+    emit detailReplyHandled();
+}
+
+void NfoForm::HandlePosterFailed(const std::string& id, const QString& reason) {
+    const TListData* hit = SelectedHit();
+    if (open_.load() && hit != nullptr && hit->DwListID == id) {
+        PosterUnavailable(reason);
+    }
+    emit posterHandled();
+}
+
 void NfoForm::ResetDetails() {
     detailsReady_ = false;
     posterReady_ = false;
@@ -600,7 +696,9 @@ void NfoForm::ResetDetails() {
     plot_->clear();
     title_->clear();
     info_->clear();
+    info_->setToolTip({});
     progress_->clear();
+    progress_->setToolTip({});
 }
 
 void NfoForm::CheckSaveButton() {
@@ -648,9 +746,9 @@ class EditorSaveSink : public FilmSaveSink {
 }  // namespace
 
 void NfoForm::Save() {
-    if (!detailsReady_ || !posterReady_) return;
+    if (!detailsReady_ || !posterReady_ || TrimControls(page_.DwTitle).empty()) return;
     PreparedPoster poster =
-        preparedPoster_ ? std::move(*preparedPoster_) : PreparedPoster::None(videoPath_);
+        preparedPoster_ ? std::move(*preparedPoster_) : PreparedPoster::Unavailable(videoPath_);
     preparedPoster_.reset();
 
     const std::function<void(QString, QString)> notify = [this](QString text, QString caption) {
@@ -673,6 +771,13 @@ void NfoForm::done(int result) {
     open_.store(false);
     workers_.Stop();
     QDialog::done(result);
+}
+
+bool NfoForm::eventFilter(QObject* watched, QEvent* event) {
+    if (hitList_ != nullptr && watched == hitList_->viewport() && event->type() == QEvent::Resize) {
+        searchStatus_->setGeometry(hitList_->viewport()->rect().adjusted(16, 40, -16, 0));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void NfoForm::paintEvent(QPaintEvent*) {
@@ -708,6 +813,19 @@ void NfoForm::OnDetailReply(const std::string& reply, const std::string& tag) {
 void NfoForm::OnPosterDownloaded(const std::string& id) {
     QMetaObject::invokeMethod(
         this, [this, id] { HandlePosterDownloaded(id); }, Qt::QueuedConnection);
+}
+
+void NfoForm::OnPageFailed(int mode, const std::string& tag, const WebResult& result) {
+    const QString reason = QString::fromStdString(ReplyProblem(result));
+    QMetaObject::invokeMethod(
+        this, [this, mode, tag, reason] { HandlePageFailed(mode, tag, reason); },
+        Qt::QueuedConnection);
+}
+
+void NfoForm::OnPosterFailed(const std::string& id, const WebResult& result) {
+    const QString reason = QString::fromStdString(DescribeWebError(result));
+    QMetaObject::invokeMethod(
+        this, [this, id, reason] { HandlePosterFailed(id, reason); }, Qt::QueuedConnection);
 }
 
 void ShowNfoForm(NfoFormHost& host, const std::string& videoPath, NfoFormNotifier* notifier) {

@@ -40,8 +40,17 @@ inline const QString kTmdbSourceText = QStringLiteral(
 inline const QString kWaitingForPosterText = QStringLiteral("等待图片服务器响应");
 inline const QString kNoPosterText = QStringLiteral("此影视没有收录海报");
 inline const QString kPosterCompleteText = QStringLiteral("下载完成");
+// A poster that cannot be had: the reason follows, then a line saying what the save does.
+inline const QString kPosterFailedText = QStringLiteral("海报下载失败: ");
+inline const QString kPosterKeptText = QStringLiteral("保存时保留原有海报");
 // A download that arrived whole but is not a picture we can read.
-inline const QString kPosterUnreadableText = QStringLiteral("海报下载失败");
+inline const QString kPosterUnreadableReason = QStringLiteral("服务器返回的不是可读的图片");
+inline const QString kSearchingText = QStringLiteral("正在搜索…");
+inline const QString kNoHitsText = QStringLiteral("没有找到相关影片");
+inline const QString kSearchFailedText = QStringLiteral("搜索失败: ");  // the reason follows
+inline const QString kDetailLoadingText = QStringLiteral("正在获取影片信息…");
+inline const QString kDetailFailedText = QStringLiteral("获取影片信息失败: ");  // and why
+inline const QString kNoFilmInReplyReason = QStringLiteral("影片数据库的回复中没有影片信息");
 
 // The metadata editor: looks the film up in the movie database by title, shows the details
 // and the poster of the chosen hit and saves them as the film's NFO, thumbnail and store row.
@@ -72,6 +81,8 @@ class NfoForm : public QDialog, public WebReplyTarget {
     bool DetailsReady() const { return detailsReady_; }
     bool PosterReady() const { return posterReady_; }
     bool NoPoster() const { return noPoster_; }
+    // A search was made and neither its hits nor its failure have come yet.
+    bool Searching() const { return searching_; }
     // No fetch or download of this window is running or handing a result over.
     bool WorkersIdle() const { return workers_.Idle(); }
 
@@ -83,6 +94,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
 
   protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -93,6 +105,8 @@ class NfoForm : public QDialog, public WebReplyTarget {
     void OnSearchReply(const std::string& reply, const std::string& tag) override;
     void OnDetailReply(const std::string& reply, const std::string& tag) override;
     void OnPosterDownloaded(const std::string& id) override;
+    void OnPageFailed(int mode, const std::string& tag, const WebResult& result) override;
+    void OnPosterFailed(const std::string& id, const WebResult& result) override;
 
   private:
     void BuildLayout();
@@ -100,6 +114,12 @@ class NfoForm : public QDialog, public WebReplyTarget {
     void HandleSearchReply(const std::string& reply, const std::string& tag);
     void HandleDetailReply(const std::string& reply, const std::string& tag);
     void HandlePosterDownloaded(const std::string& id);
+    void HandlePageFailed(int mode, const std::string& tag, const QString& reason);
+    void HandlePosterFailed(const std::string& id, const QString& reason);
+    // The selected hit's poster cannot be had: says why, and lets the film be saved with the
+    // thumbnail it has.
+    void PosterUnavailable(const QString& reason);
+    void ShowSearchStatus(const QString& text);
     void ResetDetails();
     void CheckSaveButton();
     const TListData* SelectedHit() const;
@@ -120,6 +140,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     QPointer<QLabel> info_;
     QPointer<QTextEdit> plot_;
     QPointer<QLabel> progress_;
+    QPointer<QLabel> searchStatus_;
     QPointer<QAbstractButton> saveButton_;
 
     std::string searchText_;
@@ -128,7 +149,9 @@ class NfoForm : public QDialog, public WebReplyTarget {
     bool detailsReady_ = false;
     bool posterReady_ = false;
     bool noPoster_ = false;
-    // The checked thumbnail of the selected hit's poster, put in place by the save.
+    bool searching_ = false;
+    // What the save does with the film's thumbnail: the checked thumbnail of the selected hit's
+    // poster to put in place, none (the service has no poster) or keep it (no poster to be had).
     std::optional<PreparedPoster> preparedPoster_;
     // Progress of downloads started before the latest one is dropped.
     unsigned downloadGeneration_ = 0;

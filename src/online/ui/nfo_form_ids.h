@@ -15,6 +15,7 @@ inline constexpr int kTitle = 107;         // the hit's title
 inline constexpr int kInfo = 108;          // rating, release date and running time
 inline constexpr int kPlot = 109;          // plot, read-only
 inline constexpr int kProgress = 110;      // poster progress and state
+inline constexpr int kSearchStatus = 111;  // the search under way, or why it found nothing
 inline constexpr int kSaveButton = 300;    // shown when details and poster are ready
 
 }  // namespace cineshelf::nfo_form_id
