@@ -292,7 +292,10 @@ mData VideoDBData::SortName() {
 }
 
 mData VideoDBData::SortRunTime() {
-    return Query("SELECT * FROM testTable ORDER BY RunTime desc", {}, kPath | kName | kEmptyActor);
+    // RunTime is declared DATE: a bare year is stored as a number, which SQLite would sort
+    // apart from the text dates. As text, "2020" stands among the dates of 2020.
+    return Query("SELECT * FROM testTable ORDER BY CAST(RunTime AS TEXT) DESC", {},
+                 kPath | kName | kEmptyActor);
 }
 
 mData VideoDBData::SortRandom() {

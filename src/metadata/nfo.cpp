@@ -13,6 +13,7 @@
 
 #include "library/atomic_file.h"
 #include "metadata/cache_paths.h"
+#include "metadata/nfo_date.h"
 #include "metadata/nfo_encoding.h"
 
 namespace cineshelf {
@@ -88,6 +89,7 @@ void ReadActor(pugi::xml_node actor, std::vector<std::string>& names) {
 
 void ReadElements(pugi::xml_node root, NfoData& data) {
     std::string genre;
+    std::string premiered, releaseDate, aired, year;
     for (auto node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element) {
             continue;
@@ -104,7 +106,13 @@ void ReadElements(pugi::xml_node root, NfoData& data) {
                 AssignText(node, data.dwPlot);
             }
         } else if (NameIs(name, "premiered")) {
-            AssignText(node, data.DwTime);
+            AssignText(node, premiered);
+        } else if (NameIs(name, "releasedate")) {
+            AssignText(node, releaseDate);
+        } else if (NameIs(name, "aired")) {
+            AssignText(node, aired);
+        } else if (NameIs(name, "year")) {
+            AssignText(node, year);
         } else if (NameIs(name, "studio")) {
             AssignText(node, data.dwStudio);
         } else if (NameIs(name, "genre")) {
@@ -119,6 +127,8 @@ void ReadElements(pugi::xml_node root, NfoData& data) {
             ReadActor(node, data.dwActorList);
         }
     }
+    // Other tools write the date day-first, or only a <releasedate>, <aired> or <year>.
+    data.DwTime = PremiereDate(premiered, releaseDate, aired, year);
 }
 
 // Reads the bytes of an NFO document as ReadNfo does; `data` is empty to begin with.

@@ -13,7 +13,7 @@ namespace cineshelf {
 // A film's metadata as read from or written to an NFO document.
 struct NfoData {
     std::string dwTitle;    // <title>
-    std::string DwTime;     // <premiered>: the premiere date as written, e.g. 2019-05-01
+    std::string DwTime;     // the premiere date, e.g. 2019-05-01 or 1987 (see PremiereDate)
     std::string DwRuntime;  // <runtime>: running time in minutes, as text
     std::string dwPlot;     // <plot>, else <outline>
     std::string dwStudio;   // <studio>

@@ -73,7 +73,7 @@ TEST(CliTest, ListPrintsStoredFilmsInBothForms) {
     sqlite3_exec(db,
                  "INSERT INTO testTable(Name,Path,Actor,RunTime,INFO) VALUES "
                  "('Alien','/f/alien.mkv','Sigourney Weaver|Tom Skerritt','1979-05-25',NULL),"
-                 "('odd','/f/\xFF.mkv','','2019',NULL)",
+                 "('odd','/f/\xFF.mkv','','1970',NULL)",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
@@ -95,7 +95,7 @@ TEST(CliTest, ListPrintsStoredFilmsInBothForms) {
     EXPECT_EQ(films[0]["DwRuntime"], "暂无信息");
     EXPECT_EQ(films[0]["Dwinfo"], "");
     EXPECT_EQ(films[0]["DwSmallImg"], "");
-    EXPECT_EQ(films[1]["DwTiTle"], "odd") << "the bare year sorts after the full date";
+    EXPECT_EQ(films[1]["DwTiTle"], "odd") << "the bare year sorts among the dates, newest first";
 
     const auto actor = RunCli(home.path(), "--json list --actor \"Tom Skerritt\"");
     ASSERT_EQ(actor.exitCode, 0);

@@ -153,14 +153,14 @@ TEST_F(VideoDBTest, ActorSearchFillsActorsAndEmptyTextListsAll) {
     EXPECT_EQ(store.Search_ActorS("").dwPath.size(), 2u);
 }
 
-TEST_F(VideoDBTest, SortByDatePutsTextDatesThenEmptyThenBareYears) {
+TEST_F(VideoDBTest, SortByDateTakesBareYearsAmongTheDatesAndUndatedLast) {
     store.AddItem("y1999", "/1", "", "1999");
     store.AddItem("d2001", "/2", "", "2001-01-01");
     store.AddItem("none", "/3", "", "");
     store.AddItem("y2020", "/4", "", "2020");
     store.AddItem("d2019", "/5", "", "2019-05-01");
     const auto sorted = store.SortRunTime();
-    EXPECT_THAT(sorted.dwName, ElementsAre("d2019", "d2001", "none", "y2020", "y1999"));
+    EXPECT_THAT(sorted.dwName, ElementsAre("y2020", "d2019", "d2001", "y1999", "none"));
     EXPECT_EQ(sorted.dwActorS.size(), 5u) << "one empty actor text per row";
     EXPECT_THAT(sorted.dwInfo, IsEmpty());
     EXPECT_EQ(store.GetItem("/4", "RunTime"), "2020");

@@ -160,6 +160,48 @@ TEST(ReadNfoTest, HandWrittenFileWithEveryKindOfEdge) {
                            {"Tom Skerritt", "Sigourney Weaver", "Second name in one actor"}));
 }
 
+struct DateFileCase {
+    const char* file;
+    const char* date;
+};
+
+class NfoDateFiles : public testing::TestWithParam<DateFileCase> {};
+
+// Files written the way other tools write their dates: the premiere date is kept as an ISO
+// date or the year alone.
+TEST_P(NfoDateFiles, ReadTheirPremiereDate) {
+    NfoData data;
+    ASSERT_TRUE(ReadNfo(fs::path(CINESHELF_TEST_DATA) / "nfo" / GetParam().file, data));
+    EXPECT_EQ(data.DwTime, GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnFiles, NfoDateFiles,
+                         testing::Values(DateFileCase{"year_only.nfo", "1987"},
+                                         DateFileCase{"day_first.nfo", "2009-08-19"},
+                                         DateFileCase{"release_date.nfo", "2005-06-15"},
+                                         DateFileCase{"edge_cases.nfo", "1979-05-25"}),
+                         [](const auto& param) {
+                             std::string name = param.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(NfoDateTest, OtherProgramsFilesGiveTheirDateOrYear) {
+    const fs::path peers = fs::path(CINESHELF_REAL_FIXTURES) / "nfo-peers";
+    if (!fs::is_directory(peers)) GTEST_SKIP() << "no real fixtures in this clone";
+    const std::pair<const char*, const char*> cases[] = {
+        {"tmm-kodi16.1.nfo", "2005"},
+        {"tmm-kodi2.nfo", "2009-08-19"},
+        {"mediaelch-kodi_v16_movie_all.nfo", "2016"},
+        {"mediaelch-kodi_v18_Toy_Story_3_2010.nfo", "2010-06-16"},
+        {"tmm-MSold.nfo", "1995"},
+    };
+    for (const auto& [file, date] : cases) {
+        NfoData data;
+        ASSERT_TRUE(ReadNfo(peers / file, data)) << file;
+        EXPECT_EQ(data.DwTime, date) << file;
+    }
+}
+
 TEST(ReadNfoTest, FailureLeavesTheRecordEmpty) {
     TempDir dir;
     NfoData data = Record("stale", "x", "x", "x", "x", "x", {"x"});
@@ -372,7 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatNfoTest, ControlCharactersAreLeftOutSoOtherReadersCanParseTheFile) {
     // "&#1;" is not allowed in XML 1.0: a strict reader would refuse the whole document.
-    const auto text = FormatNfo(TitleOnly("Control\x01" "char\x1F"));
+    const auto text =
+        FormatNfo(TitleOnly("Control\x01"
+                            "char\x1F"));
     EXPECT_NE(text.find("<title>Controlchar</title>"), std::string::npos) << text;
     EXPECT_EQ(text.find("&#"), std::string::npos) << text;
 }
@@ -642,17 +686,18 @@ INSTANTIATE_TEST_SUITE_P(
             Record("28 Days Later", "2002-10-31", "", "", "DNA Films",
                    "Horror,Thriller,Science Fiction", {"Cillian Murphy", "Adrian Christopher"}),
             "Twenty-eight days after a killer virus"},
-        RealCase{"mp-myvideo.nfo", true,
-                 Record("Taxi\u00A02", "", "88", "", "ARP Sélection / Canal+ / Leeloo Productions",
-                        "Comedy,боевик,криминал", {"Жерар Кравчик", "Onochi Seietsu"}),
-                 "The Japanese ambassaor is visiting Marseilles"},
+        RealCase{
+            "mp-myvideo.nfo", true,
+            Record("Taxi\u00A02", "2000", "88", "", "ARP Sélection / Canal+ / Leeloo Productions",
+                   "Comedy,боевик,криминал", {"Жерар Кравчик", "Onochi Seietsu"}),
+            "The Japanese ambassaor is visiting Marseilles"},
         RealCase{"mp-moving_pictures.nfo", true,
                  Record("10 Cloverfield Lane", "2016-03-18", "103", "",
                         "|Paramount Pictures, Bad Robot, Spectrum Effects|",
                         "Drama,Horror,Mystery,Sci-Fi,Thriller", {"John Goodman", "Kayla Bechor"}),
                  "After getting in a car accident"},
         RealCase{"mp-legacy.nfo", true,
-                 Record("9", "19.08.2009", "79", "",
+                 Record("9", "2009-08-19", "79", "",
                         "Focus Films, Starz Animation, Relativity Media, Tim Burton Productions, "
                         "Arc Productions",
                         "", {"Elijah Wood", "Tom Kane"}),
