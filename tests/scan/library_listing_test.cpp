@@ -149,8 +149,8 @@ TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearch
     EXPECT_TRUE(view.expanded[0]);
 
     listing.ListLibrary("", 4);
-    EXPECT_THAT(view.Titles(0), ElementsAre("ax", "bx", "cx"))
-        << "text dates, newest first, then years";
+    EXPECT_THAT(view.Titles(0), ElementsAre("ax", "cx", "bx"))
+        << "newest first, a bare year among the dates";
 
     listing.ListLibrary("", 5);
     EXPECT_EQ(view.Titles(0).size(), 3u);
