@@ -320,20 +320,9 @@ bool XImageList::eventFilter(QObject* watched, QEvent* event) {
                         (focus != nullptr && qobject_cast<QTextEdit*>(focus->parentWidget()));
     if (!typing && !(keyEvent->modifiers() & ~Qt::KeypadModifier)) {
         // Outside an edit box the navigation keys move the selection; the panel follows.
-        switch (key) {
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Home:
-            case Qt::Key_End:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                MoveSelectionByKey(key);
-                return true;
-            default:
-                return false;
-        }
+        if (!ImageListView::IsNavigationKey(key)) return false;
+        MoveSelectionByKey(key);
+        return true;
     }
     // While typing, the up and down arrows still scroll the wall.
     if (key == Qt::Key_Up) view_->ScrollStep(-1);

@@ -189,26 +189,29 @@ int ImageListView::ColumnCount() {
     return columns;
 }
 
+bool ImageListView::IsNavigationKey(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::optional<std::pair<int, int>> ImageListView::ItemForKey(int key) {
     const int group = ShownGroup();
     const int count = model_->Count(group);
-    if (count == 0) return std::nullopt;
+    if (count == 0 || !IsNavigationKey(key)) return std::nullopt;
     const auto current = CurrentItem();
     if (!current || current->first != group) {
-        switch (key) {
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Home:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                return std::pair{group, 0};
-            case Qt::Key_End:
-                return std::pair{group, count - 1};
-            default:
-                return std::nullopt;
-        }
+        return std::pair{group, key == Qt::Key_End ? count - 1 : 0};
     }
     const int index = current->second;
     const int columns = ColumnCount();

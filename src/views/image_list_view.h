@@ -78,6 +78,8 @@ class ImageListView : public QListView {
     // the pages by the rows in view. Without a current item in that group every key leads
     // to its first item (End to its last). None for another key or an empty group.
     std::optional<std::pair<int, int>> ItemForKey(int key);
+    // The arrows, Home, End, Page Up and Page Down: the keys that move the selection.
+    static bool IsNavigationKey(int key);
     // Makes the item current as a press would, enlarges its poster and brings it into view.
     bool MoveCurrentTo(int group, int index);
     // Items in one row of the wall as it is laid out now.
