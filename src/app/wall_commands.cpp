@@ -121,7 +121,7 @@ bool WallCommands::DeleteCurrent() {
     // The library row first: when the store refuses, the film stays on the wall as well,
     // rather than coming back at the next listing.
     try {
-        store_.DeletelItem(path);
+        store_.DeleteItem(path);
     } catch (const std::exception& e) {
         notifier_.Show(&window_, QString::fromUtf8(e.what()), QStringLiteral("提示"));
         return false;

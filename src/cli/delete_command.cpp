@@ -15,7 +15,7 @@ int Delete(const std::string& path) {
         std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(path) << '\n';
         return kExitFailure;
     }
-    store.DeletelItem(path);
+    store.DeleteItem(path);
     std::cout << "已从库中删除 (文件仍在磁盘上): " << Printable(path) << '\n'
               << "扫描媒体库时将跳过它; 用 cineshelf-cli restore 路径 可恢复。\n";
     return kExitOk;

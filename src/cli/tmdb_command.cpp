@@ -40,7 +40,7 @@ std::string Fetch(const std::string& url) {
 nlohmann::json HitJson(const SearchData& hit) {
     return {{"DwTitle", hit.DwTitle},
             {"DwYear", hit.DwYear},
-            {"DwID", hit.DwID},
+            {"DwID", hit.filmId},
             {"DwPoster", hit.DwPoster}};
 }
 
@@ -65,7 +65,7 @@ int Search(const TmdbOptions& options, const CliContext& context) {
         return kExitOk;
     }
     for (const auto& hit : hits) {
-        std::cout << Printable(hit.DwID) << '\t' << Printable(hit.DwYear) << '\t'
+        std::cout << Printable(hit.filmId) << '\t' << Printable(hit.DwYear) << '\t'
                   << Printable(hit.DwTitle) << '\t' << Printable(hit.DwPoster) << '\n';
     }
     return kExitOk;
@@ -114,7 +114,7 @@ int Poster(const TmdbOptions& options, const CliContext& context) {
         throw std::runtime_error("无法保存海报 " + output.string() + ": " + error.message());
     }
     if (context.json) {
-        PrintJson({{"DwOutPach", options.output}, {"bytes", result.bytes}});
+        PrintJson({{"output", options.output}, {"bytes", result.bytes}});
     } else {
         std::cout << Printable(options.output) << '\t' << result.bytes << '\n';
     }

@@ -215,7 +215,7 @@ bool VideoDBData::HasItem(std::string_view path) {
     return statement.Bind(1, path).Step();
 }
 
-void VideoDBData::DeletelItem(std::string_view path) {
+void VideoDBData::DeleteItem(std::string_view path) {
     sqlite3* db = Connection();
     ConnectionLock lock(db);
     WriteTransaction transaction(db);

@@ -76,7 +76,7 @@ class VideoDBData {
     // title, date, actors and technical text, so that scans of the library folders leave the
     // file out until it is added again explicitly (RestoreItem). A path without a row is not
     // an error.
-    void DeletelItem(std::string_view path);
+    void DeleteItem(std::string_view path);
     // Deletes the row of `path` without remembering it (the clean-up of films whose file is
     // gone), and forgets an earlier removal of the path.
     void ForgetItem(std::string_view path);

@@ -232,7 +232,7 @@ SearchDataArray ReadSearchReply(std::string_view reply) {
             if (ReadMember(element, "release_date", hit.DwYear)) {
                 hit.DwYear = hit.DwYear.substr(0, hit.DwYear.find('-'));
             }
-            ReadMember(element, "id", hit.DwID);
+            ReadMember(element, "id", hit.filmId);
             ReadMember(element, "poster_path", hit.DwPoster);
             hits.push_back(std::move(hit));
         }

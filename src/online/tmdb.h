@@ -70,7 +70,7 @@ std::string PosterAddress(std::string_view posterPath);
 struct SearchData {
     std::string DwTitle;   // title in the requested language
     std::string DwYear;    // the release date up to its first hyphen
-    std::string DwID;      // the film's id, decimal
+    std::string filmId;    // the film's id, decimal
     std::string DwPoster;  // poster path below the poster base; "null" when there is none
 };
 

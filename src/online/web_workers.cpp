@@ -42,7 +42,7 @@ void WebWorkers::Retire(Worker& worker) {
 
 void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url,
                                     int mode) {
-    WebPageThreadData data{std::move(url), &target, std::move(tag), mode};
+    PageRequest data{std::move(url), &target, std::move(tag), mode};
     fetch_.thread.request_stop();
     download_.thread.request_stop();
     WaitFinished(fetch_);
@@ -54,7 +54,7 @@ void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, std
         std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
             WebResult result;
             try {
-                result = FetchPage(data.DwURL, stop, limits);
+                result = FetchPage(data.url, stop, limits);
             } catch (...) {
                 result = WebResult{};
                 result.error = WebError::kNetwork;
@@ -63,15 +63,15 @@ void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, std
             MarkFinished(state->finished);
             try {
                 if (!stop.stop_requested() && result.error != WebError::kStopped &&
-                    data.DwHwnd->Exists()) {
+                    data.target->Exists()) {
                     const bool usable = result.ok() && result.status >= 200 &&
                                         result.status <= 299 && !result.body.empty();
                     if (!usable) {
-                        data.DwHwnd->OnPageFailed(data.DwMode, data.DwEditText, result);
-                    } else if (data.DwMode == 0) {
-                        data.DwHwnd->OnSearchReply(ValidUtf8(result.body), data.DwEditText);
+                        data.target->OnPageFailed(data.mode, data.tag, result);
+                    } else if (data.mode == 0) {
+                        data.target->OnSearchReply(ValidUtf8(result.body), data.tag);
                     } else {
-                        data.DwHwnd->OnDetailReply(ValidUtf8(result.body), data.DwEditText);
+                        data.target->OnDetailReply(ValidUtf8(result.body), data.tag);
                     }
                 }
             } catch (...) {
@@ -88,15 +88,15 @@ void WebWorkers::StartDownLoadThread(WebReplyTarget& target, std::string id,
     WaitFinished(download_);
     Retire(download_);
 
-    TDownLoadThreadData data{PosterAddress(posterPath), &target, std::move(id), std::move(output),
-                             std::move(progress)};
+    PosterDownload data{PosterAddress(posterPath), &target, std::move(id), std::move(output),
+                        std::move(progress)};
     auto state = std::make_shared<WorkerState>();
     download_.state = state;
     download_.thread =
         std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
             WebResult result;
             try {
-                result = DownloadToFile(data.DwURL, data.DwOutPach, data.DwFun, stop, limits);
+                result = DownloadToFile(data.url, data.output, data.progress, stop, limits);
             } catch (...) {
                 result = WebResult{};
                 result.error = WebError::kFile;
@@ -104,11 +104,11 @@ void WebWorkers::StartDownLoadThread(WebReplyTarget& target, std::string id,
             MarkFinished(state->finished);
             try {
                 if (!stop.stop_requested() && result.error != WebError::kStopped &&
-                    data.DwHwnd->Exists()) {
+                    data.target->Exists()) {
                     if (result.ok()) {
-                        data.DwHwnd->OnPosterDownloaded(data.DwID);
+                        data.target->OnPosterDownloaded(data.filmId);
                     } else {
-                        data.DwHwnd->OnPosterFailed(data.DwID, result);
+                        data.target->OnPosterFailed(data.filmId, result);
                     }
                 }
             } catch (...) {

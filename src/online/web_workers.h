@@ -41,23 +41,23 @@ class WebReplyTarget {
 };
 
 // Parameters of one fetch worker.
-struct WebPageThreadData {
-    std::string DwURL;                 // the complete request address
-    WebReplyTarget* DwHwnd = nullptr;  // receives the reply
-    std::string DwEditText;            // tag returned with the reply
-    int DwMode = 0;                    // 0 search reply, anything else detail reply
+struct PageRequest {
+    std::string url;                   // the complete request address
+    WebReplyTarget* target = nullptr;  // receives the reply
+    std::string tag;                   // tag returned with the reply
+    int mode = 0;                      // 0 search reply, anything else detail reply
 };
 
 // Parameters of one download worker.
-struct TDownLoadThreadData {
-    std::string DwURL;                 // the image address; empty when the poster path was unfit
-    WebReplyTarget* DwHwnd = nullptr;  // told of completion
-    std::string DwID;                  // film id returned on completion
-    std::filesystem::path DwOutPach;   // the file to write
+struct PosterDownload {
+    std::string url;                   // the image address; empty when the poster path was unfit
+    WebReplyTarget* target = nullptr;  // told of completion
+    std::string filmId;                // film id returned on completion
+    std::filesystem::path output;      // the file to write
     // Progress after every chunk, on the worker thread. Like the target's methods it must hand
     // its work over without waiting for the window's thread: a starter on that thread may be
     // waiting for this worker.
-    ProgressProc DwFun;
+    ProgressProc progress;
 };
 
 // The page-fetch worker and the poster-download worker of one window: at most one of each

@@ -128,7 +128,7 @@ void XLableBox::AddItem(const QString& Item) {
     mItemLis.append(label);
 }
 
-void XLableBox::DeletelAllItem() {
+void XLableBox::DeleteAllLabels() {
     for (const QPointer<QAbstractButton>& label : std::as_const(mItemLis)) {
         if (label == nullptr) continue;
         label->hide();

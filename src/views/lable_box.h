@@ -49,7 +49,7 @@ class XLableBox : public QObject {
     void AddItem(const QString& Item);
     // Removes every label. Safe from inside a label's own click: the labels are taken out of
     // the box at once and deleted once control is back in the event loop.
-    void DeletelAllItem();
+    void DeleteAllLabels();
 
     // The labels in the order they were added.
     QList<QAbstractButton*> Items() const;

@@ -92,7 +92,7 @@ void XNfoBox::SetPlot(const QString& text) {
 
 void XNfoBox::Clean() {
     SetPlot(QString());
-    LableBox.DeletelAllItem();
+    LableBox.DeleteAllLabels();
     posterPath_.clear();
     if (Tltle != nullptr) Tltle->clear();
     mShapePicture.SetImg({});

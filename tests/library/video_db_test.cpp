@@ -69,7 +69,7 @@ TEST_F(VideoDBTest, ApostrophesAndOtherBytesRoundTrip) {
     EXPECT_THAT(store.Search("o'brien").dwPath, ElementsAre(path)) << "found by its folder";
     store.UPDATEItem(path, "name", "Don't");
     EXPECT_EQ(store.GetItem(path, "NAME"), "Don't");
-    store.DeletelItem(path);
+    store.DeleteItem(path);
     EXPECT_THAT(store.SortName().dwPath, IsEmpty());
 }
 
@@ -233,8 +233,8 @@ TEST_F(VideoDBTest, RemovalIsRememberedBesideTheLibraryTable) {
     store.AddItem("Heat", "/m/heat.mkv", "", "1995");
     EXPECT_FALSE(store.IsRemoved("/m/alien.mkv"));
 
-    store.DeletelItem("/m/alien.mkv");
-    store.DeletelItem("/m/never-stored.mkv");  // not an error, and nothing to remember
+    store.DeleteItem("/m/alien.mkv");
+    store.DeleteItem("/m/never-stored.mkv");  // not an error, and nothing to remember
     EXPECT_FALSE(store.HasItem("/m/alien.mkv"));
     EXPECT_TRUE(store.IsRemoved("/m/alien.mkv"));
     EXPECT_FALSE(store.IsRemoved("/m/never-stored.mkv"));
@@ -267,7 +267,7 @@ TEST_F(VideoDBTest, RestoringPutsTheRowBackAsItWas) {
     store.AddItem("Dated", "/m/dated.mkv", "", "2001-01-01");
     store.AddItem("None", "/m/none.mkv", "", "");
     const auto sortedBefore = store.SortRunTime().dwName;
-    store.DeletelItem("/m/heat.mkv");
+    store.DeleteItem("/m/heat.mkv");
 
     EXPECT_FALSE(store.RestoreItem("/m/dated.mkv")) << "not removed";
     EXPECT_TRUE(store.RestoreItem("/m/heat.mkv"));
@@ -282,7 +282,7 @@ TEST_F(VideoDBTest, RestoringPutsTheRowBackAsItWas) {
 
 TEST_F(VideoDBTest, RestoreAllAndAPathStoredAgainMeanwhile) {
     for (const char* path : {"/a.mkv", "/b.mkv", "/c.mkv"}) store.AddItem(path, path, "", "");
-    for (const char* path : {"/a.mkv", "/b.mkv", "/c.mkv"}) store.DeletelItem(path);
+    for (const char* path : {"/a.mkv", "/b.mkv", "/c.mkv"}) store.DeleteItem(path);
     // Another program stored /b.mkv again: its present row wins, the removal is forgotten.
     store.AddItem("new b", "/b.mkv", "", "");
     EXPECT_EQ(store.RemovedItems().size(), 2u) << "a stored path is not listed as removed";
@@ -297,7 +297,7 @@ TEST_F(VideoDBTest, RestoreAllAndAPathStoredAgainMeanwhile) {
 TEST_F(VideoDBTest, ForgettingDeletesWithoutRemembering) {
     store.AddItem("a", "/a.mkv", "", "");
     store.AddItem("b", "/b.mkv", "", "");
-    store.DeletelItem("/b.mkv");
+    store.DeleteItem("/b.mkv");
     store.ForgetItem("/a.mkv");
     store.ForgetItem("/b.mkv");
     EXPECT_THAT(store.AllRows(), IsEmpty());
@@ -307,7 +307,7 @@ TEST_F(VideoDBTest, ForgettingDeletesWithoutRemembering) {
 
 TEST_F(VideoDBTest, RemovalsSurviveReopening) {
     store.AddItem("a", "/a.mkv", "", "");
-    store.DeletelItem("/a.mkv");
+    store.DeleteItem("/a.mkv");
     store.Free();
     store.Create(home.path() / "Data");
     EXPECT_TRUE(store.IsRemoved("/a.mkv"));

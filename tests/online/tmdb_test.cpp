@@ -165,7 +165,7 @@ TEST(ReadSearchReplyTest, OneHitFromTheService) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].DwTitle, "RRRrrrr!!!");
     EXPECT_EQ(hits[0].DwYear, "2004");
-    EXPECT_EQ(hits[0].DwID, "21778");
+    EXPECT_EQ(hits[0].filmId, "21778");
     EXPECT_EQ(hits[0].DwPoster, "/qsGU6myn85MfqpNAxzJtxJ3VgrM.jpg");
 }
 
@@ -175,14 +175,14 @@ TEST(ReadSearchReplyTest, TwentyHitsWithNullPostersAndEmptyDates) {
     ASSERT_EQ(hits.size(), 20u);
     EXPECT_EQ(hits[0].DwTitle, "Fight Club");
     EXPECT_EQ(hits[0].DwYear, "1999");
-    EXPECT_EQ(hits[0].DwID, "550");
+    EXPECT_EQ(hits[0].filmId, "550");
     EXPECT_EQ(hits[0].DwPoster, "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg");
     // "Fight Club (Russian version)": empty date, null poster.
-    EXPECT_EQ(hits[3].DwID, "973534");
+    EXPECT_EQ(hits[3].filmId, "973534");
     EXPECT_EQ(hits[3].DwYear, "");
     EXPECT_EQ(hits[3].DwPoster, "null");
     EXPECT_EQ(hits[17].DwTitle, "Insane Fight Club II - This Time It\u2019s Personal");
-    EXPECT_EQ(hits[19].DwID, "935845");
+    EXPECT_EQ(hits[19].filmId, "935845");
     EXPECT_EQ(
         std::count_if(hits.begin(), hits.end(), [](const auto& h) { return h.DwPoster == "null"; }),
         6);
@@ -208,16 +208,16 @@ TEST(ReadSearchReplyTest, FieldsFollowTheirMembers) {
     EXPECT_EQ(hits[0].DwYear, "2020");
     EXPECT_EQ(hits[0].DwPoster, "null");
     EXPECT_EQ(hits[1].DwYear, "2019");
-    EXPECT_EQ(hits[1].DwID, "77");
+    EXPECT_EQ(hits[1].filmId, "77");
     EXPECT_EQ(hits[1].DwPoster, "");  // member missing
     EXPECT_EQ(hits[2].DwTitle, "");
     EXPECT_EQ(hits[2].DwYear, "null");
-    EXPECT_EQ(hits[2].DwID, "12.5");
+    EXPECT_EQ(hits[2].filmId, "12.5");
     EXPECT_EQ(hits[3].DwTitle, "7");
     EXPECT_EQ(hits[3].DwYear, "");
     EXPECT_EQ(hits[3].DwPoster, "true");
     for (std::size_t i = 4; i < hits.size(); ++i) {
-        EXPECT_EQ(hits[i].DwTitle + hits[i].DwYear + hits[i].DwID + hits[i].DwPoster, "");
+        EXPECT_EQ(hits[i].DwTitle + hits[i].DwYear + hits[i].filmId + hits[i].DwPoster, "");
     }
 }
 
@@ -411,7 +411,7 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     const auto hits = ReadSearchReply(first.text);
     ASSERT_EQ(hits.size(), 20u);
 
-    workers.StartWebPageThread(target, hits[0].DwID, DetailAddress(hits[0].DwID), 1);
+    workers.StartWebPageThread(target, hits[0].filmId, DetailAddress(hits[0].filmId), 1);
     ASSERT_TRUE(target.WaitFor(2));
     workers.Stop();
     const auto second = target.Deliveries()[1];

@@ -144,14 +144,14 @@ class NfoFormTest : public testing::Test {
     int RowOf(const std::string& id) {
         const auto& hits = form->Hits();
         for (std::size_t i = 0; i < hits.size(); ++i) {
-            if (hits[i].DwListID == id) return static_cast<int>(i);
+            if (hits[i].filmId == id) return static_cast<int>(i);
         }
         return -1;
     }
     int FirstRowWithoutPoster() {
         const auto& hits = form->Hits();
         for (std::size_t i = 0; i < hits.size(); ++i) {
-            if (hits[i].DwListPoster == "null") return static_cast<int>(i);
+            if (hits[i].posterPath == "null") return static_cast<int>(i);
         }
         return -1;
     }
@@ -235,8 +235,8 @@ TEST_F(NfoFormTest, SearchFillsTheHitList) {
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Fight Club");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "1999");
     EXPECT_EQ(list->topLevelItem(0)->text(2), "550");
-    EXPECT_EQ(form->Hits()[0].DwListID, "550");
-    EXPECT_EQ(form->Hits()[0].DwListPoster, kFightClubPoster);
+    EXPECT_EQ(form->Hits()[0].filmId, "550");
+    EXPECT_EQ(form->Hits()[0].posterPath, kFightClubPoster);
     EXPECT_NE(FirstRowWithoutPoster(), -1);
     EXPECT_TRUE(list->selectedItems().isEmpty()) << "filling selects nothing";
 
@@ -263,7 +263,7 @@ TEST_F(NfoFormTest, AReplyOfAnOvertakenSearchIsDropped) {
     SearchAndWait(1);
     test::Settle(600);
     ASSERT_EQ(form->Hits().size(), 1u);
-    EXPECT_EQ(form->Hits()[0].DwListID, "21778");
+    EXPECT_EQ(form->Hits()[0].filmId, "21778");
 
     // A reply whose tag is an older search text is dropped even when it arrives.
     QSignalSpy handled(form.get(), &NfoForm::searchReplyHandled);
@@ -407,7 +407,7 @@ TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndLosesItsThumbnail) {
     SearchAndWait();
     const int row = FirstRowWithoutPoster();
     ASSERT_GE(row, 0);
-    const std::string id = form->Hits()[row].DwListID;
+    const std::string id = form->Hits()[row].filmId;
     server.Route("/3/movie/" + id, test::Reply(test::TmdbFixture("jdrouet-movie-latest.json")));
 
     form->SelectHit(row);
@@ -481,7 +481,7 @@ TEST_F(NfoFormTest, SelectingAnotherHitStopsTheRunningPosterDownload) {
     ASSERT_TRUE(test::WaitUntil([&] { return Text(nfo_form_id::kProgress).startsWith("下载中"); }));
 
     const int row = FirstRowWithoutPoster();
-    server.Route("/3/movie/" + form->Hits()[row].DwListID,
+    server.Route("/3/movie/" + form->Hits()[row].filmId,
                  test::Reply(test::TmdbFixture("jdrouet-movie-latest.json")));
     form->SelectHit(row);
     ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));

@@ -258,7 +258,7 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     ASSERT_EQ(store.AllRows().size(), 2u);
     store.UPDATEItem(alien, "name", "我的异形");
     store.UPDATEItem(alien, "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
-    store.DeletelItem(alien);  // the wall's 删除; the file stays
+    store.DeleteItem(alien);  // the wall's 删除; the file stays
 
     // Reloading leaves it out and says so.
     ASSERT_TRUE(scanner.StartLibraryScan());
@@ -293,7 +293,7 @@ TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
     EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver"));
     Reload();
     store.UPDATEItem(video, "name", "我的异形");
-    store.DeletelItem(video);
+    store.DeleteItem(video);
     // While it was away, another program changed the date in its NFO.
     EditNfo(NfoText("Alien", "2003-10-31", "Sigourney Weaver"));
     Reload();

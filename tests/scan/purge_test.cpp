@@ -93,7 +93,7 @@ TEST_F(PurgeTest, ForgetsRemovalsOfFilesThatAreGoneButNotOfReachableOrUnpluggedO
     const auto here = Film(present / "here.mkv", true);
     const auto gone = Film(present / "gone.mkv", false);
     const auto onStick = Film(unplugged / "stick.mkv", false);
-    for (const auto& path : {here, gone, onStick}) store.DeletelItem(path);
+    for (const auto& path : {here, gone, onStick}) store.DeleteItem(path);
 
     const PurgeResult result = PurgeMissingVideos(store, view, listing);
     EXPECT_EQ(result.removed, 0) << "removed films are not in the library";

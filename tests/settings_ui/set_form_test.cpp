@@ -641,8 +641,8 @@ TEST_F(SetFormTest, LibraryPageBringsRemovedFilmsBack) {
     store.AddItem("Alien", "/f/alien.mkv", "", "1979-05-25");
     store.AddItem("Heat", "/f/heat.mkv", "", "");
     store.UPDATEItem("/f/alien.mkv", "name", "我的异形");
-    store.DeletelItem("/f/alien.mkv");
-    store.DeletelItem("/f/heat.mkv");
+    store.DeleteItem("/f/alien.mkv");
+    store.DeleteItem("/f/heat.mkv");
     std::vector<int> restoredCalls;
     form->SetRemovedFilms(&store, [&](int count) { restoredCalls.push_back(count); });
     auto* button = Element<QAbstractButton>(set_id::kRestoreRemovedButton);
@@ -674,7 +674,7 @@ TEST_F(SetFormTest, Screenshots) {
     store.Create();
     for (const char* path : {"/f/a.mkv", "/f/b.mkv", "/f/c.mkv"}) {
         store.AddItem(path, path, "", "");
-        store.DeletelItem(path);
+        store.DeleteItem(path);
     }
     form->SetRemovedFilms(&store, {});
     const int buttons[] = {set_id::kLibraryButton, set_id::kPosterButton, set_id::kPlayButton,

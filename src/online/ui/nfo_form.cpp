@@ -480,9 +480,9 @@ void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag
             auto* row = new QTreeWidgetItem(hitList_);
             row->setText(0, FromUtf8(hit.DwTitle));
             row->setText(1, FromUtf8(hit.DwYear));
-            row->setText(2, FromUtf8(hit.DwID));
+            row->setText(2, FromUtf8(hit.filmId));
             row->setToolTip(0, row->text(0));
-            hits_.push_back({hit.DwID, hit.DwPoster});
+            hits_.push_back({hit.filmId, hit.DwPoster});
         }
     }
     emit searchReplyHandled();
@@ -490,7 +490,7 @@ void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag
 
 // --- Choosing a hit ------------------------------------------------------------------------
 
-const TListData* NfoForm::SelectedHit() const {
+const HitRow* NfoForm::SelectedHit() const {
     const auto selected = hitList_->selectedItems();
     if (selected.isEmpty()) return nullptr;
     const int row = hitList_->indexOfTopLevelItem(selected.front());
@@ -508,12 +508,12 @@ void NfoForm::SelectHit(int row) {
     const unsigned generation = ++downloadGeneration_;
     poster_->SetPicture(LoadPicture(QStringLiteral("SysBtn\\DownLoading.png")));
 
-    const TListData hit = hits_[row];
-    if (hit.DwListID.empty()) return;
+    const HitRow hit = hits_[row];
+    if (hit.filmId.empty()) return;
     const auto settings = ServiceSettings();
     if (!settings) return;
     // This also stops a poster download for another hit.
-    workers_.StartWebPageThread(*this, hit.DwListID, DetailAddress(hit.DwListID, *settings), 1);
+    workers_.StartWebPageThread(*this, hit.filmId, DetailAddress(hit.filmId, *settings), 1);
     info_->setText(kDetailLoadingText);
 
     std::error_code error;
@@ -525,11 +525,11 @@ void NfoForm::SelectHit(int row) {
         return;
     }
 
-    if (hit.DwListPoster != "null" && PosterAddress(hit.DwListPoster, *settings).empty()) {
+    if (hit.posterPath != "null" && PosterAddress(hit.posterPath, *settings).empty()) {
         // No poster path, or one that must not be requested: there is nothing to wait for.
-        PosterUnavailable(hit.DwListPoster.empty() ? QStringLiteral("影片数据库没有给出海报路径")
-                                                   : QStringLiteral("海报路径无效"));
-    } else if (hit.DwListPoster != "null") {
+        PosterUnavailable(hit.posterPath.empty() ? QStringLiteral("影片数据库没有给出海报路径")
+                                                 : QStringLiteral("海报路径无效"));
+    } else if (hit.posterPath != "null") {
         // The download calls this on its own thread: the text changes on the UI thread, and
         // only for the latest download.
         auto progress = [this, generation](std::uint64_t received, std::uint64_t total) {
@@ -541,7 +541,7 @@ void NfoForm::SelectHit(int row) {
                 Qt::QueuedConnection);
         };
         try {
-            workers_.StartDownLoadThread(*this, hit.DwListID, hit.DwListPoster, std::move(progress),
+            workers_.StartDownLoadThread(*this, hit.filmId, hit.posterPath, std::move(progress),
                                          TempFolder() / kPosterFileName);
         } catch (const std::exception& failure) {  // the image address setting is refused
             Notify(QString::fromUtf8(failure.what()), kErrorCaption);
@@ -598,8 +598,8 @@ void NfoForm::ShowProgress(std::uint64_t received, std::uint64_t total) {
 void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag) {
     // Only the details of the hit selected now: a late reply for another hit would otherwise
     // be saved with this hit's poster.
-    const TListData* hit = SelectedHit();
-    if (hit == nullptr || hit->DwListID != tag) {
+    const HitRow* hit = SelectedHit();
+    if (hit == nullptr || hit->filmId != tag) {
         emit detailReplyHandled();
         return;
     }
@@ -628,8 +628,8 @@ void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag
 }
 
 void NfoForm::HandlePosterDownloaded(const std::string& id) {
-    const TListData* hit = SelectedHit();
-    if (!open_.load() || hit == nullptr || hit->DwListID != id) {
+    const HitRow* hit = SelectedHit();
+    if (!open_.load() || hit == nullptr || hit->filmId != id) {
         emit posterHandled();
         return;
     }
@@ -666,8 +666,8 @@ void NfoForm::HandlePageFailed(int mode, const std::string& tag, const QString& 
         emit searchReplyHandled();
         return;
     }
-    const TListData* hit = SelectedHit();
-    if (hit != nullptr && hit->DwListID == tag) {
+    const HitRow* hit = SelectedHit();
+    if (hit != nullptr && hit->filmId == tag) {
         // Without the film's details there is nothing to save.
         page_ = PageData{};
         detailsReady_ = false;
@@ -681,8 +681,8 @@ void NfoForm::HandlePageFailed(int mode, const std::string& tag, const QString& 
 }
 
 void NfoForm::HandlePosterFailed(const std::string& id, const QString& reason) {
-    const TListData* hit = SelectedHit();
-    if (open_.load() && hit != nullptr && hit->DwListID == id) {
+    const HitRow* hit = SelectedHit();
+    if (open_.load() && hit != nullptr && hit->filmId == id) {
         PosterUnavailable(reason);
     }
     emit posterHandled();

@@ -27,9 +27,9 @@ namespace cineshelf {
 class PosterPicture;
 
 // A row of the hit list.
-struct TListData {
-    std::string DwListID;      // the hit's film id
-    std::string DwListPoster;  // its poster path, "null" when the service has none
+struct HitRow {
+    std::string filmId;      // the hit's film id
+    std::string posterPath;  // its poster path, "null" when the service has none
 };
 
 // The texts of the metadata editor.
@@ -77,7 +77,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     const std::string& VideoPath() const { return videoPath_; }
     const std::string& CurrentSearchText() const { return searchText_; }
     const PageData& CurrentPage() const { return page_; }
-    const std::vector<TListData>& Hits() const { return hits_; }
+    const std::vector<HitRow>& Hits() const { return hits_; }
     bool DetailsReady() const { return detailsReady_; }
     bool PosterReady() const { return posterReady_; }
     bool NoPoster() const { return noPoster_; }
@@ -122,7 +122,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     void ShowSearchStatus(const QString& text);
     void ResetDetails();
     void CheckSaveButton();
-    const TListData* SelectedHit() const;
+    const HitRow* SelectedHit() const;
     // The service settings, or nothing after telling the user why they cannot be used.
     std::optional<TmdbSettings> ServiceSettings();
     void Notify(const QString& text, const QString& caption);
@@ -145,7 +145,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
 
     std::string searchText_;
     PageData page_;
-    std::vector<TListData> hits_;
+    std::vector<HitRow> hits_;
     bool detailsReady_ = false;
     bool posterReady_ = false;
     bool noPoster_ = false;
