@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace cineshelf;
     const std::string_view text = fuzz::AsText(data, size);
 
-    const InfoData info = ParseInfoText(text);
-    (void)FormatFileSize(info.dwFize);
-    (void)FormatFrameRate(info.dwFPS);
-    (void)ShortContainerName(info.dwVideoFormat);
+    const TechnicalInfo info = ParseInfoText(text);
+    (void)FormatFileSize(info.fileSize);
+    (void)FormatFrameRate(info.frameRate);
+    (void)ShortContainerName(info.containerFormat);
     (void)FormatFileSize(text);
     (void)FormatFrameRate(text);
 
@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         values.values[i] = lines[i];
     }
-    const InfoData back = ParseInfoText(BuildInfoText(values));
-    FUZZ_CHECK(back.dwFize == values.values[2]);
-    FUZZ_CHECK(back.dwVideoFormat == values.values[3]);
-    FUZZ_CHECK(back.dwFPS == values.values[4]);
-    FUZZ_CHECK(back.dwRatio == values.values[5]);
-    FUZZ_CHECK(back.dwAudioFormat == values.values[6]);
-    FUZZ_CHECK(back.dwBitRate.find_first_of(" /") == std::string::npos);
-    FUZZ_CHECK(back.dwBitRate.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
+    const TechnicalInfo back = ParseInfoText(BuildInfoText(values));
+    FUZZ_CHECK(back.fileSize == values.values[2]);
+    FUZZ_CHECK(back.containerFormat == values.values[3]);
+    FUZZ_CHECK(back.frameRate == values.values[4]);
+    FUZZ_CHECK(back.aspectRatio == values.values[5]);
+    FUZZ_CHECK(back.audioFormat == values.values[6]);
+    FUZZ_CHECK(back.videoBitRate.find_first_of(" /") == std::string::npos);
+    FUZZ_CHECK(back.videoBitRate.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
     return 0;
 }

@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteBytes(file, content);
 
     LoadSettings();
-    const IniConfigData settings = GetSettings();
-    FUZZ_CHECK(settings.dwFormat.size() <= kMaxSettingLength * 4);
+    const Settings settings = GetSettings();
+    FUZZ_CHECK(settings.videoPatterns.size() <= kMaxSettingLength * 4);
 
     const auto names = NamesIn(content);
     std::vector<std::optional<std::string>> before;

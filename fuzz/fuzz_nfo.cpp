@@ -81,11 +81,11 @@ bool BlankOnly(const std::string& text) {
 
 // Texts of only blanks (possible through CDATA) are written as such but read as empty.
 bool RoundTrips(const NfoData& data) {
-    for (const auto* text : {&data.dwTitle, &data.DwTime, &data.DwRuntime, &data.dwPlot,
-                             &data.dwStudio, &data.dwGenre}) {
+    for (const auto* text : {&data.title, &data.premiered, &data.runtimeMinutes, &data.plot,
+                             &data.studio, &data.genres}) {
         if (BlankOnly(*text)) return false;
     }
-    for (const auto& name : data.dwActorList) {
+    for (const auto& name : data.actors) {
         if (BlankOnly(name)) return false;
     }
     return true;
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(read == NfoData{});
         return 0;
     }
-    for (const auto& name : read.dwActorList) {
+    for (const auto& name : read.actors) {
         FUZZ_CHECK(!name.empty());
     }
     if (RoundTrips(read)) {

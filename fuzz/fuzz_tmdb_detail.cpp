@@ -26,13 +26,13 @@ bool IsGrade(std::string_view grade) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace cineshelf;
     const std::string_view text = fuzz::AsText(data, size);
-    const PageData page = ReadDetailReply(text);
+    const FilmDetails page = ReadDetailReply(text);
     std::string joined;
-    for (std::size_t i = 0; i < page.DwGenresList.size(); ++i) {
-        joined += (i == 0 ? "" : ",") + page.DwGenresList[i];
+    for (std::size_t i = 0; i < page.genreList.size(); ++i) {
+        joined += (i == 0 ? "" : ",") + page.genreList[i];
     }
-    FUZZ_CHECK(joined == page.DwGenre);
-    FUZZ_CHECK(page.DwGrade.empty() || IsGrade(page.DwGrade));
+    FUZZ_CHECK(joined == page.genres);
+    FUZZ_CHECK(page.rating.empty() || IsGrade(page.rating));
     if (size <= 512) {
         FUZZ_CHECK(IsGrade(HalfGrade(text)));
     }

@@ -10,10 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace cineshelf;
     static const TmdbSettings settings{"key", "https://api.example", "https://img.example"};
-    const SearchDataArray hits = ReadSearchReply(fuzz::AsText(data, size));
+    const SearchHits hits = ReadSearchReply(fuzz::AsText(data, size));
     for (const auto& hit : hits) {
-        FUZZ_CHECK(hit.DwYear.find('-') == std::string::npos);
-        const std::string address = PosterAddress(hit.DwPoster, settings);
+        FUZZ_CHECK(hit.year.find('-') == std::string::npos);
+        const std::string address = PosterAddress(hit.posterPath, settings);
         if (!address.empty()) {
             // Only a plain path below the poster base is ever requested.
             FUZZ_CHECK(address.starts_with(PosterBase(settings) + "/"));

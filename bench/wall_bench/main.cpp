@@ -153,7 +153,7 @@ Result RunWall(int films, const std::vector<std::string>& thumbnails) {
     auto* view = new TimedWallView(&window);
     SetElementId(view, kWallElementId);
     layout->addWidget(view);
-    XImageList wall;
+    ImageList wall;
     wall.Create(&window, kWallElementId);
     window.show();
     WaitFor([&] { return window.isVisible(); });
@@ -165,7 +165,7 @@ Result RunWall(int films, const std::vector<std::string>& thumbnails) {
     clock.start();
     for (int i = 0; i < films; ++i) {
         const std::string number = std::to_string(i);
-        wall.Additem({}, {}, {}, kLibraryGroup);
+        wall.AddItem({}, {}, {}, kLibraryGroup);
         wall.SetItemData("/films/" + number + "/film.mkv", "影片 " + number,
                          thumbnails.empty() ? std::string() : thumbnails[i % thumbnails.size()],
                          "2019-05-17", "1920x1080,1.2 GB,Matroska,23.976,16:9,AAC,5800,",
@@ -268,7 +268,7 @@ int Screenshot(const QString& output) {
     bar->addWidget(sink);
     layout->addLayout(bar);
 
-    XImageList wall;
+    ImageList wall;
     wall.Create(&window, kWallElementId);
     layout->addWidget(wall.View(), 1);
 
@@ -279,7 +279,7 @@ int Screenshot(const QString& output) {
             MakePoster(i, titles[i]).save(file, "JPG", 90);
             thumbnail = file.toStdString();
         }
-        wall.Additem({}, {}, {}, kLibraryGroup);
+        wall.AddItem({}, {}, {}, kLibraryGroup);
         wall.SetItemData(QStringLiteral("/films/%1.mkv").arg(titles[i]).toStdString(),
                          titles[i].toStdString(), thumbnail, dates[i].toStdString(), {},
                          kLibraryGroup, -2);
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         "poster wall, offscreen, window %dx%d, best of %d runs (median total in brackets)\n",
         kWindowSize.width(), kWindowSize.height(), runs);
     std::printf(
-        "fill: storing the films (Additem + SetItemData + ScrollToEndAndRedraw per film)\n"
+        "fill: storing the films (AddItem + SetItemData + ScrollToEndAndRedraw per film)\n"
         "paint: from the end of the fill (the floor: setModel) to the end of the first "
         "paint\n");
     std::printf("%-8s %-15s %9s %9s %9s %10s %13s %8s %12s\n", "films", "view", "fill ms",

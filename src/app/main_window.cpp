@@ -49,7 +49,7 @@ constexpr int kResizeBorder = 1;
 // import its last).
 class WindowLibraryView : public ImageListLibraryView {
   public:
-    WindowLibraryView(XImageList& wall, MainWindow& window)
+    WindowLibraryView(ImageList& wall, MainWindow& window)
         : ImageListLibraryView(
               wall, [&window] { window.ShowFilm(std::string()); },
               [&window](const std::string& text, const std::string& caption) {
@@ -70,7 +70,7 @@ class WindowLibraryView : public ImageListLibraryView {
     }
 
   private:
-    XImageList& wall_;
+    ImageList& wall_;
 };
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
@@ -367,29 +367,29 @@ void MainWindow::InitMainWindow() {
         *this, wall_, nfoBox_, store_, *notifier_,
         [this](const std::string& path) { OpenMetadataEditor(path); });
     wall_.SetContextMenuBuilder([](QMenu& menu, int, int) { BuildWallContextMenu(menu); });
-    wall_.RegEventC(msg::kMenuChosen, [this](int id) {
+    wall_.SetMenuHandler(msg::kMenuChosen, [this](int id) {
         commands_->Dispatch(id);
         return 0;
     });
-    connect(&wall_, &XImageList::playRequested, this,
+    connect(&wall_, &ImageList::playRequested, this,
             [this](const QString& path) { commands_->Play(path); });
-    connect(&wall_, &XImageList::filmSelected, this,
+    connect(&wall_, &ImageList::filmSelected, this,
             qOverload<const QString&, const QString&>(&MainWindow::ShowFilm));
-    connect(&wall_, &XImageList::titleRenamed, this,
+    connect(&wall_, &ImageList::titleRenamed, this,
             [this](const QString& path, const QString& title) {
                 const std::string film = PathBytes(path);
                 UpdateColumn({film, "name", title.toStdString()});
                 if (film == shownFilm_) ShowLibraryTitle(film);
             });
-    connect(&wall_, &XImageList::sortButtonClicked, this, &MainWindow::ShowSortMenu);
-    connect(&wall_, &XImageList::cleanUpButtonClicked, this, &MainWindow::PurgeMissing);
-    connect(&searchEdit_, &XSearchEdit::searchRequested, this,
+    connect(&wall_, &ImageList::sortButtonClicked, this, &MainWindow::ShowSortMenu);
+    connect(&wall_, &ImageList::cleanUpButtonClicked, this, &MainWindow::PurgeMissing);
+    connect(&searchEdit_, &SearchEdit::searchRequested, this,
             [this](const QString& text) { ListLibrary(text, ListingMode::kSearch); });
-    connect(&nfoBox_, &XNfoBox::actorClicked, this,
+    connect(&nfoBox_, &NfoBox::actorClicked, this,
             [this](const QString& name) { ListLibrary(name, ListingMode::kActor); });
 
     // The hint follows what the wall shows: every listing and import ends with a bar text.
-    connect(&wall_, &XImageList::barTextChanged, this, &MainWindow::UpdateEmptyHint);
+    connect(&wall_, &ImageList::barTextChanged, this, &MainWindow::UpdateEmptyHint);
     connect(&wall_.View()->Model(), &QAbstractItemModel::rowsInserted, this,
             &MainWindow::UpdateEmptyHint);
 
@@ -401,7 +401,7 @@ void MainWindow::InitMainWindow() {
     qApp->installEventFilter(this);
     CheckUnlock({});
     // A new library with its folders set: fill it now rather than wait for the reload button.
-    if (wall_.Count(kLibraryGroup) == 0 && !GetSettings().dwDirList.empty()) {
+    if (wall_.Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
         scanner_->StartLibraryScan();
     }
     UpdateEmptyHint();
@@ -424,7 +424,7 @@ void MainWindow::UpdateEmptyHint() {
     const bool show = !shutDown_ && !importActive_ && libraryShown &&
                       wall_.Count(kLibraryGroup) == 0 && !scanner_->IsImportRunning();
     if (show && !emptyHint_->isVisible()) {
-        emptyHint_->SetHasLibraryFolders(!GetSettings().dwDirList.empty());
+        emptyHint_->SetHasLibraryFolders(!GetSettings().libraryFolders.empty());
         emptyHint_->raise();
     }
     emptyHint_->setVisible(show);
@@ -449,7 +449,7 @@ void MainWindow::Reload() {
 void MainWindow::AddFolder() {
     const QString folder = AppPickers().PickFolder(this);
     if (!folder.isEmpty()) {
-        auto folders = GetSettings().dwDirList;
+        auto folders = GetSettings().libraryFolders;
         const std::string added = PathBytes(folder);
         if (std::find(folders.begin(), folders.end(), added) == folders.end()) {
             std::string joined;
@@ -469,7 +469,7 @@ void MainWindow::AddFolder() {
 
 void MainWindow::AddVideo() {
     const QString file =
-        AppPickers().PickVideoFile(this, QString::fromStdString(GetSettings().dwFormat));
+        AppPickers().PickVideoFile(this, QString::fromStdString(GetSettings().videoPatterns));
     if (!file.isEmpty()) ImportPaths({file});
     wall_.Redraw();
 }
@@ -480,7 +480,7 @@ void MainWindow::ShowSortMenu() {
     const std::pair<int, const char*> entries[] = {
         {21, "按影片标题"}, {22, "按发布时间"}, {24, "随机排序"}};
     for (const auto& [id, text] : entries) {
-        XImageList::AddMenuItem(menu, id, QString::fromUtf8(text));
+        ImageList::AddMenuItem(menu, id, QString::fromUtf8(text));
     }
     const QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == nullptr) return;
@@ -501,9 +501,9 @@ void MainWindow::ShowSortMenu() {
 
 void MainWindow::PurgeMissing() { PurgeMissingVideos(store_, *workerView_, *listing_); }
 
-void MainWindow::UpdateColumn(const SetDBData& request) {
+void MainWindow::UpdateColumn(const ColumnUpdate& request) {
     try {
-        store_.UPDATEItem(request.dwFileName, request.dwName, request.dwTxet);
+        store_.UpdateItem(request.path, request.column, request.text);
     } catch (const std::exception& e) {
         ShowNotice(e.what(), "提示");
     }
@@ -524,7 +524,7 @@ void MainWindow::ShowFilm(const std::string& path) {
 }
 
 void MainWindow::ShowFilmWithInfo(const std::string& path, const std::string& info) {
-    nfoBox_.SetImage(path, info);
+    nfoBox_.ShowFilm(path, info);
     shownFilm_ = path;
     ShowLibraryTitle(path);
 }
@@ -543,11 +543,11 @@ void MainWindow::ShowLibraryTitle(const std::string& path) {
 
 void MainWindow::ShowDetailPanel(int show) {
     if (show == 0) {
-        nfoBox_.Show(false);
+        nfoBox_.SetPanelShown(false);
         const int margin = WallCentringMargin(wall_.GetWidth(), wall_.ItemSize().width());
         wallLayout_->setContentsMargins(margin, 0, 0, 0);
     } else if (show == 1) {
-        nfoBox_.Show(true);
+        nfoBox_.SetPanelShown(true);
         wallLayout_->setContentsMargins(0, 0, 0, 0);
     }
     layout()->activate();
@@ -555,14 +555,14 @@ void MainWindow::ShowDetailPanel(int show) {
 }
 
 void MainWindow::SetPosterPainting(int paint) {
-    nfoBox_.IMGShow(paint != 0);
+    nfoBox_.SetPosterShown(paint != 0);
     update();
 }
 
 void MainWindow::ApplyProbeResult(const std::string& path, const std::string& info) {
     if (shutDown_) return;
     try {
-        store_.UPDATEItem(path, "INFO", info);
+        store_.UpdateItem(path, "INFO", info);
     } catch (const std::exception&) {
         return;  // the store is closing; the next probe run reads the file again
     }
@@ -570,8 +570,7 @@ void MainWindow::ApplyProbeResult(const std::string& path, const std::string& in
     for (int group = 0; group < wall_.GetGroupCount(); ++group) {
         const int index = wall_.FindItem(group, path);
         if (index >= 0) {
-            wall_.UpdateItemData(group, index,
-                                 [&](ImageListData& record) { record.Dwinfo = info; });
+            wall_.UpdateItemData(group, index, [&](WallItem& record) { record.info = info; });
             wall_.Redraw();
         }
     }
@@ -584,8 +583,8 @@ void MainWindow::Shutdown() {
     if (handOver_) handOver_->Close();
     if (scanner_) scanner_->StopWorkers();
     qApp->removeEventFilter(this);
-    store_.Free();
-    wall_.free();
+    store_.Close();
+    wall_.ReleasePictures();
 }
 
 // --- Notices and ListingControls --------------------------------------------------------

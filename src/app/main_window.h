@@ -59,10 +59,10 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     // probe worker, drops. Throws StoreError when the library cannot be opened.
     void InitMainWindow();
 
-    VideoDBData& Store() { return store_; }
-    XImageList& Wall() { return wall_; }
-    XNfoBox& DetailPanel() { return nfoBox_; }
-    XSearchEdit& SearchBox() { return searchEdit_; }
+    VideoDatabase& Store() { return store_; }
+    ImageList& Wall() { return wall_; }
+    NfoBox& DetailPanel() { return nfoBox_; }
+    SearchEdit& SearchBox() { return searchEdit_; }
     LibraryScanner& Scanner() { return *scanner_; }
     LibraryListing& Listing() { return *listing_; }
     ListingOverlay* Overlay() const { return overlay_; }
@@ -74,7 +74,7 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     void ImportPaths(const QStringList& paths);
 
     // The custom messages.
-    void UpdateColumn(const SetDBData& request) override;                     // 1212
+    void UpdateColumn(const ColumnUpdate& request) override;                  // 1212
     void ShowFilm(const QString& path, const QString& info);                  // 1513
     void ShowDetailPanel(int show);                                           // 1514
     void SetPosterPainting(int paint);                                        // 1515
@@ -104,7 +104,7 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     // NfoFormHost: what the metadata editor reaches. ShowFilm (1513) reads the film's
     // technical text from the store.
     QWidget* HostWindow() override { return this; }
-    XImageList& HostWall() override { return wall_; }
+    ImageList& HostWall() override { return wall_; }
     void ShowFilm(const std::string& path) override;
 
     // ListingControls.
@@ -143,10 +143,10 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
 
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
-    VideoDBData store_;
-    XSearchEdit searchEdit_;
-    XImageList wall_;
-    XNfoBox nfoBox_;
+    VideoDatabase store_;
+    SearchEdit searchEdit_;
+    ImageList wall_;
+    NfoBox nfoBox_;
     std::unique_ptr<LibraryView> wallView_;  // the wall and panel on the UI thread
     std::unique_ptr<UiThreadHandOver> handOver_;
     std::unique_ptr<UiThreadLibraryView> workerView_;

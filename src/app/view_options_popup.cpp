@@ -10,8 +10,8 @@
 #include "platform/element_id.h"
 #include "platform/messages.h"
 #include "style/theme.h"
+#include "views/fan_art_picture.h"
 #include "views/nfo_box_layout.h"
-#include "views/shape_picture.h"
 
 namespace cineshelf {
 

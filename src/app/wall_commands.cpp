@@ -20,14 +20,14 @@ void BuildWallContextMenu(QMenu& menu) {
     // Loaded at each opening, like the menu itself.
     const QIcon folder(LoadPicture("Resource\\SysBtn\\menu_ico_folder.png"));
     const QIcon remove(LoadPicture("Resource\\SysBtn\\menu_ico_delete.png"));
-    XImageList::AddMenuItem(menu, wall_menu::kPlay, QStringLiteral("播放"));
-    XImageList::AddMenuItem(menu, wall_menu::kOpenFolder, QStringLiteral("打开所在目录"), &folder);
-    XImageList::AddMenuItem(menu, wall_menu::kRename, QStringLiteral("重命名"));
-    XImageList::AddMenuItem(menu, wall_menu::kDelete, QStringLiteral("删除"), &remove);
-    XImageList::AddMenuItem(menu, wall_menu::kDownloadInfo, QStringLiteral("下载影片信息"));
+    ImageList::AddMenuItem(menu, wall_menu::kPlay, QStringLiteral("播放"));
+    ImageList::AddMenuItem(menu, wall_menu::kOpenFolder, QStringLiteral("打开所在目录"), &folder);
+    ImageList::AddMenuItem(menu, wall_menu::kRename, QStringLiteral("重命名"));
+    ImageList::AddMenuItem(menu, wall_menu::kDelete, QStringLiteral("删除"), &remove);
+    ImageList::AddMenuItem(menu, wall_menu::kDownloadInfo, QStringLiteral("下载影片信息"));
 }
 
-WallCommands::WallCommands(QWidget& window, XImageList& wall, XNfoBox& panel, VideoDBData& store,
+WallCommands::WallCommands(QWidget& window, ImageList& wall, NfoBox& panel, VideoDatabase& store,
                            Notifier& notifier, EditorOpener openEditor)
     : window_(window),
       wall_(wall),
@@ -39,11 +39,11 @@ WallCommands::WallCommands(QWidget& window, XImageList& wall, XNfoBox& panel, Vi
 std::string WallCommands::CurrentPath(int* group, int* index) const {
     const auto current = wall_.CurrentItem();
     if (!current || current->second < 0) return {};
-    const ImageListData* record = wall_.ItemData(current->first, current->second);
+    const WallItem* record = wall_.ItemData(current->first, current->second);
     if (record == nullptr) return {};
     if (group != nullptr) *group = current->first;
     if (index != nullptr) *index = current->second;
-    return record->DwFileName;
+    return record->path;
 }
 
 void WallCommands::Dispatch(int id) {
@@ -82,7 +82,7 @@ void WallCommands::Play(const QString& path) {
                    .arg(path));
         return;
     }
-    const QString player = QString::fromStdString(GetSettings().dwPlayerPath);
+    const QString player = QString::fromStdString(GetSettings().player);
     if (player.isEmpty()) {
         if (!AppLauncher().OpenWithAssociatedProgram(path)) {
             Notify(QStringLiteral(
@@ -127,7 +127,7 @@ bool WallCommands::DeleteCurrent() {
         return false;
     }
     wall_.DeleteItem(group, index);
-    panel_.SetImage({}, {});
+    panel_.ShowFilm({}, {});
     if (index < wall_.Count(group)) wall_.SetCurrentItem(group, index);
     wall_.SelectItem(group, index);
     return true;

@@ -11,9 +11,9 @@ namespace cineshelf {
 
 class Launcher;
 class Notifier;
-class VideoDBData;
-class XImageList;
-class XNfoBox;
+class VideoDatabase;
+class ImageList;
+class NfoBox;
 
 // Ids of the wall's context menu, in the order it shows them.
 namespace wall_menu {
@@ -33,7 +33,7 @@ class WallCommands {
   public:
     using EditorOpener = std::function<void(const std::string& videoPath)>;
 
-    WallCommands(QWidget& window, XImageList& wall, XNfoBox& panel, VideoDBData& store,
+    WallCommands(QWidget& window, ImageList& wall, NfoBox& panel, VideoDatabase& store,
                  Notifier& notifier, EditorOpener openEditor);
 
     // A context-menu choice (event 59). Does nothing without a current item with a record.
@@ -57,9 +57,9 @@ class WallCommands {
     std::string CurrentPath(int* group = nullptr, int* index = nullptr) const;
 
     QWidget& window_;
-    XImageList& wall_;
-    XNfoBox& panel_;
-    VideoDBData& store_;
+    ImageList& wall_;
+    NfoBox& panel_;
+    VideoDatabase& store_;
     Notifier& notifier_;
     EditorOpener openEditor_;
 };

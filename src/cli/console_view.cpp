@@ -11,7 +11,7 @@ namespace cineshelf::cli {
 ConsoleView::ConsoleView(bool showProgress)
     : showProgress_(showProgress), live_(showProgress && ::isatty(STDERR_FILENO) == 1) {}
 
-void ConsoleView::AppendItem(int group, const ImageListData& data) {
+void ConsoleView::AppendItem(int group, const WallItem& data) {
     std::lock_guard lock(mutex_);
     groups_[group].push_back(data);
     if (group == kLibraryGroup) ++stored_;
@@ -81,7 +81,7 @@ int ConsoleView::ShownGroup() const {
     return expanded_[kSearchGroup] ? kSearchGroup : kLibraryGroup;
 }
 
-std::vector<ImageListData> ConsoleView::Items(int group) const {
+std::vector<WallItem> ConsoleView::Items(int group) const {
     std::lock_guard lock(mutex_);
     return groups_[group];
 }

@@ -14,7 +14,7 @@ class ConsoleView : public LibraryView, public ListingControls {
   public:
     explicit ConsoleView(bool showProgress);
 
-    void AppendItem(int group, const ImageListData& data) override;
+    void AppendItem(int group, const WallItem& data) override;
     int Count(int group) override;
     void DeleteAllItems(int group) override;
     void ExpandGroup(int group, bool expand) override;
@@ -36,7 +36,7 @@ class ConsoleView : public LibraryView, public ListingControls {
     void FinishProgress();
 
     int ShownGroup() const;
-    std::vector<ImageListData> Items(int group) const;
+    std::vector<WallItem> Items(int group) const;
     std::string LastBarText() const;
 
   private:
@@ -45,7 +45,7 @@ class ConsoleView : public LibraryView, public ListingControls {
     mutable std::mutex mutex_;
     bool showProgress_;
     bool live_;  // stderr is a terminal: one line redrawn in place
-    std::vector<ImageListData> groups_[2];
+    std::vector<WallItem> groups_[2];
     bool expanded_[2] = {true, false};
     std::string barText_;
     long filesSeen_ = 0;

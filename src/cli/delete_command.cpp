@@ -9,7 +9,7 @@ namespace cineshelf::cli {
 namespace {
 
 int Delete(const std::string& path) {
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     if (store.GetItem(path, "Path").empty()) {
         std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(path) << '\n';

@@ -10,7 +10,7 @@ namespace {
 
 int Guess(const CliContext& context, const std::vector<std::string>& paths) {
     LoadSettings();
-    const std::string ignored = GetSettings().dwNoText;
+    const std::string ignored = GetSettings().ignoredWords;
     auto document = nlohmann::json::array();
     for (const std::string& path : paths) {
         const ReleaseName name = ReadReleaseName(path, ignored);

@@ -18,17 +18,17 @@ struct ListOptions {
     bool back = false;
 };
 
-nlohmann::json ItemJson(const ImageListData& item) {
-    return {{"DwFileName", item.DwFileName},
-            {"DwTiTle", item.DwTiTle},
-            {"DwSmallImg", item.DwSmallImg},
-            {"DwRuntime", item.DwRuntime},
-            {"Dwinfo", item.Dwinfo}};
+nlohmann::json ItemJson(const WallItem& item) {
+    return {{"path", item.path},
+            {"title", item.title},
+            {"thumbnail", item.thumbnail},
+            {"date", item.date},
+            {"info", item.info}};
 }
 
 int List(const ListOptions& options, const CliContext& context) {
     LoadSettings();
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     ConsoleView view(false);
     LibraryScanner scanner(store, view, nullptr);
@@ -59,9 +59,9 @@ int List(const ListOptions& options, const CliContext& context) {
         return kExitOk;
     }
     for (const auto& item : items) {
-        std::cout << Printable(item.DwFileName) << '\t' << Printable(item.DwTiTle) << '\t'
-                  << Printable(item.DwRuntime) << '\t' << Printable(item.Dwinfo) << '\t'
-                  << Printable(item.DwSmallImg) << '\n';
+        std::cout << Printable(item.path) << '\t' << Printable(item.title) << '\t'
+                  << Printable(item.date) << '\t' << Printable(item.info) << '\t'
+                  << Printable(item.thumbnail) << '\n';
     }
     std::cout << Printable(view.LastBarText()) << '\n';
     return kExitOk;

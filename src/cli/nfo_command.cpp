@@ -9,10 +9,9 @@ namespace cineshelf::cli {
 namespace {
 
 nlohmann::json NfoJson(const NfoData& nfo) {
-    return {{"dwTitle", nfo.dwTitle},        {"DwTime", nfo.DwTime},
-            {"DwRuntime", nfo.DwRuntime},    {"dwPlot", nfo.dwPlot},
-            {"dwStudio", nfo.dwStudio},      {"dwGenre", nfo.dwGenre},
-            {"dwActorList", nfo.dwActorList}};
+    return {{"title", nfo.title},  {"premiered", nfo.premiered}, {"runtime", nfo.runtimeMinutes},
+            {"plot", nfo.plot},    {"studio", nfo.studio},       {"genres", nfo.genres},
+            {"actors", nfo.actors}};
 }
 
 int PrintNfo(const CliContext& context, const std::string& file) {
@@ -26,13 +25,13 @@ int PrintNfo(const CliContext& context, const std::string& file) {
         return kExitOk;
     }
     std::string actors;
-    for (const auto& name : nfo.dwActorList) {
+    for (const auto& name : nfo.actors) {
         actors += (actors.empty() ? "" : "|") + name;
     }
     const std::pair<const char*, const std::string*> fields[] = {
-        {"dwTitle", &nfo.dwTitle}, {"DwTime", &nfo.DwTime},     {"DwRuntime", &nfo.DwRuntime},
-        {"dwPlot", &nfo.dwPlot},   {"dwStudio", &nfo.dwStudio}, {"dwGenre", &nfo.dwGenre},
-        {"dwActorList", &actors}};
+        {"title", &nfo.title}, {"premiered", &nfo.premiered}, {"runtime", &nfo.runtimeMinutes},
+        {"plot", &nfo.plot},   {"studio", &nfo.studio},       {"genres", &nfo.genres},
+        {"actors", &actors}};
     for (const auto& [key, value] : fields) {
         std::cout << key << " = " << Printable(*value) << '\n';
     }

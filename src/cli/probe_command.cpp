@@ -13,16 +13,16 @@
 namespace cineshelf::cli {
 namespace {
 
-nlohmann::json InfoJson(const std::string& path, const InfoData& data) {
-    return {{"Path", path},
-            {"dwWidth", data.dwWidth},
-            {"dwHeight", data.dwHeight},
-            {"dwFize", data.dwFize},
-            {"dwVideoFormat", data.dwVideoFormat},
-            {"dwAudioFormat", data.dwAudioFormat},
-            {"dwFPS", data.dwFPS},
-            {"dwRatio", data.dwRatio},
-            {"dwBitRate", data.dwBitRate}};
+nlohmann::json InfoJson(const std::string& path, const TechnicalInfo& data) {
+    return {{"path", path},
+            {"width", data.width},
+            {"height", data.height},
+            {"fileSize", data.fileSize},
+            {"containerFormat", data.containerFormat},
+            {"audioFormat", data.audioFormat},
+            {"frameRate", data.frameRate},
+            {"aspectRatio", data.aspectRatio},
+            {"videoBitRate", data.videoBitRate}};
 }
 
 // Why the library could not open `path`.

@@ -14,7 +14,7 @@ namespace {
 
 int Purge(const CliContext& context) {
     LoadSettings();
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     // The view prints the notice of a clean-up that stopped early on stderr.
     ConsoleView view(false);

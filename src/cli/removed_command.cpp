@@ -9,15 +9,15 @@ namespace cineshelf::cli {
 namespace {
 
 nlohmann::json RowJson(const VideoRow& row) {
-    return {{"Path", row.Path},
-            {"Name", row.Name},
-            {"Actor", row.Actor},
-            {"RunTime", row.RunTime},
-            {"INFO", row.INFO}};
+    return {{"path", row.Path},
+            {"title", row.Name},
+            {"actors", row.Actor},
+            {"date", row.RunTime},
+            {"info", row.INFO}};
 }
 
 int ListRemoved(const CliContext& context) {
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     const auto rows = store.RemovedItems();
     if (context.json) {
@@ -43,7 +43,7 @@ int Restore(const RestoreOptions& options, const CliContext& context) {
         std::cerr << "cineshelf-cli: 请给出要恢复的路径, 或用 --all 恢复全部删除的影片\n";
         return kExitUsage;
     }
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     int restored = 0;
     std::vector<std::string> unknown;

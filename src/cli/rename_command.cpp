@@ -18,13 +18,13 @@ int Rename(const RenameOptions& options) {
         std::cerr << "cineshelf-cli: 标题不能为空\n";
         return kExitUsage;
     }
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     if (store.GetItem(options.path, "Path").empty()) {
         std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(options.path) << '\n';
         return kExitFailure;
     }
-    store.UPDATEItem(options.path, "name", options.title);
+    store.UpdateItem(options.path, "name", options.title);
     std::cout << "已改名: " << Printable(options.title) << '\n';
     return kExitOk;
 }

@@ -25,7 +25,7 @@ struct ScanOptions {
 
 int Scan(const ScanOptions& options) {
     LoadSettings();
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     if (!options.noProbe) {
         LoadMediaInfo();  // takes a while; only the probe needs it
@@ -33,7 +33,7 @@ int Scan(const ScanOptions& options) {
 
     ConsoleView view(true);
     LibraryScanner scanner(store, view, [&store](const std::string& path, const std::string& info) {
-        store.UPDATEItem(path, "INFO", info);
+        store.UpdateItem(path, "INFO", info);
     });
     scanner.SetProbeAfterImport(!options.noProbe);
     scanner.SetFileSeenHook([&view](const std::string& path) { view.FileSeen(path); });
@@ -45,7 +45,7 @@ int Scan(const ScanOptions& options) {
 
     bool started = false;
     if (options.paths.empty()) {
-        if (GetSettings().dwDirList.empty()) {
+        if (GetSettings().libraryFolders.empty()) {
             std::cerr << "设置中还没有媒体库文件夹; 可用 cineshelf-cli scan 文件夹 直接导入。\n";
         }
         started = scanner.StartLibraryScan();

@@ -9,20 +9,20 @@
 namespace cineshelf::cli {
 namespace {
 
-nlohmann::json SettingsJson(const IniConfigData& s) {
-    return {{"dwFormat", s.dwFormat},
-            {"dwNoFolders", s.dwNoFolders},
-            {"dwNoText", s.dwNoText},
-            {"dwTitle_Index", s.dwTitle_Index},
-            {"dwSmallimg_Range", s.dwSmallimg_Range},
-            {"dwDirList", s.dwDirList},
-            {"dwPlayerPath", s.dwPlayerPath},
-            {"dwPassword", s.dwPassword},
-            {"dwIsAdmin", s.dwIsAdmin},
-            {"dwHspacer", s.dwHspacer},
-            {"dwVspacer", s.dwVspacer},
-            {"dwTitleAlign", s.dwTitleAlign},
-            {"dwTitleMode", s.dwTitleMode}};
+nlohmann::json SettingsJson(const Settings& s) {
+    return {{"videoPatterns", s.videoPatterns},
+            {"excludedFolders", s.excludedFolders},
+            {"ignoredWords", s.ignoredWords},
+            {"titleIndex", s.titleIndex},
+            {"cornerRadius", s.cornerRadius},
+            {"libraryFolders", s.libraryFolders},
+            {"player", s.player},
+            {"password", s.password},
+            {"unlockState", s.unlockState},
+            {"horizontalGap", s.horizontalGap},
+            {"verticalGap", s.verticalGap},
+            {"titleAlign", s.titleAlign},
+            {"dateStyle", s.dateStyle}};
 }
 
 int PrintSettings(const CliContext& context) {

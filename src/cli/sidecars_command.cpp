@@ -14,10 +14,9 @@ int PrintSidecars(const CliContext& context, const std::string& video) {
     // absolute, without "." and ".." steps, links not resolved.
     const auto file = LookupSidecars(std::filesystem::absolute(video).lexically_normal());
     const std::pair<const char*, const std::string*> fields[] = {
-        {"dwFileName", &file.dwFileName}, {"dwTitle", &file.dwTitle},
-        {"dwInIpath", &file.dwInIpath},   {"dwExt", &file.dwExt},
-        {"dwSmallImg", &file.dwSmallImg}, {"dwBigImg", &file.dwBigImg},
-        {"dwRuntime", &file.dwRuntime},   {"dwActorS", &file.dwActorS}};
+        {"video", &file.video},         {"title", &file.title},         {"nfo", &file.nfo},
+        {"extension", &file.extension}, {"thumbnail", &file.thumbnail}, {"poster", &file.poster},
+        {"date", &file.date},           {"actors", &file.actors}};
     if (context.json) {
         auto document = nlohmann::json::object();
         for (const auto& [key, value] : fields) {

@@ -37,24 +37,33 @@ std::string Fetch(const std::string& url) {
     return ValidUtf8(result.body);
 }
 
-nlohmann::json HitJson(const SearchData& hit) {
-    return {{"DwTitle", hit.DwTitle},
-            {"DwYear", hit.DwYear},
-            {"DwID", hit.filmId},
-            {"DwPoster", hit.DwPoster}};
+nlohmann::json HitJson(const SearchHit& hit) {
+    return {
+        {"title", hit.title}, {"year", hit.year}, {"id", hit.filmId}, {"poster", hit.posterPath}};
 }
 
-nlohmann::json PageJson(const PageData& page) {
-    return {{"DwTitle", page.DwTitle},     {"DwGrade", page.DwGrade},
-            {"DwRunTime", page.DwRunTime}, {"DwTime", page.DwTime},
-            {"DwPlot", page.DwPlot},       {"DwGenresList", page.DwGenresList},
-            {"DwGenre", page.DwGenre}};
+nlohmann::json CastJson(const std::vector<CastMember>& cast) {
+    auto array = nlohmann::json::array();
+    for (const auto& member : cast) array.push_back({{"name", member.name}, {"role", member.role}});
+    return array;
+}
+
+nlohmann::json PageJson(const FilmDetails& page) {
+    return {{"title", page.title},
+            {"rating", page.rating},
+            {"releaseDate", page.releaseDate},
+            {"runtime", page.runtimeMinutes},
+            {"plot", page.plot},
+            {"genreList", page.genreList},
+            {"genres", page.genres},
+            {"studio", page.studio},
+            {"cast", CastJson(page.cast)}};
 }
 
 int Search(const TmdbOptions& options, const CliContext& context) {
     auto hits = ReadSearchReply(Fetch(SearchAddress(options.title)));
     if (!options.year.empty()) {
-        std::erase_if(hits, [&](const SearchData& hit) { return hit.DwYear != options.year; });
+        std::erase_if(hits, [&](const SearchHit& hit) { return hit.year != options.year; });
     }
     if (context.json) {
         auto list = nlohmann::json::array();
@@ -65,8 +74,8 @@ int Search(const TmdbOptions& options, const CliContext& context) {
         return kExitOk;
     }
     for (const auto& hit : hits) {
-        std::cout << Printable(hit.filmId) << '\t' << Printable(hit.DwYear) << '\t'
-                  << Printable(hit.DwTitle) << '\t' << Printable(hit.DwPoster) << '\n';
+        std::cout << Printable(hit.filmId) << '\t' << Printable(hit.year) << '\t'
+                  << Printable(hit.title) << '\t' << Printable(hit.posterPath) << '\n';
     }
     return kExitOk;
 }
@@ -77,12 +86,13 @@ int Detail(const TmdbOptions& options, const CliContext& context) {
         PrintJson(PageJson(page));
         return kExitOk;
     }
-    std::cout << "标题: " << Printable(page.DwTitle) << '\n'
-              << "评分: " << Printable(page.DwGrade) << '\n'
-              << "上映日期: " << Printable(page.DwRunTime) << '\n'
-              << "片长: " << Printable(page.DwTime) << (page.DwTime.empty() ? "" : "分钟") << '\n'
-              << "类型: " << Printable(page.DwGenre) << '\n'
-              << "简介: " << Printable(page.DwPlot) << '\n';
+    std::cout << "标题: " << Printable(page.title) << '\n'
+              << "评分: " << Printable(page.rating) << '\n'
+              << "上映日期: " << Printable(page.releaseDate) << '\n'
+              << "片长: " << Printable(page.runtimeMinutes)
+              << (page.runtimeMinutes.empty() ? "" : "分钟") << '\n'
+              << "类型: " << Printable(page.genres) << '\n'
+              << "简介: " << Printable(page.plot) << '\n';
     return kExitOk;
 }
 
@@ -125,18 +135,18 @@ int Poster(const TmdbOptions& options, const CliContext& context) {
 // for the end.
 class StoreSaveSink : public FilmSaveSink {
   public:
-    explicit StoreSaveSink(VideoDBData& store) : store_(store) {}
+    explicit StoreSaveSink(VideoDatabase& store) : store_(store) {}
 
-    void ThumbnailSaved(const FileData&, const PageData&, ThumbnailOutcome) override {}
-    void UpdateColumn(const SetDBData& request) override {
-        store_.UPDATEItem(request.dwFileName, request.dwName, request.dwTxet);
+    void ThumbnailSaved(const Sidecars&, const FilmDetails&, ThumbnailOutcome) override {}
+    void UpdateColumn(const ColumnUpdate& request) override {
+        store_.UpdateItem(request.path, request.column, request.text);
     }
     void Notice(std::string_view text, std::string_view) override { notices.emplace_back(text); }
 
     std::vector<std::string> notices;
 
   private:
-    VideoDBData& store_;
+    VideoDatabase& store_;
 };
 
 const char* OutcomeName(ThumbnailOutcome outcome) {
@@ -244,13 +254,13 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
     if (!std::filesystem::is_regular_file(video, error)) {
         throw std::runtime_error("影片文件不存在: " + Printable(video.string()));
     }
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
 
     const auto settings = LoadTmdbSettings();
     const std::string reply = Fetch(DetailAddress(options.id, settings));
-    const PageData page = ReadDetailReply(reply);
-    if (page.DwTitle.empty()) {
+    const FilmDetails page = ReadDetailReply(reply);
+    if (page.title.empty()) {
         throw std::runtime_error("影片数据库的回复中没有影片信息");
     }
     std::string posterProblem;
@@ -266,28 +276,28 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
 
     if (context.json) {
         PrintJson({{"video", video.string()},
-                   {"DwTitle", page.DwTitle},
-                   {"DwRunTime", page.DwRunTime},
-                   {"DwTime", page.DwTime},
-                   {"DwStudio", page.DwStudio},
-                   {"actors", page.DwCast.size()},
+                   {"title", page.title},
+                   {"releaseDate", page.releaseDate},
+                   {"runtime", page.runtimeMinutes},
+                   {"studio", page.studio},
+                   {"actors", page.cast.size()},
                    {"nfo", nfo.sidecar.string()},
                    {"nfoOutcome", SidecarOutcomeName(nfo.sidecarOutcome)},
                    {"nfoWritten", nfo.sidecarOutcome == SidecarNfoOutcome::kCreated ||
                                       nfo.sidecarOutcome == SidecarNfoOutcome::kUpdated},
                    {"nfoCache", nfo.cache.string()},
                    {"nfoCacheWritten", nfo.cacheWritten},
-                   {"thumbnail", outcome.sidecars.dwSmallImg},
+                   {"thumbnail", outcome.sidecars.thumbnail},
                    {"thumbnailOutcome", OutcomeName(outcome.thumbnail)},
                    {"stored", stored}});
     } else {
-        std::cout << "标题: " << Printable(page.DwTitle) << '\n'
-                  << "上映日期: " << Printable(page.DwRunTime) << '\n'
+        std::cout << "标题: " << Printable(page.title) << '\n'
+                  << "上映日期: " << Printable(page.releaseDate) << '\n'
                   << "NFO: " << Printable(nfo.sidecar.string())
                   << SidecarOutcomeText(nfo.sidecarOutcome) << '\n'
                   << "NFO 缓存: " << Printable(nfo.cache.string())
                   << (nfo.cacheWritten ? "" : " (未能写入)") << '\n'
-                  << "海报: " << Printable(outcome.sidecars.dwSmallImg) << " ("
+                  << "海报: " << Printable(outcome.sidecars.thumbnail) << " ("
                   << OutcomeText(outcome.thumbnail) << ")\n"
                   << "媒体库: " << (stored ? "已更新标题, 上映日期和演员" : "没有这部影片, 未更改")
                   << '\n';

@@ -99,7 +99,7 @@ void CheckUnlock(std::string_view entered) {
             state = 0;
         }
     }
-    ChangeSettings([state](IniConfigData& settings) { settings.dwIsAdmin = state; });
+    ChangeSettings([state](Settings& settings) { settings.unlockState = state; });
 }
 
 }  // namespace cineshelf

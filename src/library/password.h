@@ -25,7 +25,7 @@ std::string ScramblePassword(std::string_view password, std::string_view key);
 // 1 to 254 always survive the round trip. Throws PasswordFormatError on a malformed form.
 std::string UnscramblePassword(std::string_view stored, std::string_view key);
 
-// Records in the current settings' dwIsAdmin whether a password is stored (-1 when none)
+// Records in the current settings' unlockState whether a password is stored (-1 when none)
 // and whether `entered` matches it (1) or not, or was not given (0).
 void CheckUnlock(std::string_view entered);
 

@@ -10,7 +10,7 @@ namespace cineshelf {
 namespace {
 
 std::mutex settingsMutex;
-IniConfigData currentSettings;
+Settings currentSettings;
 
 // Cuts a UTF-8 text to `limit` characters without splitting a character.
 std::string CutToCharacters(std::string text, std::size_t limit) {
@@ -50,31 +50,31 @@ void WriteSetting(std::string_view section, std::string_view key, std::string_vi
 }
 
 void LoadSettings() {
-    IniConfigData loaded;
-    loaded.dwFormat = ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats);
-    loaded.dwNoFolders = ReadSetting(ini::kFilter, ini::kNoFolders);
-    loaded.dwNoText = ReadSetting(ini::kFilter, ini::kNoText);
-    loaded.dwSmallimg_Range = ReadSetting(ini::kPoster, ini::kRadius, "8");
-    loaded.dwDirList = SplitText(ReadSetting(ini::kFilter, ini::kDirList), "|");
-    loaded.dwPlayerPath = ReadSetting(ini::kPlay, ini::kPlayer);
-    loaded.dwPassword = ReadSetting(ini::kSecurity, ini::kPassword);
-    loaded.dwHspacer = ReadSetting(ini::kPoster, ini::kHspacer, "12");
-    loaded.dwVspacer = ReadSetting(ini::kPoster, ini::kVspacer, "12");
-    loaded.dwTitleAlign = ReadSetting(ini::kPoster, ini::kTitleAlign, "中");
-    loaded.dwTitleMode = ReadSetting(ini::kPoster, ini::kTitleMode, "年月日");
+    Settings loaded;
+    loaded.videoPatterns = ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats);
+    loaded.excludedFolders = ReadSetting(ini::kFilter, ini::kNoFolders);
+    loaded.ignoredWords = ReadSetting(ini::kFilter, ini::kNoText);
+    loaded.cornerRadius = ReadSetting(ini::kPoster, ini::kRadius, "8");
+    loaded.libraryFolders = SplitText(ReadSetting(ini::kFilter, ini::kDirList), "|");
+    loaded.player = ReadSetting(ini::kPlay, ini::kPlayer);
+    loaded.password = ReadSetting(ini::kSecurity, ini::kPassword);
+    loaded.horizontalGap = ReadSetting(ini::kPoster, ini::kHspacer, "12");
+    loaded.verticalGap = ReadSetting(ini::kPoster, ini::kVspacer, "12");
+    loaded.titleAlign = ReadSetting(ini::kPoster, ini::kTitleAlign, "中");
+    loaded.dateStyle = ReadSetting(ini::kPoster, ini::kTitleMode, "年月日");
 
     std::lock_guard lock(settingsMutex);
-    loaded.dwTitle_Index = std::move(currentSettings.dwTitle_Index);
-    loaded.dwIsAdmin = currentSettings.dwIsAdmin;
+    loaded.titleIndex = std::move(currentSettings.titleIndex);
+    loaded.unlockState = currentSettings.unlockState;
     currentSettings = std::move(loaded);
 }
 
-IniConfigData GetSettings() {
+Settings GetSettings() {
     std::lock_guard lock(settingsMutex);
     return currentSettings;
 }
 
-void ChangeSettings(const std::function<void(IniConfigData&)>& change) {
+void ChangeSettings(const std::function<void(Settings&)>& change) {
     std::lock_guard lock(settingsMutex);
     change(currentSettings);
 }

@@ -10,20 +10,20 @@
 namespace cineshelf {
 
 // The user's settings as held in memory. Numbers stay decimal text; their users convert them.
-struct IniConfigData {
-    std::string dwFormat;                // video file patterns, ";"-separated
-    std::string dwNoFolders;             // excluded folder names, ";"-separated
-    std::string dwNoText;                // keywords removed from titles made from file names
-    std::string dwTitle_Index;           // never loaded
-    std::string dwSmallimg_Range;        // corner radius of the posters
-    std::vector<std::string> dwDirList;  // library folders
-    std::string dwPlayerPath;            // external player; empty opens with the associated program
-    std::string dwPassword;              // scrambled unlock password, as stored
-    std::int32_t dwIsAdmin = 0;          // unlock state: -1 none set, 0 locked, 1 unlocked
-    std::string dwHspacer;               // horizontal gap between posters
-    std::string dwVspacer;               // vertical gap between posters
-    std::string dwTitleAlign;            // "左", "中" or "右"
-    std::string dwTitleMode;             // "年月日", "年" or "不显示"
+struct Settings {
+    std::string videoPatterns;                // video file patterns, ";"-separated
+    std::string excludedFolders;              // excluded folder names, ";"-separated
+    std::string ignoredWords;                 // keywords removed from titles made from file names
+    std::string titleIndex;                   // never loaded
+    std::string cornerRadius;                 // corner radius of the posters
+    std::vector<std::string> libraryFolders;  // library folders
+    std::string player;            // external player; empty opens with the associated program
+    std::string password;          // scrambled unlock password, as stored
+    std::int32_t unlockState = 0;  // unlock state: -1 none set, 0 locked, 1 unlocked
+    std::string horizontalGap;     // horizontal gap between posters
+    std::string verticalGap;       // vertical gap between posters
+    std::string titleAlign;        // "左", "中" or "右"
+    std::string dateStyle;         // "年月日", "年" or "不显示"
 };
 
 // Section and key names of the settings file.
@@ -72,13 +72,13 @@ std::string ReadSetting(std::string_view section, std::string_view key,
 // Throws IniWriteError ("Unable to write to <path>") when the write is refused.
 void WriteSetting(std::string_view section, std::string_view key, std::string_view value);
 
-// Reads every setting into the process's current settings (dwTitle_Index and dwIsAdmin kept).
+// Reads every setting into the process's current settings (titleIndex and unlockState kept).
 void LoadSettings();
 
 // An independent copy of the current settings; safe while another thread reloads them.
-IniConfigData GetSettings();
+Settings GetSettings();
 
 // Changes the current settings in place (the settings window's live preview, the unlock check).
-void ChangeSettings(const std::function<void(IniConfigData&)>& change);
+void ChangeSettings(const std::function<void(Settings&)>& change);
 
 }  // namespace cineshelf

@@ -106,17 +106,17 @@ Restored RestoreRemoved(sqlite3* db, std::string_view where,
 
 }  // namespace
 
-void VideoDBData::Create() { Create(DataFolder()); }
+void VideoDatabase::Create() { Create(DataFolder()); }
 
-void VideoDBData::Create(const std::filesystem::path& dataFolder) {
-    Free();
-    Path = dataFolder;
-    DbPath = dataFolder / "Video.db";
+void VideoDatabase::Create(const std::filesystem::path& folder) {
+    Close();
+    dataFolder = folder;
+    databaseFile = folder / "Video.db";
 
     std::error_code error;
-    std::filesystem::create_directories(Path, error);
-    if (error || !std::filesystem::is_directory(Path)) {
-        throw StoreError("无法创建数据文件夹 " + Path.string() + ": " + error.message());
+    std::filesystem::create_directories(dataFolder, error);
+    if (error || !std::filesystem::is_directory(dataFolder)) {
+        throw StoreError("无法创建数据文件夹 " + dataFolder.string() + ": " + error.message());
     }
     if (sqlite3_threadsafe() != 1) {
         throw StoreError("SQLite 未以串行多线程模式编译");
@@ -124,11 +124,11 @@ void VideoDBData::Create(const std::filesystem::path& dataFolder) {
 
     sqlite3* raw = nullptr;
     const int code = sqlite3_open_v2(
-        DbPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-        nullptr);
+        databaseFile.c_str(), &raw,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     SqliteConnection connection(raw);
     if (code != SQLITE_OK) {
-        throw StoreError("无法打开数据库 " + DbPath.string() + ": " +
+        throw StoreError("无法打开数据库 " + databaseFile.string() + ": " +
                          (raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)));
     }
     sqlite3_busy_timeout(raw, 5000);
@@ -161,23 +161,23 @@ void VideoDBData::Create(const std::filesystem::path& dataFolder) {
         }
     } catch (const SqliteError& e) {
         if (e.code() == SQLITE_NOTADB) {
-            throw StoreError(DbPath.string() + " 不是有效的数据库文件, 未作任何改动");
+            throw StoreError(databaseFile.string() + " 不是有效的数据库文件, 未作任何改动");
         }
-        throw StoreError("无法打开数据库 " + DbPath.string() + ": " + e.what());
+        throw StoreError("无法打开数据库 " + databaseFile.string() + ": " + e.what());
     }
-    sldb = std::move(connection);
+    connection_ = std::move(connection);
 }
 
-void VideoDBData::Free() { sldb.reset(); }
+void VideoDatabase::Close() { connection_.reset(); }
 
-sqlite3* VideoDBData::Connection() const {
-    if (!sldb) {
+sqlite3* VideoDatabase::Connection() const {
+    if (!connection_) {
         throw StoreError("影片数据库未打开");
     }
-    return sldb.get();
+    return connection_.get();
 }
 
-void VideoDBData::CheckColumnName(std::string_view column) {
+void VideoDatabase::CheckColumnName(std::string_view column) {
     for (const auto name : kColumns) {
         if (SameIgnoringAsciiCase(name, column)) {
             return;
@@ -186,8 +186,8 @@ void VideoDBData::CheckColumnName(std::string_view column) {
     throw StoreError("未知的数据列: " + std::string(column));
 }
 
-bool VideoDBData::AddItem(std::string_view name, std::string_view path, std::string_view actor,
-                          std::string_view runTime) {
+bool VideoDatabase::AddItem(std::string_view name, std::string_view path, std::string_view actor,
+                            std::string_view runTime) {
     sqlite3* db = Connection();
     ConnectionLock lock(db);
     {
@@ -210,12 +210,12 @@ bool VideoDBData::AddItem(std::string_view name, std::string_view path, std::str
     return true;
 }
 
-bool VideoDBData::HasItem(std::string_view path) {
+bool VideoDatabase::HasItem(std::string_view path) {
     SqliteStatement statement(Connection(), "SELECT 1 FROM testTable WHERE Path = ?");
     return statement.Bind(1, path).Step();
 }
 
-void VideoDBData::DeleteItem(std::string_view path) {
+void VideoDatabase::DeleteItem(std::string_view path) {
     sqlite3* db = Connection();
     ConnectionLock lock(db);
     WriteTransaction transaction(db);
@@ -232,7 +232,7 @@ void VideoDBData::DeleteItem(std::string_view path) {
     transaction.Commit();
 }
 
-void VideoDBData::ForgetItem(std::string_view path) {
+void VideoDatabase::ForgetItem(std::string_view path) {
     sqlite3* db = Connection();
     ConnectionLock lock(db);
     WriteTransaction transaction(db);
@@ -247,7 +247,7 @@ void VideoDBData::ForgetItem(std::string_view path) {
     transaction.Commit();
 }
 
-std::string VideoDBData::GetItem(std::string_view path, std::string_view column) {
+std::string VideoDatabase::GetItem(std::string_view path, std::string_view column) {
     CheckColumnName(column);
     sqlite3* db = Connection();
     SqliteStatement statement(
@@ -258,8 +258,8 @@ std::string VideoDBData::GetItem(std::string_view path, std::string_view column)
     return statement.Text(0);
 }
 
-void VideoDBData::UPDATEItem(std::string_view path, std::string_view column,
-                             std::string_view text) {
+void VideoDatabase::UpdateItem(std::string_view path, std::string_view column,
+                               std::string_view text) {
     CheckColumnName(column);
     sqlite3* db = Connection();
     SqliteStatement statement(
@@ -267,7 +267,7 @@ void VideoDBData::UPDATEItem(std::string_view path, std::string_view column,
     statement.Bind(1, text).Bind(2, path).Step();
 }
 
-mData VideoDBData::Search(std::string_view text) {
+FilmList VideoDatabase::Search(std::string_view text) {
     if (text.empty()) {
         return Query("SELECT * FROM testTable", {}, kPath | kName | kInfo);
     }
@@ -279,7 +279,7 @@ mData VideoDBData::Search(std::string_view text) {
         {folded, folded}, kPath | kName | kInfo);
 }
 
-mData VideoDBData::Search_ActorS(std::string_view text) {
+FilmList VideoDatabase::SearchActors(std::string_view text) {
     if (text.empty()) {
         return Query("SELECT * FROM testTable", {}, kPath | kName | kActor);
     }
@@ -287,22 +287,22 @@ mData VideoDBData::Search_ActorS(std::string_view text) {
                  kPath | kName | kActor);
 }
 
-mData VideoDBData::SortName() {
+FilmList VideoDatabase::SortName() {
     return Query("SELECT * FROM testTable ORDER BY Name", {}, kPath | kName | kEmptyActor);
 }
 
-mData VideoDBData::SortRunTime() {
+FilmList VideoDatabase::SortRunTime() {
     // RunTime is declared DATE: a bare year is stored as a number, which SQLite would sort
     // apart from the text dates. As text, "2020" stands among the dates of 2020.
     return Query("SELECT * FROM testTable ORDER BY CAST(RunTime AS TEXT) DESC", {},
                  kPath | kName | kEmptyActor);
 }
 
-mData VideoDBData::SortRandom() {
+FilmList VideoDatabase::SortRandom() {
     return Query("SELECT * FROM testTable ORDER BY random()", {}, kPath | kName | kEmptyActor);
 }
 
-std::vector<VideoRow> VideoDBData::AllRows() {
+std::vector<VideoRow> VideoDatabase::AllRows() {
     SqliteStatement statement(Connection(), "SELECT Name,Path,Actor,RunTime,INFO FROM testTable");
     std::vector<VideoRow> rows;
     while (statement.Step()) {
@@ -312,13 +312,13 @@ std::vector<VideoRow> VideoDBData::AllRows() {
     return rows;
 }
 
-bool VideoDBData::IsRemoved(std::string_view path) {
+bool VideoDatabase::IsRemoved(std::string_view path) {
     if (!haveRemovedTable_) return false;
     SqliteStatement statement(Connection(), "SELECT 1 FROM RemovedFilms WHERE Path = ?");
     return statement.Bind(1, path).Step();
 }
 
-std::vector<VideoRow> VideoDBData::RemovedItems() {
+std::vector<VideoRow> VideoDatabase::RemovedItems() {
     if (!haveRemovedTable_) return {};
     SqliteStatement statement(Connection(),
                               "SELECT Name,Path,Actor,RunTime,INFO FROM RemovedFilms WHERE Path "
@@ -331,18 +331,18 @@ std::vector<VideoRow> VideoDBData::RemovedItems() {
     return rows;
 }
 
-bool VideoDBData::RestoreItem(std::string_view path) {
+bool VideoDatabase::RestoreItem(std::string_view path) {
     if (!haveRemovedTable_) return false;
     return RestoreRemoved(Connection(), "Path = ?", {std::string(path)}).forgotten > 0;
 }
 
-int VideoDBData::RestoreAllItems() {
+int VideoDatabase::RestoreAllItems() {
     if (!haveRemovedTable_) return 0;
     return RestoreRemoved(Connection(), "1", {}).rows;
 }
 
-mData VideoDBData::Query(std::string_view sql, const std::vector<std::string>& parameters,
-                         unsigned fill) {
+FilmList VideoDatabase::Query(std::string_view sql, const std::vector<std::string>& parameters,
+                              unsigned fill) {
     sqlite3* db = Connection();
     SqliteStatement statement(db, sql);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -356,13 +356,13 @@ mData VideoDBData::Query(std::string_view sql, const std::vector<std::string>& p
         if (columnName == "Actor") actor = column;
         if (columnName == "INFO") info = column;
     }
-    mData result;
+    FilmList result;
     while (statement.Step()) {
-        if (fill & kPath) result.dwPath.push_back(statement.Text(path));
-        if (fill & kName) result.dwName.push_back(statement.Text(name));
-        if (fill & kActor) result.dwActorS.push_back(statement.Text(actor));
-        if (fill & kEmptyActor) result.dwActorS.emplace_back();
-        if (fill & kInfo) result.dwInfo.push_back(statement.Text(info));
+        if (fill & kPath) result.paths.push_back(statement.Text(path));
+        if (fill & kName) result.titles.push_back(statement.Text(name));
+        if (fill & kActor) result.actors.push_back(statement.Text(actor));
+        if (fill & kEmptyActor) result.actors.emplace_back();
+        if (fill & kInfo) result.infoTexts.push_back(statement.Text(info));
     }
     return result;
 }

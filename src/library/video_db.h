@@ -11,18 +11,18 @@
 namespace cineshelf {
 
 // The result of a listing: parallel lists, element i of each filled list belonging to row i.
-struct mData {
-    std::vector<std::string> dwPath;
-    std::vector<std::string> dwName;
-    std::vector<std::string> dwActorS;  // filled by Search_ActorS (and empty pieces by the sorts)
-    std::vector<std::string> dwInfo;    // filled by Search
+struct FilmList {
+    std::vector<std::string> paths;
+    std::vector<std::string> titles;
+    std::vector<std::string> actors;     // filled by Search_ActorS (and empty pieces by the sorts)
+    std::vector<std::string> infoTexts;  // filled by Search
 };
 
 // A request to change one column of one row.
-struct SetDBData {
-    std::string dwFileName;  // the row's Path
-    std::string dwName;      // the column
-    std::string dwTxet;      // the new text
+struct ColumnUpdate {
+    std::string path;    // the row's Path
+    std::string column;  // the column
+    std::string text;    // the new text
 };
 
 // One whole row of the table (Show is never used and left out).
@@ -54,18 +54,18 @@ inline constexpr std::string_view kCreateRemovedTableSql =
 // The library store: one SQLite connection to Data/Video.db, shared by the UI thread and the
 // workers (SQLite's serialized mode; each operation holds the connection's mutex while it runs).
 // Every value is bound as a parameter; column names come only from the table's own columns.
-class VideoDBData {
+class VideoDatabase {
   public:
-    std::filesystem::path Path;    // the Data folder
-    std::filesystem::path DbPath;  // the database file
+    std::filesystem::path dataFolder;    // the Data folder
+    std::filesystem::path databaseFile;  // the database file
 
     // Makes Data/ below the program folder (or `dataFolder`), opens or creates Video.db and
     // the table. Throws StoreError when the folder cannot be made or the file is not a SQLite
     // database; the user's file is never replaced.
     void Create();
-    void Create(const std::filesystem::path& dataFolder);
+    void Create(const std::filesystem::path& folder);
 
-    bool IsOpen() const { return sldb != nullptr; }
+    bool IsOpen() const { return connection_ != nullptr; }
 
     // Adds a row unless Path is stored already (then returns false and changes nothing).
     bool AddItem(std::string_view name, std::string_view path, std::string_view actor,
@@ -82,18 +82,18 @@ class VideoDBData {
     void ForgetItem(std::string_view path);
     // Column `column` of the row of `path`, or "" when there is no such row.
     std::string GetItem(std::string_view path, std::string_view column);
-    void UPDATEItem(std::string_view path, std::string_view column, std::string_view text);
+    void UpdateItem(std::string_view path, std::string_view column, std::string_view text);
 
     // Rows whose Name or Path contains `text`, letter case and full-width forms ignored
     // (FoldForSearch), every character taken as it is; every row for an empty text.
     // Path, Name, INFO.
-    mData Search(std::string_view text);
+    FilmList Search(std::string_view text);
     // Rows whose Actor contains `text` as it is, or every row for an empty text; Path, Name,
     // Actor.
-    mData Search_ActorS(std::string_view text);
-    mData SortName();
-    mData SortRunTime();
-    mData SortRandom();
+    FilmList SearchActors(std::string_view text);
+    FilmList SortName();
+    FilmList SortRunTime();
+    FilmList SortRandom();
     // Every row in table order.
     std::vector<VideoRow> AllRows();
 
@@ -108,17 +108,17 @@ class VideoDBData {
     // RestoreItem for every removed film; returns how many rows came back.
     int RestoreAllItems();
 
-    void Free();
+    void Close();
 
     // Throws StoreError unless `column` is one of the table's columns (any letter case).
     static void CheckColumnName(std::string_view column);
 
   private:
     enum Fill : unsigned { kPath = 1, kName = 2, kActor = 4, kInfo = 8, kEmptyActor = 16 };
-    mData Query(std::string_view sql, const std::vector<std::string>& parameters, unsigned fill);
+    FilmList Query(std::string_view sql, const std::vector<std::string>& parameters, unsigned fill);
     sqlite3* Connection() const;
 
-    SqliteConnection sldb;
+    SqliteConnection connection_;
     bool haveRemovedTable_ = false;  // RemovedFilms exists (not in a read-only database)
 };
 

@@ -106,20 +106,20 @@ ProbeResult ProbeFile(const MediaInfoLibrary& library, const std::filesystem::pa
     return {true, BuildInfoText(ReadMediaValues(file))};
 }
 
-InfoData ParseInfoText(std::string_view info) {
+TechnicalInfo ParseInfoText(std::string_view info) {
     const auto fields = SplitText(info, ",");
     const auto field = [&fields](std::size_t number) -> std::string {
         return number <= fields.size() ? fields[number - 1] : std::string();
     };
-    InfoData data;
-    data.dwWidth = IntegerOrZero<std::int32_t>(field(1));
-    data.dwHeight = IntegerOrZero<std::int32_t>(field(2));
-    data.dwFize = field(3);
-    data.dwVideoFormat = field(4);
-    data.dwAudioFormat = field(7);
-    data.dwFPS = field(5);
-    data.dwRatio = field(6);
-    data.dwBitRate = field(8);
+    TechnicalInfo data;
+    data.width = IntegerOrZero<std::int32_t>(field(1));
+    data.height = IntegerOrZero<std::int32_t>(field(2));
+    data.fileSize = field(3);
+    data.containerFormat = field(4);
+    data.audioFormat = field(7);
+    data.frameRate = field(5);
+    data.aspectRatio = field(6);
+    data.videoBitRate = field(8);
     return data;
 }
 
@@ -158,32 +158,32 @@ std::string ShortContainerName(std::string_view format) {
     return std::string(format);
 }
 
-std::size_t ProbeStore(VideoDBData& store, const MediaInfoLibrary& library,
+std::size_t ProbeStore(VideoDatabase& store, const MediaInfoLibrary& library,
                        const ProbeResultCallback& onResult, std::stop_token stop) {
     if (!library.Usable()) {
         return 0;
     }
     // Rows added after this listing wait for the next run.
-    const mData rows = store.Search("");
+    const FilmList rows = store.Search("");
     std::size_t probed = 0;
-    for (std::size_t i = 0; i < rows.dwPath.size(); ++i) {
+    for (std::size_t i = 0; i < rows.paths.size(); ++i) {
         if (stop.stop_requested()) {
             break;
         }
-        if (i < rows.dwInfo.size() && !rows.dwInfo[i].empty()) {
+        if (i < rows.infoTexts.size() && !rows.infoTexts[i].empty()) {
             continue;
         }
         // Even an unreadable file gets a non-empty text, so it is not probed again.
-        const ProbeResult result = ProbeFile(library, rows.dwPath[i]);
+        const ProbeResult result = ProbeFile(library, rows.paths[i]);
         if (onResult) {
-            onResult(rows.dwPath[i], result.info);
+            onResult(rows.paths[i], result.info);
         }
         ++probed;
     }
     return probed;
 }
 
-std::size_t ProbeStore(VideoDBData& store, const ProbeResultCallback& onResult,
+std::size_t ProbeStore(VideoDatabase& store, const ProbeResultCallback& onResult,
                        std::stop_token stop) {
     const MediaInfoLibrary* library = LoadedMediaInfo();
     return library != nullptr ? ProbeStore(store, *library, onResult, std::move(stop)) : 0;

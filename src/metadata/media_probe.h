@@ -11,18 +11,18 @@
 
 namespace cineshelf {
 
-class VideoDBData;
+class VideoDatabase;
 
 // A parsed INFO text: the technical values of one video.
-struct InfoData {
-    std::int32_t dwWidth = 0;   // field 1, 0 when not a number
-    std::int32_t dwHeight = 0;  // field 2, likewise
-    std::string dwFize;         // field 3: file size in bytes
-    std::string dwVideoFormat;  // field 4: container format
-    std::string dwAudioFormat;  // field 7
-    std::string dwFPS;          // field 5: frame rate
-    std::string dwRatio;        // field 6: display aspect ratio
-    std::string dwBitRate;      // field 8: video bit rate, blanks and "/" removed, upper case
+struct TechnicalInfo {
+    std::int32_t width = 0;       // field 1, 0 when not a number
+    std::int32_t height = 0;      // field 2, likewise
+    std::string fileSize;         // field 3: file size in bytes
+    std::string containerFormat;  // field 4: container format
+    std::string audioFormat;      // field 7
+    std::string frameRate;        // field 5: frame rate
+    std::string aspectRatio;      // field 6: display aspect ratio
+    std::string videoBitRate;     // field 8: video bit rate, blanks and "/" removed, upper case
 };
 
 // The INFO text of a video the library cannot read: eight empty fields.
@@ -50,7 +50,7 @@ struct ProbeResult {
 ProbeResult ProbeFile(const MediaInfoLibrary& library, const std::filesystem::path& path);
 
 // Splits an INFO text at "," into its fields; missing fields read as empty (numbers as 0).
-InfoData ParseInfoText(std::string_view info);
+TechnicalInfo ParseInfoText(std::string_view info);
 
 // A file size in bytes for display: "1.50KB", "1.00GB", "500Byte" ("0Byte" for non-numbers).
 // The decimal separator follows the process's LC_NUMERIC.
@@ -71,11 +71,11 @@ using ProbeResultCallback = std::function<void(const std::string& path, const st
 // result to `onResult` (the probe itself never writes the store). Stops before the next file
 // once `stop` is requested. Does nothing when `library` is not usable. Returns how many videos
 // were probed. Errors of the store reach the caller.
-std::size_t ProbeStore(VideoDBData& store, const MediaInfoLibrary& library,
+std::size_t ProbeStore(VideoDatabase& store, const MediaInfoLibrary& library,
                        const ProbeResultCallback& onResult, std::stop_token stop = {});
 
 // The same with the library LoadMediaInfo loaded; nothing when it did not load one.
-std::size_t ProbeStore(VideoDBData& store, const ProbeResultCallback& onResult,
+std::size_t ProbeStore(VideoDatabase& store, const ProbeResultCallback& onResult,
                        std::stop_token stop = {});
 
 }  // namespace cineshelf

@@ -96,14 +96,14 @@ void ReadElements(pugi::xml_node root, NfoData& data) {
         }
         const char* name = node.name();
         if (NameIs(name, "title")) {
-            AssignText(node, data.dwTitle);
+            AssignText(node, data.title);
         } else if (NameIs(name, "runtime")) {
-            AssignText(node, data.DwRuntime);
+            AssignText(node, data.runtimeMinutes);
         } else if (NameIs(name, "plot")) {
-            AssignText(node, data.dwPlot);
+            AssignText(node, data.plot);
         } else if (NameIs(name, "outline")) {
-            if (data.dwPlot.empty()) {
-                AssignText(node, data.dwPlot);
+            if (data.plot.empty()) {
+                AssignText(node, data.plot);
             }
         } else if (NameIs(name, "premiered")) {
             AssignText(node, premiered);
@@ -114,21 +114,21 @@ void ReadElements(pugi::xml_node root, NfoData& data) {
         } else if (NameIs(name, "year")) {
             AssignText(node, year);
         } else if (NameIs(name, "studio")) {
-            AssignText(node, data.dwStudio);
+            AssignText(node, data.studio);
         } else if (NameIs(name, "genre")) {
             AssignText(node, genre);
             if (!genre.empty()) {
-                if (!data.dwGenre.empty()) {
-                    data.dwGenre += ',';
+                if (!data.genres.empty()) {
+                    data.genres += ',';
                 }
-                data.dwGenre += genre;
+                data.genres += genre;
             }
         } else if (NameIs(name, "actor")) {
-            ReadActor(node, data.dwActorList);
+            ReadActor(node, data.actors);
         }
     }
     // Other tools write the date day-first, or only a <releasedate>, <aired> or <year>.
-    data.DwTime = PremiereDate(premiered, releaseDate, aired, year);
+    data.premiered = PremiereDate(premiered, releaseDate, aired, year);
 }
 
 // Reads the bytes of an NFO document as ReadNfo does; `data` is empty to begin with.
@@ -172,18 +172,18 @@ void AppendElement(pugi::xml_node parent, const char* name, const std::string& v
 
 // The elements WriteNfo writes below the root, in its order.
 void AppendFields(pugi::xml_node movie, const NfoData& data, const ActorRoles& roles) {
-    AppendElement(movie, "title", data.dwTitle);
-    AppendElement(movie, "Runtime", data.DwRuntime);
-    AppendElement(movie, "plot", data.dwPlot);
-    AppendElement(movie, "Studio", data.dwStudio);
-    AppendElement(movie, "premiered", data.DwTime);
-    AppendElement(movie, "genre", data.dwGenre);
-    for (std::size_t i = 0; i < data.dwActorList.size(); ++i) {
-        if (data.dwActorList[i].empty()) {
+    AppendElement(movie, "title", data.title);
+    AppendElement(movie, "Runtime", data.runtimeMinutes);
+    AppendElement(movie, "plot", data.plot);
+    AppendElement(movie, "Studio", data.studio);
+    AppendElement(movie, "premiered", data.premiered);
+    AppendElement(movie, "genre", data.genres);
+    for (std::size_t i = 0; i < data.actors.size(); ++i) {
+        if (data.actors[i].empty()) {
             continue;
         }
         auto actor = movie.append_child("actor");
-        AppendElement(actor, "name", data.dwActorList[i]);
+        AppendElement(actor, "name", data.actors[i]);
         if (i < roles.size() && !roles[i].empty()) {
             AppendElement(actor, "role", roles[i]);
         }
@@ -436,15 +436,15 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
 
     // What comes out must read back with the new values and keep every other node.
     NfoData read;
-    if (!ReadNfoBytes(out, read) || (read.dwTitle.empty() && !IsBlankText(data.dwTitle))) {
+    if (!ReadNfoBytes(out, read) || (read.title.empty() && !IsBlankText(data.title))) {
         return std::nullopt;
     }
     std::size_t names = 0;
-    for (const auto& name : data.dwActorList) {
+    for (const auto& name : data.actors) {
         names += name.empty() ? 0 : 1;
     }
     pugi::xml_document check;
-    if (read.dwActorList.size() != names ||
+    if (read.actors.size() != names ||
         !check.load_buffer(out.data(), out.size(), kParseFlags | pugi::parse_ws_pcdata,
                            pugi::encoding_utf8)) {
         return std::nullopt;

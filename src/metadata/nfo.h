@@ -12,13 +12,13 @@ namespace cineshelf {
 
 // A film's metadata as read from or written to an NFO document.
 struct NfoData {
-    std::string dwTitle;    // <title>
-    std::string DwTime;     // the premiere date, e.g. 2019-05-01 or 1987 (see PremiereDate)
-    std::string DwRuntime;  // <runtime>: running time in minutes, as text
-    std::string dwPlot;     // <plot>, else <outline>
-    std::string dwStudio;   // <studio>
-    std::string dwGenre;    // every non-empty <genre>, joined with ","
-    std::vector<std::string> dwActorList;  // every non-empty <actor><name>, in document order
+    std::string title;           // <title>
+    std::string premiered;       // the premiere date, e.g. 2019-05-01 or 1987 (see PremiereDate)
+    std::string runtimeMinutes;  // <runtime>: running time in minutes, as text
+    std::string plot;            // <plot>, else <outline>
+    std::string studio;          // <studio>
+    std::string genres;          // every non-empty <genre>, joined with ","
+    std::vector<std::string> actors;  // every non-empty <actor><name>, in document order
 
     bool operator==(const NfoData&) const = default;
 };
@@ -39,7 +39,7 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data);
 // one tab per level, empty elements in the self-closing form.
 std::string FormatNfo(const NfoData& data);
 
-// Actors' roles for FormatNfo and MergeNfo: roles[i] is the character data.dwActorList[i]
+// Actors' roles for FormatNfo and MergeNfo: roles[i] is the character data.actors[i]
 // plays; a missing or empty role writes no <role> element.
 using ActorRoles = std::vector<std::string>;
 

@@ -374,9 +374,9 @@ std::filesystem::path SidecarNfo(const std::filesystem::path& folder, const std:
 // Finds the video's NFO and reads the newest document into `nfo`: the cached copy, unless the
 // sidecar has changed since it was made; without a cached copy the sidecar is read and copied
 // into the cache. The lookup never refreshes an existing copy itself: that is RefreshNfoCache's
-// job, whose callers bring the library row along. `file.dwInIpath` is the cached copy when there
+// job, whose callers bring the library row along. `file.nfo` is the cached copy when there
 // is one, else the sidecar. Returns whether a document was read.
-bool FindNfo(FileData& file, const std::filesystem::path& cached,
+bool FindNfo(Sidecars& file, const std::filesystem::path& cached,
              const std::filesystem::path& folder, const std::string& base, CaseVariants& variants,
              NfoData& nfo) {
     const std::filesystem::path sidecar = SidecarNfo(folder, base, variants);
@@ -386,29 +386,29 @@ bool FindNfo(FileData& file, const std::filesystem::path& cached,
         cacheTime && sidecarTime &&
         (SameTime(*cacheTime, kNotTakenIn) || Later(*sidecarTime, *cacheTime));
     if (cacheTime && !sidecarNewer && ReadNfo(cached, nfo)) {
-        file.dwInIpath = cached.native();
+        file.nfo = cached.native();
         return true;
     }
     if (ReadNfo(sidecar, nfo)) {
         if (sidecarNewer) {
-            file.dwInIpath = cached.native();
+            file.nfo = cached.native();
         } else if (WriteNfo(nfo, cached, Durability::kCache)) {
             // A first copy (or one replacing an unreadable copy): the library takes it in at
             // its next import or listing of the video.
             SetModifiedTime(cached, kNotTakenIn);
-            file.dwInIpath = cached.native();
+            file.nfo = cached.native();
         } else {
             // A copy that cannot be written leaves the sidecar as the document to read and edit.
-            file.dwInIpath = sidecar.native();
+            file.nfo = sidecar.native();
         }
         return true;
     }
     // A newer sidecar that is no document (half written, links only) leaves the copy in use.
     if (sidecarNewer && ReadNfo(cached, nfo)) {
-        file.dwInIpath = cached.native();
+        file.nfo = cached.native();
         return true;
     }
-    file.dwInIpath = sidecar.native();
+    file.nfo = sidecar.native();
     return false;
 }
 
@@ -432,12 +432,12 @@ std::string FindPoster(const std::filesystem::path& folder, const std::string& b
 
 }  // namespace
 
-FileData LookupSidecars(const std::filesystem::path& path) {
-    FileData file;
-    file.dwFileName = path.native();
+Sidecars LookupSidecars(const std::filesystem::path& path) {
+    Sidecars file;
+    file.video = path.native();
     const std::string digest = PathDigest(path);
     const std::filesystem::path data = DataFolder();
-    file.dwSmallImg = (data / kPosterCacheFolderName / (digest + ".jpg")).native();
+    file.thumbnail = (data / kPosterCacheFolderName / (digest + ".jpg")).native();
     const std::filesystem::path cached = data / kNfoCacheFolderName / (digest + ".NFO");
 
     const std::filesystem::path folder = path.parent_path();
@@ -446,15 +446,15 @@ FileData LookupSidecars(const std::filesystem::path& path) {
 
     NfoData nfo;
     FindNfo(file, cached, folder, base, variants, nfo);
-    file.dwTitle = nfo.dwTitle.empty() ? StripIgnoredKeywords(base) : std::move(nfo.dwTitle);
-    file.dwRuntime = std::move(nfo.DwTime);
-    for (const auto& actor : nfo.dwActorList) {
-        if (!file.dwActorS.empty()) {
-            file.dwActorS += '|';
+    file.title = nfo.title.empty() ? StripIgnoredKeywords(base) : std::move(nfo.title);
+    file.date = std::move(nfo.premiered);
+    for (const auto& actor : nfo.actors) {
+        if (!file.actors.empty()) {
+            file.actors += '|';
         }
-        file.dwActorS += actor;
+        file.actors += actor;
     }
-    file.dwBigImg = FindPoster(folder, base, variants);
+    file.poster = FindPoster(folder, base, variants);
     return file;
 }
 
@@ -515,7 +515,7 @@ std::filesystem::path SidecarNfoPath(const std::filesystem::path& path) {
 }
 
 std::string StripIgnoredKeywords(std::string_view title) {
-    return StripIgnoredKeywords(title, GetSettings().dwNoText);
+    return StripIgnoredKeywords(title, GetSettings().ignoredWords);
 }
 
 std::string StripIgnoredKeywords(std::string_view title, std::string_view keywords) {

@@ -12,27 +12,27 @@ namespace cineshelf {
 
 // What the system shows about one video besides its technical data. Every field is the UTF-8
 // text of a path or value, or the raw bytes of a path whose name is not UTF-8.
-struct FileData {
-    std::string dwFileName;  // the video path, unchanged
-    std::string dwTitle;     // the NFO title, else the file name with the ignored keywords removed
-    std::string dwInIpath;   // the NFO document to read and to write edits to
-    std::string dwExt;       // never filled
-    std::string dwSmallImg;  // Data/海报/<digest>.jpg (need not exist)
-    std::string dwBigImg;    // the poster image beside the video, or empty
-    std::string dwRuntime;   // the NFO's premiere date, or empty
-    std::string dwActorS;    // the NFO's actor names joined with "|", or empty
+struct Sidecars {
+    std::string video;      // the video path, unchanged
+    std::string title;      // the NFO title, else the file name with the ignored keywords removed
+    std::string nfo;        // the NFO document to read and to write edits to
+    std::string extension;  // never filled
+    std::string thumbnail;  // Data/海报/<digest>.jpg (need not exist)
+    std::string poster;     // the poster image beside the video, or empty
+    std::string date;       // the NFO's premiere date, or empty
+    std::string actors;     // the NFO's actor names joined with "|", or empty
 
-    bool operator==(const FileData&) const = default;
+    bool operator==(const Sidecars&) const = default;
 };
 
-// Finds the NFO, poster and cache names of the video at `path` and fills a FileData.
+// Finds the NFO, poster and cache names of the video at `path` and fills a Sidecars.
 // The cached NFO (Data/元数据/<digest>.NFO) is read first; without it, "<base>.Nfo" beside the
 // video is read and copied into the cache, which is from then on the copy read and edited.
 // A sidecar changed after the copy was made (by another program) is read instead of the copy,
 // but the copy is left for RefreshNfoCache to renew. Sidecar and poster names are matched
 // exactly first, then ignoring letter case within the video's folder (the smallest such name
 // in byte order).
-FileData LookupSidecars(const std::filesystem::path& path);
+Sidecars LookupSidecars(const std::filesystem::path& path);
 
 // What RefreshNfoCache did.
 struct NfoRefresh {
@@ -56,7 +56,7 @@ NfoRefresh RefreshNfoCache(const std::filesystem::path& path,
 std::filesystem::path SidecarNfoPath(const std::filesystem::path& path);
 
 // `title` with every ignored keyword of the settings removed (the ";"-separated list in
-// dwNoText), in list order, each left to right without overlap and without regard to letter
+// ignoredWords), in list order, each left to right without overlap and without regard to letter
 // case. Nothing else changes: the dots and blanks around a keyword stay, nothing is trimmed.
 std::string StripIgnoredKeywords(std::string_view title);
 

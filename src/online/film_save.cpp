@@ -46,25 +46,25 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path) {
 
 }  // namespace
 
-NfoData NfoFromPage(const PageData& page) {
+NfoData NfoFromPage(const FilmDetails& page) {
     NfoData nfo;
-    nfo.dwTitle = page.DwTitle;
-    nfo.dwPlot = page.DwPlot;
-    nfo.DwRuntime = page.DwTime;  // the minutes
-    nfo.DwTime = page.DwRunTime;  // the release date
-    nfo.dwGenre = page.DwGenre;
-    nfo.dwStudio = page.DwStudio;
-    for (const auto& member : page.DwCast) {
+    nfo.title = page.title;
+    nfo.plot = page.plot;
+    nfo.runtimeMinutes = page.runtimeMinutes;  // the minutes
+    nfo.premiered = page.releaseDate;          // the release date
+    nfo.genres = page.genres;
+    nfo.studio = page.studio;
+    for (const auto& member : page.cast) {
         if (!member.name.empty()) {
-            nfo.dwActorList.push_back(member.name);
+            nfo.actors.push_back(member.name);
         }
     }
     return nfo;
 }
 
-ActorRoles RolesFromPage(const PageData& page) {
+ActorRoles RolesFromPage(const FilmDetails& page) {
     ActorRoles roles;
-    for (const auto& member : page.DwCast) {
+    for (const auto& member : page.cast) {
         if (!member.name.empty()) {
             roles.push_back(member.role);
         }
@@ -72,11 +72,11 @@ ActorRoles RolesFromPage(const PageData& page) {
     return roles;
 }
 
-std::string FormatFilmNfo(const PageData& page) {
+std::string FormatFilmNfo(const FilmDetails& page) {
     return FormatNfo(NfoFromPage(page), RolesFromPage(page));
 }
 
-FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const PageData& page) {
+FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetails& page) {
     FilmNfoOutcome outcome;
     outcome.sidecar = SidecarNfoPath(video);
     outcome.cache = NfoCachePath(video);
@@ -129,13 +129,14 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const PageData& 
     return outcome;
 }
 
-std::array<SetDBData, 3> FilmColumnUpdates(const std::string& video, const PageData& page) {
+std::array<ColumnUpdate, 3> FilmColumnUpdates(const std::string& video, const FilmDetails& page) {
     std::string actors;
-    for (const auto& name : NfoFromPage(page).dwActorList) {
+    for (const auto& name : NfoFromPage(page).actors) {
         actors += (actors.empty() ? "" : "|") + name;
     }
-    return {SetDBData{video, "name", page.DwTitle}, SetDBData{video, "runtime", page.DwRunTime},
-            SetDBData{video, "actor", std::move(actors)}};
+    return {ColumnUpdate{video, "name", page.title},
+            ColumnUpdate{video, "runtime", page.releaseDate},
+            ColumnUpdate{video, "actor", std::move(actors)}};
 }
 
 PreparedPoster PreparedPoster::None(const std::filesystem::path& video) {
@@ -231,7 +232,7 @@ ThumbnailOutcome PreparedPoster::Apply() {
     return ThumbnailOutcome::kKept;
 }
 
-FilmSaveOutcome SaveFilm(const std::string& video, const PageData& page, PreparedPoster poster,
+FilmSaveOutcome SaveFilm(const std::string& video, const FilmDetails& page, PreparedPoster poster,
                          FilmSaveSink& sink) {
     FilmSaveOutcome outcome;
     outcome.sidecars = LookupSidecars(video);

@@ -32,14 +32,14 @@ inline constexpr std::string_view kSidecarNfoNotWritableText =
 
 // The NFO record of a detail page: title, plot as received, minutes, release date, genres,
 // studio and the cast's names in billing order.
-NfoData NfoFromPage(const PageData& page);
+NfoData NfoFromPage(const FilmDetails& page);
 
 // The actors' roles of a detail page, one for each name NfoFromPage lists.
-ActorRoles RolesFromPage(const PageData& page);
+ActorRoles RolesFromPage(const FilmDetails& page);
 
 // The document saved for a detail page when the film has no NFO yet: WriteNfo's layout, with
 // each actor's role (the character played, when the service names one) after the actor's name.
-std::string FormatFilmNfo(const PageData& page);
+std::string FormatFilmNfo(const FilmDetails& page);
 
 // What became of the NFO beside the video.
 enum class SidecarNfoOutcome {
@@ -63,12 +63,12 @@ struct FilmNfoOutcome {
 // document. An NFO beside the video that cannot be parsed is never replaced: only the cached
 // copy is written then (itself updated in place when it can be parsed). Every file is written
 // through a temporary file and a rename, so none is ever left half written.
-FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const PageData& page);
+FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetails& page);
 
 // The changes of the film's store row, in the order they are made: the title ("name"), the
 // release date ("runtime", the column that holds the premiere date), then the cast's names
 // joined with "|" as a scan stores them ("actor").
-std::array<SetDBData, 3> FilmColumnUpdates(const std::string& video, const PageData& page);
+std::array<ColumnUpdate, 3> FilmColumnUpdates(const std::string& video, const FilmDetails& page);
 
 // Makes a poster thumbnail (TryMakePosterThumbnail: the core links no image codecs).
 using ThumbnailMaker = std::function<ThumbnailResult(const std::filesystem::path& source,
@@ -131,7 +131,7 @@ class PreparedPoster {
 };
 
 struct FilmSaveOutcome {
-    FileData sidecars;  // the names used: dwSmallImg the thumbnail
+    Sidecars sidecars;  // the names used: thumbnail the thumbnail
     ThumbnailOutcome thumbnail = ThumbnailOutcome::kKept;
     FilmNfoOutcome nfo;
 };
@@ -142,10 +142,10 @@ class FilmSaveSink {
     virtual ~FilmSaveSink() = default;
     // The thumbnail step is over: show the film with the page's title and date and its
     // (new, kept or missing) thumbnail wherever it is listed.
-    virtual void ThumbnailSaved(const FileData& sidecars, const PageData& page,
+    virtual void ThumbnailSaved(const Sidecars& sidecars, const FilmDetails& page,
                                 ThumbnailOutcome outcome) = 0;
     // Change one column of the film's store row (message 1212).
-    virtual void UpdateColumn(const SetDBData& request) = 0;
+    virtual void UpdateColumn(const ColumnUpdate& request) = 0;
     // Something failed but the save goes on; the texts above.
     virtual void Notice(std::string_view text, std::string_view caption) = 0;
 };
@@ -156,7 +156,7 @@ class FilmSaveSink {
 // video that is left alone and a cached copy that cannot be written are reported to `sink` and
 // the rest of the save goes on. `poster` is used up. The caller makes sure `page` holds a film
 // (a title): a save never blanks one.
-FilmSaveOutcome SaveFilm(const std::string& video, const PageData& page, PreparedPoster poster,
+FilmSaveOutcome SaveFilm(const std::string& video, const FilmDetails& page, PreparedPoster poster,
                          FilmSaveSink& sink);
 
 }  // namespace cineshelf

@@ -104,7 +104,7 @@ std::string StringMember(const json& object, const char* name) {
 
 // The cast and the first production company, read only from a reply that carries the
 // credits: a reply without them keeps both empty, as a scrape always did.
-void ReadCredits(const json& document, PageData& page) {
+void ReadCredits(const json& document, FilmDetails& page) {
     const auto credits = document.find("credits");
     if (credits == document.end() || !credits->is_object()) {
         return;
@@ -114,13 +114,13 @@ void ReadCredits(const json& document, PageData& page) {
         for (const auto& person : *cast) {
             CastMember member{StringMember(person, "name"), StringMember(person, "character")};
             if (!member.name.empty()) {
-                page.DwCast.push_back(std::move(member));
+                page.cast.push_back(std::move(member));
             }
         }
     }
     const auto companies = document.find("production_companies");
     if (companies != document.end() && companies->is_array() && !companies->empty()) {
-        page.DwStudio = StringMember(companies->front(), "name");
+        page.studio = StringMember(companies->front(), "name");
     }
 }
 
@@ -214,8 +214,8 @@ std::string PosterAddress(std::string_view posterPath) {
     return PosterAddress(posterPath, LoadTmdbSettings());
 }
 
-SearchDataArray ReadSearchReply(std::string_view reply) {
-    SearchDataArray hits;
+SearchHits ReadSearchReply(std::string_view reply) {
+    SearchHits hits;
     try {
         const json document = Parse(reply);
         if (!document.is_object()) {
@@ -227,13 +227,13 @@ SearchDataArray ReadSearchReply(std::string_view reply) {
         }
         hits.reserve(results->size());
         for (const auto& element : *results) {
-            SearchData hit;
-            ReadMember(element, "title", hit.DwTitle);
-            if (ReadMember(element, "release_date", hit.DwYear)) {
-                hit.DwYear = hit.DwYear.substr(0, hit.DwYear.find('-'));
+            SearchHit hit;
+            ReadMember(element, "title", hit.title);
+            if (ReadMember(element, "release_date", hit.year)) {
+                hit.year = hit.year.substr(0, hit.year.find('-'));
             }
             ReadMember(element, "id", hit.filmId);
-            ReadMember(element, "poster_path", hit.DwPoster);
+            ReadMember(element, "poster_path", hit.posterPath);
             hits.push_back(std::move(hit));
         }
     } catch (...) {
@@ -243,32 +243,32 @@ SearchDataArray ReadSearchReply(std::string_view reply) {
     return hits;
 }
 
-PageData ReadDetailReply(std::string_view reply) {
-    PageData page;
+FilmDetails ReadDetailReply(std::string_view reply) {
+    FilmDetails page;
     try {
         const json document = Parse(reply);
         if (!document.is_object()) {
             return page;
         }
-        ReadMember(document, "title", page.DwTitle);
+        ReadMember(document, "title", page.title);
         std::string vote;
         if (ReadMember(document, "vote_average", vote)) {
-            page.DwGrade = HalfGrade(vote);
+            page.rating = HalfGrade(vote);
         }
-        ReadMember(document, "release_date", page.DwRunTime);
-        ReadMember(document, "runtime", page.DwTime);
-        ReadMember(document, "overview", page.DwPlot);
+        ReadMember(document, "release_date", page.releaseDate);
+        ReadMember(document, "runtime", page.runtimeMinutes);
+        ReadMember(document, "overview", page.plot);
         const auto genres = document.find("genres");
         if (genres != document.end() && genres->is_array()) {
-            page.DwGenresList.resize(genres->size());
+            page.genreList.resize(genres->size());
             for (std::size_t i = 0; i < genres->size(); ++i) {
-                ReadMember((*genres)[i], "name", page.DwGenresList[i]);
-                page.DwGenre += (i == 0 ? "" : ",") + page.DwGenresList[i];
+                ReadMember((*genres)[i], "name", page.genreList[i]);
+                page.genres += (i == 0 ? "" : ",") + page.genreList[i];
             }
         }
         ReadCredits(document, page);
     } catch (...) {
-        page = PageData{};
+        page = FilmDetails{};
     }
     return page;
 }

@@ -67,14 +67,14 @@ std::string PosterAddress(std::string_view posterPath, const TmdbSettings& setti
 std::string PosterAddress(std::string_view posterPath);
 
 // One search hit.
-struct SearchData {
-    std::string DwTitle;   // title in the requested language
-    std::string DwYear;    // the release date up to its first hyphen
-    std::string filmId;    // the film's id, decimal
-    std::string DwPoster;  // poster path below the poster base; "null" when there is none
+struct SearchHit {
+    std::string title;       // title in the requested language
+    std::string year;        // the release date up to its first hyphen
+    std::string filmId;      // the film's id, decimal
+    std::string posterPath;  // poster path below the poster base; "null" when there is none
 };
 
-using SearchDataArray = std::vector<SearchData>;
+using SearchHits = std::vector<SearchHit>;
 
 // One person of a film's cast.
 struct CastMember {
@@ -83,26 +83,26 @@ struct CastMember {
 };
 
 // The detail page of one film.
-struct PageData {
-    std::string DwTitle;
-    std::string DwGrade;    // rating out of 5, one decimal
-    std::string DwRunTime;  // release date (year-month-day)
-    std::string DwTime;     // running time in minutes
-    std::string DwPlot;
-    std::vector<std::string> DwGenresList;
-    std::string DwGenre;  // the genre names joined with ","
+struct FilmDetails {
+    std::string title;
+    std::string rating;          // rating out of 5, one decimal
+    std::string releaseDate;     // release date (year-month-day)
+    std::string runtimeMinutes;  // running time in minutes
+    std::string plot;
+    std::vector<std::string> genreList;
+    std::string genres;  // the genre names joined with ","
     // Read only from a reply that carries "credits": the cast in billing order (nameless
     // entries left out) and the first production company.
-    std::vector<CastMember> DwCast;
-    std::string DwStudio;
+    std::vector<CastMember> cast;
+    std::string studio;
 };
 
 // The hits of a search reply, in order; empty when the reply is not JSON or has no "results"
 // array. A member that is missing leaves its field empty.
-SearchDataArray ReadSearchReply(std::string_view reply);
+SearchHits ReadSearchReply(std::string_view reply);
 
 // The detail page of a detail reply; every field empty when the reply is not JSON.
-PageData ReadDetailReply(std::string_view reply);
+FilmDetails ReadDetailReply(std::string_view reply);
 
 // Why the reply of a request to the service cannot be used, a Chinese text for the user that
 // never holds the key; empty when it can be used. A request that failed gives

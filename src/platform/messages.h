@@ -6,7 +6,7 @@
 namespace cineshelf::msg {
 
 // To the main window.
-inline constexpr int kUpdateColumn = 1212;     // change one column of one store row (SetDBData)
+inline constexpr int kUpdateColumn = 1212;     // change one column of one store row (ColumnUpdate)
 inline constexpr int kShowFilm = 1513;         // show a film in the detail panel (path, INFO)
 inline constexpr int kShowDetailPanel = 1514;  // show (1) or hide (0) the detail panel
 inline constexpr int kPosterPainting = 1515;   // detail panel poster painting on (1) or off (0)

@@ -94,7 +94,7 @@ bool UiThreadHandOver::IsClosed() const { return state_->closed; }
 UiThreadLibraryView::UiThreadLibraryView(LibraryView& target, UiThreadHandOver& handOver)
     : target_(target), handOver_(handOver) {}
 
-void UiThreadLibraryView::AppendItem(int group, const ImageListData& data) {
+void UiThreadLibraryView::AppendItem(int group, const WallItem& data) {
     handOver_.Post([this, group, data] { target_.AppendItem(group, data); });
 }
 

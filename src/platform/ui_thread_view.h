@@ -60,7 +60,7 @@ class UiThreadLibraryView : public LibraryView {
   public:
     UiThreadLibraryView(LibraryView& target, UiThreadHandOver& handOver);
 
-    void AppendItem(int group, const ImageListData& data) override;
+    void AppendItem(int group, const WallItem& data) override;
     int Count(int group) override;
     void DeleteAllItems(int group) override;
     void ExpandGroup(int group, bool expand) override;

@@ -94,7 +94,7 @@ VideoPatterns::VideoPatterns(std::string_view patternList) {
     }
 }
 
-VideoPatterns VideoPatterns::FromSettings() { return VideoPatterns(GetSettings().dwFormat); }
+VideoPatterns VideoPatterns::FromSettings() { return VideoPatterns(GetSettings().videoPatterns); }
 
 bool VideoPatterns::Matches(std::string_view path) const {
     const std::string extension = AsciiUpper(Extension(path));
@@ -124,7 +124,7 @@ bool IsExcludedFolder(std::string_view path) {
     const auto slash = path.rfind('/');
     const std::string last =
         AsciiUpper(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    for (const auto& name : SplitText(GetSettings().dwNoFolders, ";")) {
+    for (const auto& name : SplitText(GetSettings().excludedFolders, ";")) {
         if (AsciiUpper(name) == last) return true;
     }
     return false;

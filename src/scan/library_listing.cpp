@@ -14,7 +14,7 @@ std::string ListingStatusText(int count, unsigned elapsedMilliseconds) {
     return "共" + std::to_string(count) + "个结果,耗时" + seconds + "秒。";
 }
 
-LibraryListing::LibraryListing(VideoDBData& store, LibraryScanner& scanner, LibraryView& view,
+LibraryListing::LibraryListing(VideoDatabase& store, LibraryScanner& scanner, LibraryView& view,
                                ListingControls& controls)
     : store_(store), scanner_(scanner), view_(view), controls_(controls) {}
 
@@ -28,15 +28,15 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
     int resultGroup = kLibraryGroup;
     controls_.EnableBackButton(true);
 
-    auto refillLibrary = [&](const mData& rows) {
+    auto refillLibrary = [&](const FilmList& rows) {
         view_.DeleteAllItems(kLibraryGroup);
         view_.DeleteAllItems(kSearchGroup);
         view_.ClearDetailPanel();
         controls_.EnableBackButton(false);
-        for (std::size_t i = 0; i < rows.dwPath.size(); ++i) {
-            scanner_.AddVideo(rows.dwPath[i], rows.dwName[i], false);
+        for (std::size_t i = 0; i < rows.paths.size(); ++i) {
+            scanner_.AddVideo(rows.paths[i], rows.titles[i], false);
         }
-        resultCount = static_cast<int>(rows.dwPath.size());
+        resultCount = static_cast<int>(rows.paths.size());
     };
 
     switch (mode) {
@@ -47,10 +47,10 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
                 resultGroup = kSearchGroup;
                 view_.ClearDetailPanel();
                 const auto rows = store_.Search(text);
-                for (std::size_t i = 0; i < rows.dwPath.size(); ++i) {
-                    scanner_.AddSearchHit(rows.dwPath[i], rows.dwName[i]);
+                for (std::size_t i = 0; i < rows.paths.size(); ++i) {
+                    scanner_.AddSearchHit(rows.paths[i], rows.titles[i]);
                 }
-                resultCount = static_cast<int>(rows.dwPath.size());
+                resultCount = static_cast<int>(rows.paths.size());
             } else {
                 // The library group stays collapsed while it is refilled.
                 view_.ExpandGroup(kLibraryGroup, false);
@@ -62,13 +62,13 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             view_.ClearDetailPanel();
             resultGroup = kSearchGroup;
             lastSearchText_ = text;
-            const auto rows = store_.Search_ActorS(text);
+            const auto rows = store_.SearchActors(text);
             // The store finds the text inside any actor's name; only films with an actor of
             // exactly that name are listed, and counted.
-            for (std::size_t i = 0; i < rows.dwPath.size(); ++i) {
-                for (const auto& actor : SplitText(rows.dwActorS[i], "|")) {
+            for (std::size_t i = 0; i < rows.paths.size(); ++i) {
+                for (const auto& actor : SplitText(rows.actors[i], "|")) {
                     if (actor == text) {
-                        scanner_.AddSearchHit(rows.dwPath[i], rows.dwName[i]);
+                        scanner_.AddSearchHit(rows.paths[i], rows.titles[i]);
                         ++resultCount;
                         break;
                     }

@@ -26,7 +26,7 @@ std::string ListingStatusText(int count, unsigned elapsedMilliseconds);
 // back from results, and the three sorts. Runs on the caller's (the UI) thread.
 class LibraryListing {
   public:
-    LibraryListing(VideoDBData& store, LibraryScanner& scanner, LibraryView& view,
+    LibraryListing(VideoDatabase& store, LibraryScanner& scanner, LibraryView& view,
                    ListingControls& controls);
 
     void ListLibrary(std::string_view text, ListingMode mode);
@@ -37,7 +37,7 @@ class LibraryListing {
     const std::string& LastSearchText() const { return lastSearchText_; }
 
   private:
-    VideoDBData& store_;
+    VideoDatabase& store_;
     LibraryScanner& scanner_;
     LibraryView& view_;
     ListingControls& controls_;

@@ -69,15 +69,15 @@ std::string ScanDoneText(int count, int hidden) {
     return text;
 }
 
-std::optional<FollowedNfo> FollowChangedNfo(VideoDBData& store, const std::string& path) {
+std::optional<FollowedNfo> FollowChangedNfo(VideoDatabase& store, const std::string& path) {
     // Compared as the library shows them: a document without a title stands for the file name.
     const std::string base = std::filesystem::path(path).stem().native();
     const auto title = [&](const NfoData& nfo) {
-        return nfo.dwTitle.empty() ? StripIgnoredKeywords(base) : nfo.dwTitle;
+        return nfo.title.empty() ? StripIgnoredKeywords(base) : nfo.title;
     };
     const auto actors = [](const NfoData& nfo) {
         std::string joined;
-        for (const auto& actor : nfo.dwActorList) {
+        for (const auto& actor : nfo.actors) {
             if (!joined.empty()) joined += '|';
             joined += actor;
         }
@@ -86,22 +86,22 @@ std::optional<FollowedNfo> FollowChangedNfo(VideoDBData& store, const std::strin
     bool changed = false;
     const NfoRefresh refresh = RefreshNfoCache(path, [&](const NfoRefresh& change) {
         if (const auto after = title(change.after); after != title(change.before)) {
-            store.UPDATEItem(path, "name", after);
+            store.UpdateItem(path, "name", after);
             changed = true;
         }
-        if (change.after.DwTime != change.before.DwTime) {
-            store.UPDATEItem(path, "runtime", change.after.DwTime);
+        if (change.after.premiered != change.before.premiered) {
+            store.UpdateItem(path, "runtime", change.after.premiered);
             changed = true;
         }
         if (const auto after = actors(change.after); after != actors(change.before)) {
-            store.UPDATEItem(path, "Actor", after);
+            store.UpdateItem(path, "Actor", after);
             changed = true;
         }
     });
     if (!changed) {
         return std::nullopt;
     }
-    FollowedNfo followed{store.GetItem(path, "Name"), refresh.after.DwTime};
+    FollowedNfo followed{store.GetItem(path, "Name"), refresh.after.premiered};
     if (followed.date.empty()) {
         followed.date = kNoDateText;
     }
@@ -117,7 +117,7 @@ std::string ImportStoppedText(int count) {
     return std::string(kImportStoppedText) + std::to_string(count) + std::string(kScanDoneTextEnd);
 }
 
-LibraryScanner::LibraryScanner(VideoDBData& store, LibraryView& view, ProbeResultSink probeSink)
+LibraryScanner::LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink)
     : store_(store), view_(view), probeSink_(std::move(probeSink)) {}
 
 LibraryScanner::~LibraryScanner() { StopWorkers(); }
@@ -162,25 +162,24 @@ bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, boo
     } else {
         shownTitle = FollowChangedNfoForListing(videoPath, shownTitle);
     }
-    FileData file = LookupSidecars(videoPath);
-    if (store && !restored &&
-        !store_.AddItem(file.dwTitle, videoPath, file.dwActorS, file.dwRuntime)) {
+    Sidecars file = LookupSidecars(videoPath);
+    if (store && !restored && !store_.AddItem(file.title, videoPath, file.actors, file.date)) {
         return false;
     }
     if (!shownTitle.empty()) {
-        file.dwTitle = shownTitle;
+        file.title = shownTitle;
     }
-    if (file.dwRuntime.empty()) {
-        file.dwRuntime = kNoDateText;
+    if (file.date.empty()) {
+        file.date = kNoDateText;
     }
-    MakePosterThumbnail(file.dwBigImg, file.dwSmallImg, 300, 450);
+    MakePosterThumbnail(file.poster, file.thumbnail, 300, 450);
     ++StoredCount;
-    if (!FileExists(file.dwSmallImg)) {
-        file.dwSmallImg.clear();
+    if (!FileExists(file.thumbnail)) {
+        file.thumbnail.clear();
     }
     std::string info = store_.GetItem(videoPath, "INFO");
-    view_.AppendItem(kLibraryGroup, {videoPath, std::move(file.dwTitle), std::move(file.dwSmallImg),
-                                     std::move(file.dwRuntime), std::move(info)});
+    view_.AppendItem(kLibraryGroup, {videoPath, std::move(file.title), std::move(file.thumbnail),
+                                     std::move(file.date), std::move(info)});
     view_.ScrollToEndAndRedraw();
     return true;
 }
@@ -191,20 +190,20 @@ void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title)
     }
     const std::string videoPath(path);
     const std::string shownTitle = FollowChangedNfoForListing(videoPath, title);
-    FileData file = LookupSidecars(videoPath);
+    Sidecars file = LookupSidecars(videoPath);
     if (!shownTitle.empty()) {
-        file.dwTitle = shownTitle;
+        file.title = shownTitle;
     }
-    if (file.dwRuntime.empty()) {
-        file.dwRuntime = kNoDateText;
+    if (file.date.empty()) {
+        file.date = kNoDateText;
     }
-    MakePosterThumbnail(file.dwBigImg, file.dwSmallImg, 300, 450);
-    if (!FileExists(file.dwSmallImg)) {
-        file.dwSmallImg.clear();
+    MakePosterThumbnail(file.poster, file.thumbnail, 300, 450);
+    if (!FileExists(file.thumbnail)) {
+        file.thumbnail.clear();
     }
     std::string info = store_.GetItem(videoPath, "INFO");
-    view_.AppendItem(kSearchGroup, {videoPath, std::move(file.dwTitle), std::move(file.dwSmallImg),
-                                    std::move(file.dwRuntime), std::move(info)});
+    view_.AppendItem(kSearchGroup, {videoPath, std::move(file.title), std::move(file.thumbnail),
+                                    std::move(file.date), std::move(info)});
 }
 
 std::string LibraryScanner::FollowChangedNfoForListing(const std::string& path,
@@ -361,7 +360,7 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop, std::stop_source ca
     const std::stop_token importing = cancel.get_token();
     ReportProgress({0, 0, false});
     RemoveStaleCacheTemporaries();
-    const auto folders = GetSettings().dwDirList;
+    const auto folders = GetSettings().libraryFolders;
     StoredCount = 0;
     HiddenCount = 0;
     // The whole walk first, so that the progress knows its total.

@@ -49,7 +49,7 @@ struct ImportProgress {
 // Workers are stopped and joined when the scanner is destroyed, before the store it uses.
 class LibraryScanner {
   public:
-    LibraryScanner(VideoDBData& store, LibraryView& view, ProbeResultSink probeSink);
+    LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink);
     ~LibraryScanner();
     LibraryScanner(const LibraryScanner&) = delete;
     LibraryScanner& operator=(const LibraryScanner&) = delete;
@@ -129,7 +129,7 @@ class LibraryScanner {
     template <typename Work>
     void Guarded(Work&& work);
 
-    VideoDBData& store_;
+    VideoDatabase& store_;
     LibraryView& view_;
     ProbeResultSink probeSink_;
     std::atomic<bool> probeAfterImport_{true};
@@ -158,6 +158,6 @@ struct FollowedNfo {
 // and first brings its row along: each of title, date and actors that the NFO changed is
 // written; what the NFO did not change stays, so a rename made in the library lasts until the
 // NFO's title changes. Nothing when the row did not change.
-std::optional<FollowedNfo> FollowChangedNfo(VideoDBData& store, const std::string& path);
+std::optional<FollowedNfo> FollowChangedNfo(VideoDatabase& store, const std::string& path);
 
 }  // namespace cineshelf

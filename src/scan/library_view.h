@@ -6,12 +6,12 @@
 namespace cineshelf {
 
 // The record each poster-wall item carries.
-struct ImageListData {
-    std::string DwFileName;  // the video path
-    std::string DwTiTle;     // the title shown
-    std::string DwSmallImg;  // the thumbnail, or empty for the placeholder picture
-    std::string DwRuntime;   // the premiere date, or "暂无信息"
-    std::string Dwinfo;      // the technical text, or empty before the probe
+struct WallItem {
+    std::string path;       // the video path
+    std::string title;      // the title shown
+    std::string thumbnail;  // the thumbnail, or empty for the placeholder picture
+    std::string date;       // the premiere date, or "暂无信息"
+    std::string info;       // the technical text, or empty before the probe
 };
 
 // Wall groups.
@@ -27,7 +27,7 @@ class LibraryView {
     virtual ~LibraryView() = default;
 
     // Appends an item with its record as the last item of `group`.
-    virtual void AppendItem(int group, const ImageListData& data) = 0;
+    virtual void AppendItem(int group, const WallItem& data) = 0;
     virtual int Count(int group) = 0;
     virtual void DeleteAllItems(int group) = 0;
     virtual void ExpandGroup(int group, bool expand) = 0;

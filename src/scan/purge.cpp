@@ -59,7 +59,7 @@ struct DirCloser {
 // The library folders of the settings that cannot be looked into now.
 std::vector<std::string> UnreachableLibraryFolders() {
     std::vector<std::string> folders;
-    for (const auto& entry : GetSettings().dwDirList) {
+    for (const auto& entry : GetSettings().libraryFolders) {
         const auto folder = TrimFolder(entry);
         if (!folder.empty() && !IsLibraryFolderReachable(folder)) {
             folders.emplace_back(folder);
@@ -102,14 +102,14 @@ bool IsLibraryFolderReachable(std::string_view folder) {
     return false;  // an empty mount point looks like this
 }
 
-PurgeResult PurgeMissingVideos(VideoDBData& store, LibraryView& view, LibraryListing& listing) {
+PurgeResult PurgeMissingVideos(VideoDatabase& store, LibraryView& view, LibraryListing& listing) {
     view.DeleteAllItems(kLibraryGroup);
     view.DeleteAllItems(kSearchGroup);
     view.ClearDetailPanel();
     PurgeResult result;
     try {
         const auto unreachable = UnreachableLibraryFolders();
-        for (const auto& path : store.Search({}).dwPath) {
+        for (const auto& path : store.Search({}).paths) {
             if (path.empty() || !IsSurelyMissing(path)) {
                 continue;
             }

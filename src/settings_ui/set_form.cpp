@@ -263,7 +263,7 @@ int SliderPosition(std::string_view stored, int fallback, int maximum) {
     return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(maximum)));
 }
 
-SetForm::SetForm(QWidget* mainWindow, XImageList& wall, int page, SetFormNotifier* notifier)
+SetForm::SetForm(QWidget* mainWindow, ImageList& wall, int page, SetFormNotifier* notifier)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
       mainWindow_(mainWindow),
       wall_(wall),
@@ -303,8 +303,8 @@ SetForm::SetForm(QWidget* mainWindow, XImageList& wall, int page, SetFormNotifie
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
 
-    const IniConfigData atOpen = GetSettings();
-    lookAtOpen_ = {atOpen.dwSmallimg_Range, atOpen.dwTitleAlign, atOpen.dwTitleMode};
+    const Settings atOpen = GetSettings();
+    lookAtOpen_ = {atOpen.cornerRadius, atOpen.titleAlign, atOpen.dateStyle};
     LoadValues();
     ConnectHandlers();
     ShowPage(page == 2 ? set_id::kPosterButton : set_id::kLibraryButton);
@@ -585,21 +585,21 @@ QWidget* SetForm::BuildAboutPage() {
 void SetForm::LoadValues() {
     // The sliders, the folder list and the heading show the settings in memory; the fields
     // and options show what the file holds.
-    const IniConfigData settings = GetSettings();
-    radius_->setValue(SliderPosition(
-        settings.dwSmallimg_Range, PosterCornerRadius(settings.dwSmallimg_Range), kRadiusMaximum));
-    columnSpace_->setValue(
-        SliderPosition(settings.dwHspacer, PosterSpacing(settings.dwHspacer), kColumnSpaceMaximum));
-    rowSpace_->setValue(
-        SliderPosition(settings.dwVspacer, PosterSpacing(settings.dwVspacer), kRowSpaceMaximum));
+    const Settings settings = GetSettings();
+    radius_->setValue(SliderPosition(settings.cornerRadius,
+                                     PosterCornerRadius(settings.cornerRadius), kRadiusMaximum));
+    columnSpace_->setValue(SliderPosition(
+        settings.horizontalGap, PosterSpacing(settings.horizontalGap), kColumnSpaceMaximum));
+    rowSpace_->setValue(SliderPosition(settings.verticalGap, PosterSpacing(settings.verticalGap),
+                                       kRowSpaceMaximum));
 
     // The alignment and the subtitle show what the wall uses now (the key's default is the
     // loader's "中", so a file without it shows the centred titles the wall draws).
-    const std::string& align = settings.dwTitleAlign;
+    const std::string& align = settings.titleAlign;
     if (align == "左") Check(alignment_, set_id::kAlignLeft);
     if (align == "中") Check(alignment_, set_id::kAlignCentre);
     if (align == "右") Check(alignment_, set_id::kAlignRight);
-    const std::string& mode = settings.dwTitleMode;
+    const std::string& mode = settings.dateStyle;
     if (mode == kSubtitleFullDate) Check(subtitle_, set_id::kSubtitleFullDate);
     if (mode == kSubtitleYear) Check(subtitle_, set_id::kSubtitleYear);
     if (mode == kSubtitleNone) Check(subtitle_, set_id::kSubtitleNone);
@@ -610,7 +610,7 @@ void SetForm::LoadValues() {
     noFolders_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kNoFolders)));
     noText_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kNoText)));
 
-    for (const std::string& folder : settings.dwDirList) {
+    for (const std::string& folder : settings.libraryFolders) {
         const QByteArray bytes = QByteArray::fromStdString(folder);
         auto* row = new QListWidgetItem(QFile::decodeName(bytes), folders_);
         row->setData(kPathBytesRole, bytes);
@@ -620,8 +620,8 @@ void SetForm::LoadValues() {
     player_->setText(QFile::decodeName(QByteArray::fromStdString(playerBytes_)));
     playerShown_ = player_->text();
 
-    passwordHeading_->setText(settings.dwPassword.empty() ? QStringLiteral("创建管理员密码")
-                                                          : QStringLiteral("修改管理员密码"));
+    passwordHeading_->setText(settings.password.empty() ? QStringLiteral("创建管理员密码")
+                                                        : QStringLiteral("修改管理员密码"));
 }
 
 void SetForm::ConnectHandlers() {
@@ -669,9 +669,8 @@ void SetForm::ShowPage(int navigationId) {
 
 void SetForm::SliderMoved(int id, int position) {
     if (id == set_id::kRadiusSlider) {
-        ChangeSettings([position](IniConfigData& settings) {
-            settings.dwSmallimg_Range = std::to_string(position);
-        });
+        ChangeSettings(
+            [position](Settings& settings) { settings.cornerRadius = std::to_string(position); });
     } else if (id == set_id::kColumnSpaceSlider) {
         wall_.SetColumnSpace(position);
     } else if (id == set_id::kRowSpaceSlider) {
@@ -708,10 +707,10 @@ void SetForm::OptionChecked(int id) {
             return;
     }
     std::string currentMode;
-    ChangeSettings([&](IniConfigData& settings) {
-        if (!align.empty()) settings.dwTitleAlign = std::string(align);
-        if (!mode.empty()) settings.dwTitleMode = std::string(mode);
-        currentMode = settings.dwTitleMode;
+    ChangeSettings([&](Settings& settings) {
+        if (!align.empty()) settings.titleAlign = std::string(align);
+        if (!mode.empty()) settings.dateStyle = std::string(mode);
+        currentMode = settings.dateStyle;
     });
     const QSize size = PosterItemSize(currentMode);
     wall_.SetItemSize(size.width(), size.height());
@@ -744,7 +743,7 @@ void SetForm::PickPlayer() {
     if (!program.isEmpty()) player_->setText(program);
 }
 
-void SetForm::SetRemovedFilms(VideoDBData* store, std::function<void(int)> restored) {
+void SetForm::SetRemovedFilms(VideoDatabase* store, std::function<void(int)> restored) {
     store_ = store;
     onRestored_ = std::move(restored);
     removedLabel_->setVisible(store_ != nullptr);
@@ -883,17 +882,17 @@ void SetForm::done(int result) {
 }
 
 void SetForm::RestoreWallLook() {
-    IniConfigData settings;
-    ChangeSettings([&](IniConfigData& current) {
-        current.dwSmallimg_Range = lookAtOpen_.radius;
-        current.dwTitleAlign = lookAtOpen_.align;
-        current.dwTitleMode = lookAtOpen_.mode;
+    Settings settings;
+    ChangeSettings([&](Settings& current) {
+        current.cornerRadius = lookAtOpen_.radius;
+        current.titleAlign = lookAtOpen_.align;
+        current.dateStyle = lookAtOpen_.mode;
         settings = current;
     });
-    wall_.SetColumnSpace(PosterSpacing(settings.dwHspacer));
-    wall_.SetRowSpace(PosterSpacing(settings.dwVspacer));
-    wall_.SetGroupHeight(-PosterSpacing(settings.dwVspacer));
-    const QSize size = PosterItemSize(settings.dwTitleMode);
+    wall_.SetColumnSpace(PosterSpacing(settings.horizontalGap));
+    wall_.SetRowSpace(PosterSpacing(settings.verticalGap));
+    wall_.SetGroupHeight(-PosterSpacing(settings.verticalGap));
+    const QSize size = PosterItemSize(settings.dateStyle);
     wall_.SetItemSize(size.width(), size.height());
     wall_.RefreshData();
     wall_.Redraw();
@@ -920,7 +919,7 @@ bool SetForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page, VideoDBData* store,
+int ShowSetForm(QWidget* mainWindow, ImageList& wall, int page, VideoDatabase* store,
                 std::function<void(int)> restored) {
     SetForm form(mainWindow, wall, page);
     if (store != nullptr) form.SetRemovedFilms(store, std::move(restored));

@@ -20,8 +20,8 @@ class QStackedWidget;
 
 namespace cineshelf {
 
-class VideoDBData;
-class XImageList;
+class VideoDatabase;
+class ImageList;
 
 // The notices the settings window shows (a message box with an OK button), behind an
 // interface so tests see them without a modal dialog.
@@ -55,7 +55,7 @@ class SetForm : public QDialog {
   public:
     // Page 2 opens on the poster-wall page, any other page on the library page. `notifier`
     // shows the message boxes (a QMessageBox when null); it must outlive the window.
-    SetForm(QWidget* mainWindow, XImageList& wall, int page = 1,
+    SetForm(QWidget* mainWindow, ImageList& wall, int page = 1,
             SetFormNotifier* notifier = nullptr);
     ~SetForm() override;
 
@@ -72,7 +72,7 @@ class SetForm : public QDialog {
     // The library page's films the user removed from the library: their number, and a button
     // that puts them back into `store` at once and then calls `restored` with how many came
     // back. Without a store the row stays hidden.
-    void SetRemovedFilms(VideoDBData* store, std::function<void(int restored)> restored);
+    void SetRemovedFilms(VideoDatabase* store, std::function<void(int restored)> restored);
     // The restore button.
     void RestoreRemovedFilms();
 
@@ -103,7 +103,7 @@ class SetForm : public QDialog {
     void Notify(const QString& text, const QString& caption);
 
     QPointer<QWidget> mainWindow_;
-    XImageList& wall_;
+    ImageList& wall_;
     // The settings the live preview changes in memory, as they were at opening.
     struct WallLook {
         std::string radius;
@@ -125,7 +125,7 @@ class SetForm : public QDialog {
     QWidget* removedRow_ = nullptr;
     QLabel* removedText_ = nullptr;
     QPushButton* restoreRemoved_ = nullptr;
-    VideoDBData* store_ = nullptr;
+    VideoDatabase* store_ = nullptr;
     std::function<void(int)> onRestored_;
     QSlider* radius_ = nullptr;
     QSlider* columnSpace_ = nullptr;
@@ -142,7 +142,7 @@ class SetForm : public QDialog {
 // poster-wall page), and runs it modally. QDialog::Accepted when the settings were saved,
 // QDialog::Rejected when the window was closed without saving. With a `store`, the library
 // page offers to bring back removed films (SetRemovedFilms).
-int ShowSetForm(QWidget* mainWindow, XImageList& wall, int page, VideoDBData* store = nullptr,
+int ShowSetForm(QWidget* mainWindow, ImageList& wall, int page, VideoDatabase* store = nullptr,
                 std::function<void(int restored)> restored = {});
 
 }  // namespace cineshelf

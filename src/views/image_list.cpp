@@ -23,102 +23,100 @@
 
 namespace cineshelf {
 
-XImageList::XImageList(QObject* parent) : QObject(parent) {}
+ImageList::ImageList(QObject* parent) : QObject(parent) {}
 
-XImageList::~XImageList() {
+ImageList::~ImageList() {
     if (view_ && view_->parent() == nullptr) delete view_;
-    if (mShapeText && mShapeText->parent() == nullptr) delete mShapeText;
+    if (barText_ && barText_->parent() == nullptr) delete barText_;
 }
 
-void XImageList::Create(QWidget* hwnd, int pID) {
-    mainWindow_ = hwnd;
+void ImageList::Create(QWidget* window, int pID) {
+    mainWindow_ = window;
 
-    mShapeText = FindElementAs<QLabel>(hwnd, kWallBarTextId);
-    if (!mShapeText) {
-        mShapeText = new QLabel(hwnd);
-        SetElementId(mShapeText, kWallBarTextId);
+    barText_ = FindElementAs<QLabel>(window, kWallBarTextId);
+    if (!barText_) {
+        barText_ = new QLabel(window);
+        SetElementId(barText_, kWallBarTextId);
     }
-    mShapeText->setTextFormat(Qt::PlainText);  // film titles and paths are not markup
-    QPalette barPalette = mShapeText->palette();
+    barText_->setTextFormat(Qt::PlainText);  // film titles and paths are not markup
+    QPalette barPalette = barText_->palette();
     barPalette.setColor(QPalette::WindowText, theme::kWallBarText);
-    mShapeText->setPalette(barPalette);
+    barText_->setPalette(barPalette);
 
-    view_ = FindElementAs<ImageListView>(hwnd, pID);
+    view_ = FindElementAs<ImageListView>(window, pID);
     if (!view_) {
-        view_ = new ImageListView(hwnd);
+        view_ = new ImageListView(window);
         SetElementId(view_, pID);
     }
 
-    const IniConfigData settings = GetSettings();
-    view_->SetColumnSpace(PosterSpacing(settings.dwHspacer));
-    view_->SetRowSpace(PosterSpacing(settings.dwVspacer));
-    view_->SetGroupHeight(-PosterSpacing(settings.dwVspacer));
-    view_->SetItemSize(PosterItemSize(settings.dwTitleMode));
-    if (hwnd != nullptr) {
-        if (QWidget* sink = FindElement(hwnd, kFocusSinkId)) view_->SetFocusSink(sink);
+    const Settings settings = GetSettings();
+    view_->SetColumnSpace(PosterSpacing(settings.horizontalGap));
+    view_->SetRowSpace(PosterSpacing(settings.verticalGap));
+    view_->SetGroupHeight(-PosterSpacing(settings.verticalGap));
+    view_->SetItemSize(PosterItemSize(settings.dateStyle));
+    if (window != nullptr) {
+        if (QWidget* sink = FindElement(window, kFocusSinkId)) view_->SetFocusSink(sink);
     }
 
     connect(view_, &ImageListView::itemPressed, this,
             [this](int group, int index, Qt::MouseButton) { SelectItem(group, index); });
     connect(view_, &ImageListView::playPressed, this, [this](int group, int index) {
-        if (const ImageListData* record = ItemData(group, index)) {
-            emit playRequested(QString::fromStdString(record->DwFileName));
+        if (const WallItem* record = ItemData(group, index)) {
+            emit playRequested(QString::fromStdString(record->path));
         }
     });
     connect(view_, &ImageListView::menuChosen, this, [this](int id) {
         if (menuHandler_) menuHandler_(id);
         emit menuChosen(id);
     });
-    connect(&view_->Model(), &ImageListModel::titleEdited, this, &XImageList::titleRenamed);
+    connect(&view_->Model(), &ImageListModel::titleEdited, this, &ImageList::titleRenamed);
 
     StyleSideButtons();
     // The navigation keys act on the wall wherever the focus is in the main window.
     qApp->installEventFilter(this);
 }
 
-void XImageList::StyleSideButtons() {
+void ImageList::StyleSideButtons() {
     if (!mainWindow_) return;
     if (auto* sort = FindElementAs<QAbstractButton>(mainWindow_, kWallSortButtonId)) {
         StyleIconButton(sort, QStringLiteral("SysBtn\\Btn_Sort_16.svg"), QStringLiteral("排序"), 16,
                         16);
-        connect(sort, &QAbstractButton::clicked, this, &XImageList::sortButtonClicked);
+        connect(sort, &QAbstractButton::clicked, this, &ImageList::sortButtonClicked);
     }
     if (auto* cleanUp = FindElementAs<QAbstractButton>(mainWindow_, kWallCleanUpButtonId)) {
         StyleIconButton(cleanUp, QStringLiteral("SysBtn\\Btn_DeleteInvalid.svg"),
                         QStringLiteral("删除失效数据"), 16, 16);
-        connect(cleanUp, &QAbstractButton::clicked, this, &XImageList::cleanUpButtonClicked);
+        connect(cleanUp, &QAbstractButton::clicked, this, &ImageList::cleanUpButtonClicked);
     }
 }
 
-void XImageList::RegEventC(int nEvent, std::function<int(int id)> pFun) {
+void ImageList::SetMenuHandler(int nEvent, std::function<int(int id)> pFun) {
     if (nEvent == msg::kMenuChosen) menuHandler_ = std::move(pFun);
 }
 
-int XImageList::Additem(const std::string&, const std::string&, const std::string&, int Group) {
+int ImageList::AddItem(const std::string&, const std::string&, const std::string&, int Group) {
     return view_ ? view_->Model().Append(Group) : -1;
 }
 
-bool XImageList::SetItemData(const std::string& FileNmae, const std::string& TiTle,
-                             const std::string& SmallImg, const std::string& Runtime,
-                             const std::string& Info, int Group, int Index) {
+bool ImageList::SetItemData(const std::string& path, const std::string& title,
+                            const std::string& SmallImg, const std::string& Runtime,
+                            const std::string& Info, int Group, int Index) {
     if (!view_) return false;
-    return view_->Model().SetRecord(Group, Index,
-                                    ImageListData{FileNmae, TiTle, SmallImg, Runtime, Info});
+    return view_->Model().SetRecord(Group, Index, WallItem{path, title, SmallImg, Runtime, Info});
 }
 
-void XImageList::AppendItem(int group, const ImageListData& data) {
-    if (Additem({}, {}, {}, group) < 0) return;
-    SetItemData(data.DwFileName, data.DwTiTle, data.DwSmallImg, data.DwRuntime, data.Dwinfo, group,
-                -2);
+void ImageList::AppendItem(int group, const WallItem& data) {
+    if (AddItem({}, {}, {}, group) < 0) return;
+    SetItemData(data.path, data.title, data.thumbnail, data.date, data.info, group, -2);
 }
 
-bool XImageList::DeleteItem(int nGroup, int nItem) {
+bool ImageList::DeleteItem(int nGroup, int nItem) {
     if (!view_) return false;
     ImageListModel& model = view_->Model();
-    const ImageListData* record = model.Record(nGroup, nItem);
-    const std::string path = record != nullptr ? record->DwFileName : std::string();
-    if (record != nullptr && !record->DwSmallImg.empty()) {
-        view_->Cache().Forget(QString::fromStdString(record->DwSmallImg));
+    const WallItem* record = model.Record(nGroup, nItem);
+    const std::string path = record != nullptr ? record->path : std::string();
+    if (record != nullptr && !record->thumbnail.empty()) {
+        view_->Cache().Forget(QString::fromStdString(record->thumbnail));
     }
     if (!model.Remove(nGroup, nItem)) return false;
     // A search result is also taken off the library group (its first item with that path).
@@ -129,23 +127,23 @@ bool XImageList::DeleteItem(int nGroup, int nItem) {
     return true;
 }
 
-void XImageList::DeleteALLItem(int Group) {
+void ImageList::DeleteAllItems(int Group) {
     if (view_) view_->Model().RemoveAll(Group);
 }
 
-int XImageList::Count(int Group) const { return view_ ? view_->Model().Count(Group) : 0; }
+int ImageList::Count(int Group) const { return view_ ? view_->Model().Count(Group) : 0; }
 
-int XImageList::GetGroupCount() const { return ImageListModel::kGroupCount; }
+int ImageList::GetGroupCount() const { return ImageListModel::kGroupCount; }
 
-int XImageList::GetWidth() const { return view_ ? view_->width() : 0; }
+int ImageList::GetWidth() const { return view_ ? view_->width() : 0; }
 
-void XImageList::SetBarText(const QString& pText) {
-    if (!mShapeText) return;
-    mShapeText->setText(pText);
+void ImageList::SetBarText(const QString& pText) {
+    if (!barText_) return;
+    barText_->setText(pText);
     emit barTextChanged(pText);
 }
 
-void XImageList::Redraw() {
+void ImageList::Redraw() {
     // Coalesced like the scroll: one repaint after a run of added films.
     if (!view_ || redrawPending_) return;
     redrawPending_ = true;
@@ -158,39 +156,39 @@ void XImageList::Redraw() {
         Qt::QueuedConnection);
 }
 
-bool XImageList::Rename() { return view_ && view_->RenameCurrent(); }
+bool ImageList::Rename() { return view_ && view_->RenameCurrent(); }
 
-void XImageList::free() {
+void ImageList::ReleasePictures() {
     if (!view_) return;
     view_->Cache().Clear();
     view_->Hover().Clear();
     view_->Delegate().Release();
 }
 
-void XImageList::ExpandGroup(int group, bool expand) {
+void ImageList::ExpandGroup(int group, bool expand) {
     if (view_) view_->Model().SetExpanded(group, expand);
 }
 
-bool XImageList::IsGroupExpanded(int group) const {
+bool ImageList::IsGroupExpanded(int group) const {
     return view_ && view_->Model().IsExpanded(group);
 }
 
-void XImageList::SelectItem(int group, int index) {
+void ImageList::SelectItem(int group, int index) {
     if (group < 0 || index < 0 || index >= Count(group)) return;
     if (view_) selectedId_ = view_->Model().ItemId(group, index);
     emit itemSelected(group, index);  // msg::kItemSelected
-    const ImageListData* record = ItemData(group, index);
+    const WallItem* record = ItemData(group, index);
     if (record == nullptr) return;
     // msg::kShowFilm is posted: the detail panel changes after this event is handled. The
     // texts are copies, so they stay valid whatever happens to the item meanwhile.
     QMetaObject::invokeMethod(
         this,
-        [this, path = QString::fromStdString(record->DwFileName),
-         info = QString::fromStdString(record->Dwinfo)] { emit filmSelected(path, info); },
+        [this, path = QString::fromStdString(record->path),
+         info = QString::fromStdString(record->info)] { emit filmSelected(path, info); },
         Qt::QueuedConnection);
 }
 
-void XImageList::ScrollBottom() {
+void ImageList::ScrollBottom() {
     // Coalesced: the listing adds films one by one and asks for the bottom after each.
     if (!view_ || scrollPending_) return;
     scrollPending_ = true;
@@ -205,89 +203,88 @@ void XImageList::ScrollBottom() {
         Qt::QueuedConnection);
 }
 
-void XImageList::ScrollToEndAndRedraw() {
+void ImageList::ScrollToEndAndRedraw() {
     ScrollBottom();
     Redraw();
 }
 
-const ImageListData* XImageList::ItemData(int group, int index) const {
+const WallItem* ImageList::ItemData(int group, int index) const {
     return view_ ? view_->Model().Record(group, index) : nullptr;
 }
 
-bool XImageList::UpdateItemData(int group, int index,
-                                const std::function<void(ImageListData&)>& change) {
+bool ImageList::UpdateItemData(int group, int index, const std::function<void(WallItem&)>& change) {
     return view_ && view_->Model().UpdateRecord(group, index, change);
 }
 
-int XImageList::FindItem(int group, const std::string& path) const {
+int ImageList::FindItem(int group, const std::string& path) const {
     return view_ ? view_->Model().Find(group, path) : -1;
 }
 
-void XImageList::ReloadPicture(int group, int index) {
-    const ImageListData* record = ItemData(group, index);
-    if (record == nullptr || record->DwSmallImg.empty()) return;
-    view_->Cache().Forget(QString::fromStdString(record->DwSmallImg));
+void ImageList::ReloadPicture(int group, int index) {
+    const WallItem* record = ItemData(group, index);
+    if (record == nullptr || record->thumbnail.empty()) return;
+    view_->Cache().Forget(QString::fromStdString(record->thumbnail));
     Redraw();
 }
 
-bool XImageList::SetCurrentItem(int group, int index) {
+bool ImageList::SetCurrentItem(int group, int index) {
     return view_ && view_->SetCurrentItem(group, index);
 }
 
-std::optional<std::pair<int, int>> XImageList::CurrentItem() const {
+std::optional<std::pair<int, int>> ImageList::CurrentItem() const {
     if (!view_) return std::nullopt;
     return view_->CurrentItem();
 }
 
-bool XImageList::IsRenaming() const { return view_ && view_->IsRenaming(); }
+bool ImageList::IsRenaming() const { return view_ && view_->IsRenaming(); }
 
-void XImageList::SetColumnSpace(int space) {
+void ImageList::SetColumnSpace(int space) {
     if (view_) view_->SetColumnSpace(space);
 }
 
-void XImageList::SetRowSpace(int space) {
+void ImageList::SetRowSpace(int space) {
     if (view_) view_->SetRowSpace(space);
 }
 
-void XImageList::SetGroupHeight(int height) {
+void ImageList::SetGroupHeight(int height) {
     if (view_) view_->SetGroupHeight(height);
 }
 
-int XImageList::GroupHeight() const { return view_ ? view_->GroupHeight() : 0; }
+int ImageList::GroupHeight() const { return view_ ? view_->GroupHeight() : 0; }
 
-void XImageList::SetItemSize(int width, int height) {
+void ImageList::SetItemSize(int width, int height) {
     if (view_) view_->SetItemSize({width, height});
 }
 
-QSize XImageList::ItemSize() const { return view_ ? view_->ItemSize() : QSize(); }
+QSize ImageList::ItemSize() const { return view_ ? view_->ItemSize() : QSize(); }
 
-void XImageList::RefreshData() {
+void ImageList::RefreshData() {
     if (!view_) return;
     view_->Model().FlushAppends();
     view_->doItemsLayout();
     view_->RefreshLook();
 }
 
-void XImageList::SetFocusSink(QWidget* sink) {
+void ImageList::SetFocusSink(QWidget* sink) {
     if (view_) view_->SetFocusSink(sink);
 }
 
-void XImageList::SetContextMenuBuilder(ImageListView::MenuBuilder builder) {
+void ImageList::SetContextMenuBuilder(ImageListView::MenuBuilder builder) {
     if (view_) view_->SetMenuBuilder(std::move(builder));
 }
 
-QAction* XImageList::AddMenuItem(QMenu& menu, int id, const QString& text, const QIcon* icon) {
+QAction* ImageList::AddMenuItem(QMenu& menu, int id, const QString& text, const QIcon* icon) {
     QAction* action = icon != nullptr ? menu.addAction(*icon, text) : menu.addAction(text);
     action->setData(id);
     return action;
 }
 
-std::optional<std::pair<int, int>> XImageList::SelectedItem() const {
+std::optional<std::pair<int, int>> ImageList::SelectedItem() const {
     if (!view_ || selectedId_ == 0) return std::nullopt;
     return view_->Model().Locate(selectedId_);
 }
 
-bool XImageList::AdoptSelection() {
+bool ImageList::AdoptSelection() {
     if (!view_) return false;
     const auto selected = SelectedItem();
     if (!selected || selected->first != view_->ShownGroup()) return false;
@@ -295,7 +292,7 @@ bool XImageList::AdoptSelection() {
     return true;
 }
 
-bool XImageList::MoveSelectionByKey(int key) {
+bool ImageList::MoveSelectionByKey(int key) {
     if (!view_) return false;
     AdoptSelection();
     const auto target = view_->ItemForKey(key);
@@ -304,7 +301,7 @@ bool XImageList::MoveSelectionByKey(int key) {
     return true;
 }
 
-bool XImageList::eventFilter(QObject* watched, QEvent* event) {
+bool ImageList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !view_ || !mainWindow_ || !watched->isWidgetType()) {
         return false;
     }

@@ -26,38 +26,36 @@ namespace cineshelf {
 // The main window finds the wall as element 101 and the bar text as element 21; Create()
 // adopts widgets with those ids when the window already has them and makes them otherwise
 // (the main window then places View() and BarText() in its layout).
-class XImageList : public QObject {
+class ImageList : public QObject {
     Q_OBJECT
   public:
-    explicit XImageList(QObject* parent = nullptr);
-    ~XImageList() override;
+    explicit ImageList(QObject* parent = nullptr);
+    ~ImageList() override;
 
-    // Builds the wall in the main window `hwnd`: the list view with element id `pID`, the
+    // Builds the wall in the main window `window`: the list view with element id `pID`, the
     // bar text (21), the styling of the sort (22) and clean-up (23) buttons when the window
     // has them, the navigation keys of the window, and the spacing and item size from the settings.
-    void Create(QWidget* hwnd, int pID = kWallElementId);
+    void Create(QWidget* window, int pID = kWallElementId);
     // The list view.
-    ImageListView* Thandle() const { return view_; }
     ImageListView* View() const { return view_; }
-    QLabel* BarText() const { return mShapeText; }
+    QLabel* BarText() const { return barText_; }
 
     // Registers the handler of event 59 (a context-menu entry was chosen; it gets the id).
     // Other event numbers are ignored.
-    void RegEventC(int nEvent, std::function<int(int id)> pFun);
+    void SetMenuHandler(int nEvent, std::function<int(int id)> pFun);
 
     // Appends an empty item (no record, no picture) to the group; the texts are not used.
     // Returns its index, -1 for a group that does not exist.
-    int Additem(const std::string& imgPath, const std::string& Title, const std::string& runTime,
+    int AddItem(const std::string& imgPath, const std::string& Title, const std::string& runTime,
                 int Group);
     // Gives item `Index` of the group its record; -2 is the group's last item. False when
     // there is no such item (also -2 on an empty group).
-    bool SetItemData(const std::string& FileNmae, const std::string& TiTle,
-                     const std::string& SmallImg, const std::string& Runtime,
-                     const std::string& Info, int Group, int Index);
+    bool SetItemData(const std::string& path, const std::string& title, const std::string& SmallImg,
+                     const std::string& Runtime, const std::string& Info, int Group, int Index);
     // Removes one item; removing a search result (group 1) also removes the first item of
     // group 0 with the same path.
     bool DeleteItem(int nGroup, int nItem);
-    void DeleteALLItem(int Group);
+    void DeleteAllItems(int Group);
     int Count(int Group) const;
     int GetGroupCount() const;
     int GetWidth() const;
@@ -77,11 +75,10 @@ class XImageList : public QObject {
     // commands act on the film the panel shows; false when it has none.
     bool AdoptSelection();
     // Releases the pictures the wall holds (posters, placeholder, play button).
-    void free();
+    void ReleasePictures();
 
     // What the listing and the workers do to the wall (LibraryView's wall operations).
-    void AppendItem(int group, const ImageListData& data);
-    void DeleteAllItems(int group) { DeleteALLItem(group); }
+    void AppendItem(int group, const WallItem& data);
     // Shows (or hides) a group's items.
     void ExpandGroup(int group, bool expand);
     bool IsGroupExpanded(int group) const;
@@ -92,8 +89,8 @@ class XImageList : public QObject {
     void ScrollToEndAndRedraw();
 
     // Item records, for the commands, the metadata editor and the probe results.
-    const ImageListData* ItemData(int group, int index) const;
-    bool UpdateItemData(int group, int index, const std::function<void(ImageListData&)>& change);
+    const WallItem* ItemData(int group, int index) const;
+    bool UpdateItemData(int group, int index, const std::function<void(WallItem&)>& change);
     // The first item of the group with this path, or -1.
     int FindItem(int group, const std::string& path) const;
     // Reads the item's poster file again at its next paint (its thumbnail was rewritten).
@@ -146,7 +143,7 @@ class XImageList : public QObject {
   private:
     void StyleSideButtons();
 
-    QPointer<QLabel> mShapeText;  // the bar text (element 21)
+    QPointer<QLabel> barText_;  // the bar text (element 21)
     QPointer<QWidget> mainWindow_;
     QPointer<ImageListView> view_;
     std::function<int(int)> menuHandler_;

@@ -6,19 +6,19 @@
 
 namespace cineshelf {
 
-ImageListLibraryView::ImageListLibraryView(XImageList& wall, std::function<void()> clearDetailPanel,
+ImageListLibraryView::ImageListLibraryView(ImageList& wall, std::function<void()> clearDetailPanel,
                                            Notice showNotice)
     : wall_(wall),
       clearDetailPanel_(std::move(clearDetailPanel)),
       showNotice_(std::move(showNotice)) {}
 
-void ImageListLibraryView::AppendItem(int group, const ImageListData& data) {
+void ImageListLibraryView::AppendItem(int group, const WallItem& data) {
     wall_.AppendItem(group, data);
 }
 
 int ImageListLibraryView::Count(int group) { return wall_.Count(group); }
 
-void ImageListLibraryView::DeleteAllItems(int group) { wall_.DeleteALLItem(group); }
+void ImageListLibraryView::DeleteAllItems(int group) { wall_.DeleteAllItems(group); }
 
 void ImageListLibraryView::ExpandGroup(int group, bool expand) { wall_.ExpandGroup(group, expand); }
 
@@ -44,9 +44,9 @@ void ImageListLibraryView::UpdateItemTexts(const std::string& path, const std::s
     for (int group = 0; group < wall_.GetGroupCount(); ++group) {
         const int index = wall_.FindItem(group, path);
         if (index < 0) continue;
-        changed |= wall_.UpdateItemData(group, index, [&](ImageListData& record) {
-            record.DwTiTle = title;
-            record.DwRuntime = date;
+        changed |= wall_.UpdateItemData(group, index, [&](WallItem& record) {
+            record.title = title;
+            record.date = date;
         });
     }
     if (changed) wall_.Redraw();

@@ -7,19 +7,19 @@
 
 namespace cineshelf {
 
-class XImageList;
+class ImageList;
 
-// The poster wall as the UI side of LibraryView: the wall's operations go to XImageList, the
+// The poster wall as the UI side of LibraryView: the wall's operations go to ImageList, the
 // detail panel and the notice to the main window's callbacks. Used on the UI thread; workers
 // reach it through UiThreadLibraryView.
 class ImageListLibraryView : public LibraryView {
   public:
     using Notice = std::function<void(const std::string& text, const std::string& caption)>;
 
-    ImageListLibraryView(XImageList& wall, std::function<void()> clearDetailPanel,
+    ImageListLibraryView(ImageList& wall, std::function<void()> clearDetailPanel,
                          Notice showNotice);
 
-    void AppendItem(int group, const ImageListData& data) override;
+    void AppendItem(int group, const WallItem& data) override;
     int Count(int group) override;
     void DeleteAllItems(int group) override;
     void ExpandGroup(int group, bool expand) override;
@@ -33,7 +33,7 @@ class ImageListLibraryView : public LibraryView {
                          const std::string& date) override;
 
   private:
-    XImageList& wall_;
+    ImageList& wall_;
     std::function<void()> clearDetailPanel_;
     Notice showNotice_;
 };

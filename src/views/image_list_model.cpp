@@ -15,12 +15,12 @@ int ImageListModel::Append(int group) {
     return static_cast<int>(groups_[group].size()) - 1;
 }
 
-bool ImageListModel::SetRecord(int group, int index, ImageListData record) {
+bool ImageListModel::SetRecord(int group, int index, WallItem record) {
     if (!Valid(group)) return false;
     auto& items = groups_[group];
     if (index == -2) index = static_cast<int>(items.size()) - 1;
     if (index < 0 || index >= static_cast<int>(items.size())) return false;
-    items[index].record = std::make_unique<ImageListData>(std::move(record));
+    items[index].record = std::make_unique<WallItem>(std::move(record));
     if (expanded_[group] && index < shown_[group]) {
         QModelIndex row = createIndex(RowOffset(group) + index, 0);
         emit dataChanged(row, row);
@@ -28,7 +28,7 @@ bool ImageListModel::SetRecord(int group, int index, ImageListData record) {
     return true;
 }
 
-const ImageListData* ImageListModel::Record(int group, int index) const {
+const WallItem* ImageListModel::Record(int group, int index) const {
     if (!Valid(group) || index < 0 || index >= static_cast<int>(groups_[group].size())) {
         return nullptr;
     }
@@ -36,7 +36,7 @@ const ImageListData* ImageListModel::Record(int group, int index) const {
 }
 
 bool ImageListModel::UpdateRecord(int group, int index,
-                                  const std::function<void(ImageListData&)>& change) {
+                                  const std::function<void(WallItem&)>& change) {
     if (Record(group, index) == nullptr) return false;
     change(*groups_[group][index].record);
     if (expanded_[group] && index < shown_[group]) {
@@ -107,7 +107,7 @@ int ImageListModel::Find(int group, const std::string& path) const {
     if (!Valid(group)) return -1;
     const auto& items = groups_[group];
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].record && items[i].record->DwFileName == path) return static_cast<int>(i);
+        if (items[i].record && items[i].record->path == path) return static_cast<int>(i);
     }
     return -1;
 }
@@ -176,9 +176,9 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(PosterItemRef{entry.record.get(), entry.id});
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return entry.record ? QString::fromStdString(entry.record->DwTiTle) : QString();
+            return entry.record ? QString::fromStdString(entry.record->title) : QString();
         case Qt::ToolTipRole:
-            return entry.record ? QString::fromStdString(entry.record->DwFileName) : QString();
+            return entry.record ? QString::fromStdString(entry.record->path) : QString();
         default:
             return {};
     }
@@ -191,10 +191,10 @@ bool ImageListModel::setData(const QModelIndex& index, const QVariant& value, in
     const QString title = value.toString();
     // An empty title is how the user cancels a rename.
     if (title.isEmpty()) return false;
-    ImageListData& record = *groups_[group][item].record;
-    record.DwTiTle = title.toStdString();
+    WallItem& record = *groups_[group][item].record;
+    record.title = title.toStdString();
     emit dataChanged(index, index);
-    emit titleEdited(QString::fromStdString(record.DwFileName), title);
+    emit titleEdited(QString::fromStdString(record.path), title);
     return true;
 }
 

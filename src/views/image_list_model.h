@@ -14,8 +14,8 @@ namespace cineshelf {
 
 // What the poster delegate needs of one item, in one data() call.
 struct PosterItemRef {
-    const ImageListData* record = nullptr;  // null for an item without a record
-    quint64 id = 0;                         // stable for the item's life
+    const WallItem* record = nullptr;  // null for an item without a record
+    quint64 id = 0;                    // stable for the item's life
 };
 
 // The poster wall's two groups (0 the library, 1 the search results). The rows of the model
@@ -38,10 +38,10 @@ class ImageListModel : public QAbstractListModel {
     int Append(int group);
     // Gives item `index` (-2: the group's last item) a record; false when there is no such
     // item.
-    bool SetRecord(int group, int index, ImageListData record);
-    const ImageListData* Record(int group, int index) const;
+    bool SetRecord(int group, int index, WallItem record);
+    const WallItem* Record(int group, int index) const;
     // Changes an item's record in place and repaints it; false without such a record.
-    bool UpdateRecord(int group, int index, const std::function<void(ImageListData&)>& change);
+    bool UpdateRecord(int group, int index, const std::function<void(WallItem&)>& change);
     bool Remove(int group, int index);
     void RemoveAll(int group);
     int Count(int group) const;
@@ -79,7 +79,7 @@ class ImageListModel : public QAbstractListModel {
   private:
     struct Item {
         quint64 id = 0;
-        std::unique_ptr<ImageListData> record;
+        std::unique_ptr<WallItem> record;
     };
 
     bool Valid(int group) const { return group >= 0 && group < kGroupCount; }

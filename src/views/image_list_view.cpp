@@ -478,9 +478,9 @@ void ImageListView::PruneLoads() {
     for (int y = area.top();; y = std::min(y + stepY, area.bottom())) {
         for (int x = area.left();; x = std::min(x + stepX, area.right())) {
             auto [group, index] = model_->Locate(indexAt({x, y}));
-            if (const ImageListData* record = model_->Record(group, index)) {
-                if (!record->DwSmallImg.empty()) {
-                    wanted.insert(QString::fromStdString(record->DwSmallImg));
+            if (const WallItem* record = model_->Record(group, index)) {
+                if (!record->thumbnail.empty()) {
+                    wanted.insert(QString::fromStdString(record->thumbnail));
                 }
             }
             if (x >= area.right()) break;

@@ -32,106 +32,106 @@ QString FromUtf8(const std::string& text) {
 
 }  // namespace
 
-XNfoBox::XNfoBox(QObject* parent) : QObject(parent) {
-    connect(&LableBox, &XLableBox::actorClicked, this, &XNfoBox::actorClicked);
+NfoBox::NfoBox(QObject* parent) : QObject(parent) {
+    connect(&actorLabels_, &ActorLabels::actorClicked, this, &NfoBox::actorClicked);
 }
 
-void XNfoBox::Create(QWidget* hwnd, int pID) {
-    window_ = hwnd;
-    if (imgBox != nullptr) imgBox->removeEventFilter(this);
-    imgBox = FindElement(hwnd, pID);
-    Tltle = FindElementAs<TextShape>(hwnd, panel_id::kTitle);
-    if (imgBox != nullptr) imgBox->installEventFilter(this);
+void NfoBox::Create(QWidget* window, int pID) {
+    window_ = window;
+    if (posterBox_ != nullptr) posterBox_->removeEventFilter(this);
+    posterBox_ = FindElement(window, pID);
+    title_ = FindElementAs<TextShape>(window, panel_id::kTitle);
+    if (posterBox_ != nullptr) posterBox_->installEventFilter(this);
 
-    Edit = FindElementAs<QTextEdit>(hwnd, panel_id::kPlot);
-    if (Edit != nullptr) {
+    plot_ = FindElementAs<QTextEdit>(window, panel_id::kPlot);
+    if (plot_ != nullptr) {
         // Multi-line with word wrap and no scroll bars; the selection is invisible. It stays
         // editable, but nothing typed there is kept.
-        Edit->setAcceptRichText(false);
-        Edit->setLineWrapMode(QTextEdit::WidgetWidth);
-        Edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        Edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        Edit->setFrameShape(QFrame::NoFrame);
-        Edit->document()->setDocumentMargin(0);
-        Edit->setStyleSheet(
+        plot_->setAcceptRichText(false);
+        plot_->setLineWrapMode(QTextEdit::WidgetWidth);
+        plot_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        plot_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plot_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plot_->setFrameShape(QFrame::NoFrame);
+        plot_->document()->setDocumentMargin(0);
+        plot_->setStyleSheet(
             QStringLiteral("QTextEdit { background: transparent; border: none; "
                            "padding: 0px 6px; color: %1; selection-background-color: %2; "
                            "selection-color: %1; }")
                 .arg(Rgba(theme::kPlotText), Rgba(theme::kPlotSelection)));
     }
 
-    container_ = FindElement(hwnd, panel_id::kContainer);
-    dateLine_ = FindElementAs<TextShape>(hwnd, panel_id::kDateLine);
-    techLine_ = FindElementAs<TextShape>(hwnd, panel_id::kTechLine);
-    genreLine_ = FindElementAs<TextShape>(hwnd, panel_id::kGenreLine);
+    container_ = FindElement(window, panel_id::kContainer);
+    dateLine_ = FindElementAs<TextShape>(window, panel_id::kDateLine);
+    techLine_ = FindElementAs<TextShape>(window, panel_id::kTechLine);
+    genreLine_ = FindElementAs<TextShape>(window, panel_id::kGenreLine);
 
-    LableBox.CreateEx(hwnd, panel_id::kActors);
-    mShapePicture.Create(hwnd, panel_id::kFanArt);
+    actorLabels_.Create(window, panel_id::kActors);
+    fanArt_.Create(window, panel_id::kFanArt);
 
     panelShown_ = true;
     posterShown_ = true;
     mask_ = LoadPicture(QStringLiteral("SysBtn\\mask.png")).toImage();
 }
 
-void XNfoBox::SetLine(TextShape* line, const std::string& text) {
+void NfoBox::SetLine(TextShape* line, const std::string& text) {
     if (line != nullptr) line->setText(FromUtf8(text));
 }
 
-void XNfoBox::SetPlot(const QString& text) {
-    if (Edit == nullptr) return;
-    Edit->setPlainText(text);
+void NfoBox::SetPlot(const QString& text) {
+    if (plot_ == nullptr) return;
+    plot_->setPlainText(text);
     // Fixed rows: 14 pixels of text and 2 between rows.
-    QTextCursor cursor(Edit->document());
+    QTextCursor cursor(plot_->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat rows;
     rows.setLineHeight(kPlotRowHeight + kPlotRowSpace, QTextBlockFormat::FixedHeight);
     cursor.mergeBlockFormat(rows);
-    Edit->moveCursor(QTextCursor::Start);
+    plot_->moveCursor(QTextCursor::Start);
 }
 
-void XNfoBox::Clean() {
+void NfoBox::Clear() {
     SetPlot(QString());
-    LableBox.DeleteAllLabels();
+    actorLabels_.DeleteAllLabels();
     posterPath_.clear();
-    if (Tltle != nullptr) Tltle->clear();
-    mShapePicture.SetImg({});
+    if (title_ != nullptr) title_->clear();
+    fanArt_.SetPicture({});
     SetLine(dateLine_, {});
     SetLine(techLine_, {});
     SetLine(genreLine_, {});
 }
 
-void XNfoBox::SetImage(const std::string& FileName, const std::string& Info) {
-    Clean();
-    mShapePicture.SetImg(std::filesystem::path(FileName));
+void NfoBox::ShowFilm(const std::string& FileName, const std::string& Info) {
+    Clear();
+    fanArt_.SetPicture(std::filesystem::path(FileName));
     if (FileName.empty()) {
-        if (imgBox != nullptr) imgBox->update();
+        if (posterBox_ != nullptr) posterBox_->update();
         return;
     }
 
     const DetailTexts texts = ReadDetailTexts(std::filesystem::path(FileName), Info);
     posterPath_ = texts.posterPath;
-    SetLine(Tltle, texts.title);
+    SetLine(title_, texts.title);
     SetLine(dateLine_, texts.dateLine);
     SetLine(genreLine_, texts.genreLine);
-    for (const std::string& actor : texts.actors) LableBox.AddItem(FromUtf8(actor));
+    for (const std::string& actor : texts.actors) actorLabels_.AddLabel(FromUtf8(actor));
     SetPlot(FromUtf8(texts.plot));
     SetLine(techLine_, texts.techLine);
-    if (imgBox != nullptr) imgBox->update();
+    if (posterBox_ != nullptr) posterBox_->update();
 }
 
-void XNfoBox::IMGShow(bool pshow) {
-    posterShown_ = pshow;
-    if (imgBox != nullptr) imgBox->update();
+void NfoBox::SetPosterShown(bool show) {
+    posterShown_ = show;
+    if (posterBox_ != nullptr) posterBox_->update();
 }
 
-void XNfoBox::Show(bool pshow) {
-    panelShown_ = pshow;
-    if (container_ != nullptr) container_->setVisible(pshow);
-    if (imgBox != nullptr) imgBox->update();
+void NfoBox::SetPanelShown(bool show) {
+    panelShown_ = show;
+    if (container_ != nullptr) container_->setVisible(show);
+    if (posterBox_ != nullptr) posterBox_->update();
 }
 
-void XNfoBox::PaintPoster() {
+void NfoBox::PaintPoster() {
     if (!panelShown_ || !posterShown_ || posterPath_.empty() || mask_.isNull()) return;
     // Read at every repaint and dropped after drawing: a thumbnail rewritten by the metadata
     // editor shows at the next repaint.
@@ -139,7 +139,7 @@ void XNfoBox::PaintPoster() {
     if (poster.isNull()) return;
 
     const QRect area = QRect(0, 0, kPosterWidth, kPosterHeight).intersected(mask_.rect());
-    const qreal ratio = imgBox->devicePixelRatioF();
+    const qreal ratio = posterBox_->devicePixelRatioF();
     QImage faded(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     faded.setDevicePixelRatio(ratio);
     faded.fill(Qt::transparent);
@@ -151,13 +151,13 @@ void XNfoBox::PaintPoster() {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(QRect(QPoint(0, 0), mask_.size()), mask_);
     }
-    QPainter painter(imgBox);
+    QPainter painter(posterBox_);
     painter.drawImage(QPoint(0, 0), faded);
 }
 
-bool XNfoBox::eventFilter(QObject* watched, QEvent* event) {
+bool NfoBox::eventFilter(QObject* watched, QEvent* event) {
     // The poster goes under whatever the box itself paints; the event is left to the box.
-    if (watched == imgBox && event->type() == QEvent::Paint) PaintPoster();
+    if (watched == posterBox_ && event->type() == QEvent::Paint) PaintPoster();
     return QObject::eventFilter(watched, event);
 }
 

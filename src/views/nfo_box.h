@@ -6,9 +6,9 @@
 #include <QString>
 #include <string>
 
-#include "views/lable_box.h"
+#include "views/actor_labels.h"
+#include "views/fan_art_picture.h"
 #include "views/nfo_box_layout.h"
-#include "views/shape_picture.h"
 
 class QTextEdit;
 class QWidget;
@@ -18,7 +18,7 @@ namespace cineshelf {
 // The detail panel: the selected film's poster (painted through a fading mask), title, date
 // and runtime, technical line, genres, actor labels, plot and fan-art. The elements come from
 // the main window (BuildDetailPanel makes them); the panel takes them by their ids.
-class XNfoBox : public QObject {
+class NfoBox : public QObject {
     Q_OBJECT
 
   public:
@@ -29,29 +29,29 @@ class XNfoBox : public QObject {
     static constexpr int kPosterWidth = 300;
     static constexpr int kPosterHeight = 450;
 
-    explicit XNfoBox(QObject* parent = nullptr);
+    explicit NfoBox(QObject* parent = nullptr);
 
-    // Takes the panel's elements from the window `hwnd` (poster box `pID`, normally 800),
+    // Takes the panel's elements from the window `window` (poster box `pID`, normally 800),
     // sets up the plot box, the actor labels and the fan-art picture, and loads the mask.
-    void Create(QWidget* hwnd, int pID);
+    void Create(QWidget* window, int pID);
 
     // Shows the film `FileName` (its NFO, poster thumbnail and fan-art are looked up beside it
     // and in the cache) with the technical text `Info` the library stores for it; an empty
     // `FileName` empties the panel.
-    void SetImage(const std::string& FileName, const std::string& Info);
+    void ShowFilm(const std::string& FileName, const std::string& Info);
     // Empties every field; the fan-art is hidden.
-    void Clean();
+    void Clear();
     // Poster painting on or off (the poster is painted only while the panel is shown too).
-    void IMGShow(bool pshow);
+    void SetPosterShown(bool show);
     // Shows or hides the whole panel (element 700).
-    void Show(bool pshow);
+    void SetPanelShown(bool show);
 
     bool IsPanelShown() const { return panelShown_; }
     bool IsPosterShown() const { return posterShown_; }
     // The poster thumbnail being shown, or empty.
     const std::string& PosterPath() const { return posterPath_; }
-    XLableBox& Labels() { return LableBox; }
-    XshapePicture& FanArt() { return mShapePicture; }
+    ActorLabels& ActorList() { return actorLabels_; }
+    FanArtPicture& FanArt() { return fanArt_; }
 
   signals:
     // An actor label was clicked: the main window lists that actor's films (actor search).
@@ -65,11 +65,11 @@ class XNfoBox : public QObject {
     void SetPlot(const QString& text);
     void SetLine(TextShape* line, const std::string& text);
 
-    QPointer<TextShape> Tltle;
-    QPointer<QWidget> imgBox;
-    QPointer<QTextEdit> Edit;
-    XLableBox LableBox;
-    XshapePicture mShapePicture;
+    QPointer<TextShape> title_;
+    QPointer<QWidget> posterBox_;
+    QPointer<QTextEdit> plot_;
+    ActorLabels actorLabels_;
+    FanArtPicture fanArt_;
 
     QPointer<QWidget> window_;
     QPointer<QWidget> container_;

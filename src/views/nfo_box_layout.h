@@ -65,7 +65,7 @@ inline constexpr int kTitleTopWithoutPoster = 60;
 // Builds the detail panel's elements inside `parent`: the container (700) and in it the
 // poster box (800) holding, top to bottom, the title (26, a TextShape), the three lines
 // (751, 752, 753, TextShapes), the actor box (803), the plot (802, a QTextEdit) and the
-// fan-art picture (805). Returns the container, for the caller to place in its layout. XNfoBox then
+// fan-art picture (805). Returns the container, for the caller to place in its layout. NfoBox then
 // takes the elements by their ids.
 QWidget* BuildDetailPanel(QWidget* parent);
 

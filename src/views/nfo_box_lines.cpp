@@ -63,10 +63,12 @@ std::string RuntimeText(std::string_view runtime) {
     return std::string(minutes) + "分钟";
 }
 
-std::string DateRuntimeLine(std::string_view date, std::string_view runtime, const InfoData& info) {
-    const std::string details = JoinPresent(
-        {RuntimeText(runtime), info.dwFize.empty() ? std::string() : FormatFileSize(info.dwFize)},
-        " , ");
+std::string DateRuntimeLine(std::string_view date, std::string_view runtime,
+                            const TechnicalInfo& info) {
+    const std::string details =
+        JoinPresent({RuntimeText(runtime),
+                     info.fileSize.empty() ? std::string() : FormatFileSize(info.fileSize)},
+                    " , ");
     std::string line = PremiereDateText(date);
     if (!details.empty()) {
         line += line.empty() ? "(" : "  (";
@@ -76,11 +78,11 @@ std::string DateRuntimeLine(std::string_view date, std::string_view runtime, con
     return line;
 }
 
-std::string TechnicalLine(const InfoData& info) {
-    if (info.dwWidth <= 0 || info.dwHeight <= 0) return {};
-    return JoinPresent({ShortContainerName(info.dwVideoFormat),
-                        std::to_string(info.dwWidth) + "×" + std::to_string(info.dwHeight),
-                        FormatFrameRate(info.dwFPS), info.dwBitRate},
+std::string TechnicalLine(const TechnicalInfo& info) {
+    if (info.width <= 0 || info.height <= 0) return {};
+    return JoinPresent({ShortContainerName(info.containerFormat),
+                        std::to_string(info.width) + "×" + std::to_string(info.height),
+                        FormatFrameRate(info.frameRate), info.videoBitRate},
                        ",");
 }
 
@@ -90,27 +92,27 @@ std::string GenreLine(std::string_view genres) {
 
 DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view info) {
     DetailTexts texts;
-    const InfoData technical = info.empty() ? InfoData{} : ParseInfoText(info);
+    const TechnicalInfo technical = info.empty() ? TechnicalInfo{} : ParseInfoText(info);
 
-    const FileData files = LookupSidecars(video);
+    const Sidecars files = LookupSidecars(video);
     std::error_code error;
-    if (!files.dwSmallImg.empty() && std::filesystem::exists(files.dwSmallImg, error)) {
-        texts.posterPath = files.dwSmallImg;
+    if (!files.thumbnail.empty() && std::filesystem::exists(files.thumbnail, error)) {
+        texts.posterPath = files.thumbnail;
     }
 
     NfoData nfo;
-    if (ReadNfo(files.dwInIpath, nfo)) {
+    if (ReadNfo(files.nfo, nfo)) {
         // An NFO without a title (one holding only pictures, say) keeps the file-name title
         // the wall shows rather than leaving the panel without a name.
-        texts.title = nfo.dwTitle.empty() ? files.dwTitle : nfo.dwTitle;
-        texts.dateLine = DateRuntimeLine(nfo.DwTime, nfo.DwRuntime, technical);
-        texts.genreLine = GenreLine(nfo.dwGenre);
-        for (const std::string& actor : nfo.dwActorList) {
+        texts.title = nfo.title.empty() ? files.title : nfo.title;
+        texts.dateLine = DateRuntimeLine(nfo.premiered, nfo.runtimeMinutes, technical);
+        texts.genreLine = GenreLine(nfo.genres);
+        for (const std::string& actor : nfo.actors) {
             if (!actor.empty()) texts.actors.push_back(actor);
         }
-        texts.plot = nfo.dwPlot;
+        texts.plot = nfo.plot;
     } else {
-        texts.title = files.dwTitle;
+        texts.title = files.title;
     }
     texts.techLine = TechnicalLine(technical);
     return texts;

@@ -34,11 +34,12 @@ std::string RuntimeText(std::string_view runtime);
 // The date line: "<date>  (<runtime> , <file size>)", leaving out each part that is unknown
 // with its separator, and the brackets when both runtime and size are. `date` is the NFO's
 // premiere text as written.
-std::string DateRuntimeLine(std::string_view date, std::string_view runtime, const InfoData& info);
+std::string DateRuntimeLine(std::string_view date, std::string_view runtime,
+                            const TechnicalInfo& info);
 
 // "<container>,<width>×<height>,<frame rate>,<bit rate>" without the unknown parts when
 // `info` has a width and a height above 0, else empty.
-std::string TechnicalLine(const InfoData& info);
+std::string TechnicalLine(const TechnicalInfo& info);
 
 // The NFO's genre text, or kNoGenreText when it is empty.
 std::string GenreLine(std::string_view genres);

@@ -136,7 +136,7 @@ void PosterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                            const QModelIndex& index) const {
     const PosterItemRef item = index.data(ImageListModel::ItemRole).value<PosterItemRef>();
     if (item.record == nullptr) return;  // an item without a record shows nothing
-    const ImageListData& record = *item.record;
+    const WallItem& record = *item.record;
     const QPoint origin = option.rect.topLeft();
     const PosterHover::Sizes sizes = hover_.SizesOf(item.id);
     const QRect frame = PosterFrameRect(sizes.frame).translated(origin);
@@ -147,10 +147,10 @@ void PosterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     QPixmap picture;
     bool loading = false;
-    if (record.DwSmallImg.empty()) {
+    if (record.thumbnail.empty()) {
         picture = Placeholder();
     } else {
-        switch (cache_.Fetch(QString::fromStdString(record.DwSmallImg), &picture)) {
+        switch (cache_.Fetch(QString::fromStdString(record.thumbnail), &picture)) {
             case PosterCache::State::kReady:
                 break;
             case PosterCache::State::kFailed:
@@ -179,11 +179,11 @@ void PosterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QRect titleRect = TitleRect(frame);
     if (renaming_ != item.id) {
         painter->setPen(theme::kWallTitle);
-        const QString title = metrics.elidedText(QString::fromStdString(record.DwTiTle),
+        const QString title = metrics.elidedText(QString::fromStdString(record.title),
                                                  Qt::ElideRight, titleRect.width());
         painter->drawText(titleRect, align, title);
     }
-    const std::string subtitle = PosterSubtitle(record.DwRuntime, look_.subtitleMode);
+    const std::string subtitle = PosterSubtitle(record.date, look_.subtitleMode);
     if (!subtitle.empty()) {
         const QRect subtitleRect = SubtitleRect(frame);
         painter->setPen(theme::kWallSubtitle);

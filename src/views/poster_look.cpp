@@ -48,11 +48,11 @@ QSize PosterItemSize(std::string_view subtitleMode) {
             subtitleMode == kSubtitleNone ? kPosterItemHeightNoSubtitle : kPosterItemHeight};
 }
 
-PosterLook PosterLookFrom(const IniConfigData& settings) {
+PosterLook PosterLookFrom(const Settings& settings) {
     PosterLook look;
-    look.radius = PosterCornerRadius(settings.dwSmallimg_Range);
-    look.titleAlign = PosterTitleAlignment(settings.dwTitleAlign);
-    look.subtitleMode = settings.dwTitleMode;
+    look.radius = PosterCornerRadius(settings.cornerRadius);
+    look.titleAlign = PosterTitleAlignment(settings.titleAlign);
+    look.subtitleMode = settings.dateStyle;
     return look;
 }
 

@@ -75,7 +75,7 @@ struct PosterLook {
     std::optional<Qt::Alignment> titleAlign = Qt::AlignHCenter;
     std::string subtitleMode{kSubtitleFullDate};
 };
-PosterLook PosterLookFrom(const IniConfigData& settings);
+PosterLook PosterLookFrom(const Settings& settings);
 
 // Item geometry, relative to the item's top-left corner. Right and bottom edges follow the
 // width and height (a 30-pixel button at x 75 spans 75 to 105).

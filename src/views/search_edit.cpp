@@ -30,19 +30,19 @@ QString Rgba(const QColor& color) {
 
 }  // namespace
 
-XSearchEdit::XSearchEdit(QObject* parent) : QObject(parent) {}
+SearchEdit::SearchEdit(QObject* parent) : QObject(parent) {}
 
-void XSearchEdit::Create(QWidget* hwnd, int cx, int cy, int hParent) {
-    window_ = hwnd;
-    Layout = FindElement(hwnd, hParent);
-    if (Layout == nullptr) return;
-    Layout->setFixedSize(cx, cy);
+void SearchEdit::Create(QWidget* window, int cx, int cy, int hParent) {
+    window_ = window;
+    host_ = FindElement(window, hParent);
+    if (host_ == nullptr) return;
+    host_->setFixedSize(cx, cy);
 
-    auto* button = new QPushButton(QString(), Layout);
+    auto* button = new QPushButton(QString(), host_);
     button->setFixedSize(16, 16);
-    SearchBtn = button;
+    button_ = button;
 
-    auto* field = new QLineEdit(Layout);
+    auto* field = new QLineEdit(host_);
     field->setGeometry(20, 0, 60, cy);
     field->setFixedHeight(cy);
     field->setFrame(false);
@@ -62,12 +62,12 @@ void XSearchEdit::Create(QWidget* hwnd, int cx, int cy, int hParent) {
                                         "padding: 0px; margin: 0px; color: %1; "
                                         "selection-background-color: %2; selection-color: %1; }")
                              .arg(Rgba(theme::kSearchText), Rgba(theme::kSearchSelection)));
-    SearchEdit = field;
+    field_ = field;
 
     // Button 8 pixels from the left and 6 from the top; the field takes what is left between
     // 4 pixels after the button and 24 before the right edge.
-    QLayout* existing = Layout->layout();
-    auto* row = existing == nullptr ? new QHBoxLayout(Layout) : new QHBoxLayout();
+    QLayout* existing = host_->layout();
+    auto* row = existing == nullptr ? new QHBoxLayout(host_) : new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addSpacing(8);
@@ -85,18 +85,18 @@ void XSearchEdit::Create(QWidget* hwnd, int cx, int cy, int hParent) {
     }
 
     background_ = LoadPicture(QStringLiteral("SysBtn\\SearchEdit_BK.png"));
-    Layout->installEventFilter(this);
-    Layout->update();
+    host_->installEventFilter(this);
+    host_->update();
 
     StyleImageButton(button, QStringLiteral("SysBtn\\Search_normal.png"),
                      QStringLiteral("SysBtn\\Search_hover.png"), QString());
-    connect(button, &QAbstractButton::clicked, this, &XSearchEdit::SearchFromButton);
-    connect(field, &QLineEdit::returnPressed, this, &XSearchEdit::Search);
+    connect(button, &QAbstractButton::clicked, this, &SearchEdit::SearchFromButton);
+    connect(field, &QLineEdit::returnPressed, this, &SearchEdit::Search);
 }
 
-QString XSearchEdit::Text() const {
-    if (SearchEdit == nullptr) return {};
-    QString text = SearchEdit->text();
+QString SearchEdit::Text() const {
+    if (field_ == nullptr) return {};
+    QString text = field_->text();
     if (text.size() > kMaxTextLength) {
         // Cut to the first 259 code units, but never keep half of a surrogate pair.
         qsizetype length = kMaxTextLength;
@@ -106,33 +106,33 @@ QString XSearchEdit::Text() const {
     return text;
 }
 
-void XSearchEdit::SetText(const QString& text) {
-    if (SearchEdit != nullptr) SearchEdit->setText(text);
+void SearchEdit::SetText(const QString& text) {
+    if (field_ != nullptr) field_->setText(text);
 }
 
-void XSearchEdit::SetFocusSink(QWidget* sink) { focusSink_ = sink; }
+void SearchEdit::SetFocusSink(QWidget* sink) { focusSink_ = sink; }
 
-QAbstractButton* XSearchEdit::Button() const { return SearchBtn; }
+QAbstractButton* SearchEdit::Button() const { return button_; }
 
-QLineEdit* XSearchEdit::Field() const { return SearchEdit; }
+QLineEdit* SearchEdit::Field() const { return field_; }
 
-void XSearchEdit::Search() { emit searchRequested(Text()); }
+void SearchEdit::Search() { emit searchRequested(Text()); }
 
-void XSearchEdit::SearchFromButton() {
+void SearchEdit::SearchFromButton() {
     Search();
     QWidget* sink = focusSink_ != nullptr ? focusSink_.data() : FindElement(window_, kFocusSinkId);
     if (sink != nullptr) {
         sink->setFocus(Qt::OtherFocusReason);
-    } else if (SearchEdit != nullptr) {
+    } else if (field_ != nullptr) {
         // Without a focus sink the field still gives up the focus, as the search box promises.
-        SearchEdit->clearFocus();
+        field_->clearFocus();
     }
 }
 
-bool XSearchEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Layout && event->type() == QEvent::Paint && !background_.isNull()) {
-        QPainter painter(Layout);
-        DrawNinePart(painter, Layout->rect(), background_, kBackgroundBorders);
+bool SearchEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Paint && !background_.isNull()) {
+        QPainter painter(host_);
+        DrawNinePart(painter, host_->rect(), background_, kBackgroundBorders);
     }
     return QObject::eventFilter(watched, event);
 }

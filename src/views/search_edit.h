@@ -14,7 +14,7 @@ namespace cineshelf {
 // The search box of the main window: a search button and a one-line field inside a host
 // element of the window (id 6), on a stretched background picture. Enter in the field or a
 // click on the button asks for a text search (mode 0) of the library with the field's text.
-class XSearchEdit : public QObject {
+class SearchEdit : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 
@@ -25,11 +25,11 @@ class XSearchEdit : public QObject {
     // The element that takes the keyboard focus after a click on the search button.
     static constexpr int kFocusSinkId = 9001;
 
-    explicit XSearchEdit(QObject* parent = nullptr);
+    explicit SearchEdit(QObject* parent = nullptr);
 
-    // Builds the box in the element `hParent` of the window `hwnd`, which gets the fixed size
+    // Builds the box in the element `hParent` of the window `window`, which gets the fixed size
     // `cx` × `cy` (the main window passes 180, 30 and 6). Nothing happens without that element.
-    void Create(QWidget* hwnd, int cx, int cy, int hParent);
+    void Create(QWidget* window, int cx, int cy, int hParent);
 
     // The field's text, cut to its first 259 code units (never inside a surrogate pair).
     QString Text() const;
@@ -40,7 +40,7 @@ class XSearchEdit : public QObject {
     // (looked up at each click).
     void SetFocusSink(QWidget* sink);
 
-    QWidget* Host() const { return Layout; }
+    QWidget* Host() const { return host_; }
     QAbstractButton* Button() const;
     QLineEdit* Field() const;
 
@@ -56,9 +56,9 @@ class XSearchEdit : public QObject {
     void Search();
     void SearchFromButton();
 
-    QPointer<QWidget> Layout;
-    QPointer<QAbstractButton> SearchBtn;
-    QPointer<QLineEdit> SearchEdit;
+    QPointer<QWidget> host_;
+    QPointer<QAbstractButton> button_;
+    QPointer<QLineEdit> field_;
 
     QPointer<QWidget> window_;
     QPointer<QWidget> focusSink_;

@@ -59,7 +59,7 @@ TEST_F(FirstStartTest, WithoutLibraryFoldersTheEmptyWallSaysHowToBegin) {
     QTest::mouseClick(hint->AddFolderButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return window.Wall().Count(0) == 1 && IdleAndSettled(); }));
     EXPECT_FALSE(hint->isVisible());
-    EXPECT_EQ(GetSettings().dwDirList, std::vector<std::string>{library.string()});
+    EXPECT_EQ(GetSettings().libraryFolders, std::vector<std::string>{library.string()});
 }
 
 TEST_F(FirstStartTest, TheHintComesBackWhenTheLastFilmIsRemovedAndStaysAwayDuringSearches) {
@@ -115,7 +115,7 @@ TEST_F(FirstStartTest, ALongImportShowsItsTotalAndCanBeStopped) {
         std::filesystem::copy_file(posterFile, library / (name + "-poster.jpg"));
     }
     QStringList texts;
-    QObject::connect(&window.Wall(), &XImageList::barTextChanged,
+    QObject::connect(&window.Wall(), &ImageList::barTextChanged,
                      [&](const QString& text) { texts << text; });
     window.InitMainWindow();
     Show();

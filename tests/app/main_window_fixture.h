@@ -67,7 +67,7 @@ class MainWindowTest : public testing::Test {
 
     // Stores the films as a scan would have, before the window starts.
     void Store(const std::vector<std::pair<std::string, std::string>>& films) {
-        VideoDBData store;
+        VideoDatabase store;
         store.Create();
         for (const auto& [title, path] : films) store.AddItem(title, path, "Ann", "");
     }

@@ -102,12 +102,12 @@ TEST_F(MainWindowTest, ProbeResultUpdatesTheStoreAndBothGroups) {
     const std::string info = "1920,1080,100,Matroska,24.000,16:9,AAC,5000KBS";
     window.ApplyProbeResult(alien, info);
     EXPECT_EQ(window.Store().GetItem(alien, "INFO"), info);
-    EXPECT_EQ(window.Wall().ItemData(1, 0)->Dwinfo, info);
-    EXPECT_EQ(window.Wall().ItemData(0, window.Wall().FindItem(0, alien))->Dwinfo, info);
+    EXPECT_EQ(window.Wall().ItemData(1, 0)->info, info);
+    EXPECT_EQ(window.Wall().ItemData(0, window.Wall().FindItem(0, alien))->info, info);
 
     window.ApplyProbeResult(alien, "");
     EXPECT_EQ(window.Store().GetItem(alien, "INFO"), "") << "an empty text is stored";
-    EXPECT_EQ(window.Wall().ItemData(1, 0)->Dwinfo, info) << "but leaves the items alone";
+    EXPECT_EQ(window.Wall().ItemData(1, 0)->info, info) << "but leaves the items alone";
 }
 
 TEST_F(MainWindowTest, HidingThePanelCentresTheWallColumns) {

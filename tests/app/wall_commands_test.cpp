@@ -38,8 +38,8 @@ class WallCommandsTest : public test::MainWindowTest {
         ASSERT_EQ(window.Wall().Count(0), 3);
     }
 
-    XImageList& Wall() { return window.Wall(); }
-    std::string PathAt(int group, int index) { return Wall().ItemData(group, index)->DwFileName; }
+    ImageList& Wall() { return window.Wall(); }
+    std::string PathAt(int group, int index) { return Wall().ItemData(group, index)->path; }
     // The title the detail panel shows.
     std::string Shown() {
         return FindElementAs<TextShape>(&window, panel_id::kTitle)->text().toStdString();
@@ -147,11 +147,11 @@ TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
 
     renameTo("异形 (1979)");
     EXPECT_EQ(window.Store().GetItem(alien, "name"), "异形 (1979)");
-    EXPECT_EQ(Wall().ItemData(0, 0)->DwTiTle, "异形 (1979)");
+    EXPECT_EQ(Wall().ItemData(0, 0)->title, "异形 (1979)");
 
     renameTo("");
     EXPECT_EQ(window.Store().GetItem(alien, "name"), "异形 (1979)") << "empty text cancels";
-    EXPECT_EQ(Wall().ItemData(0, 0)->DwTiTle, "异形 (1979)");
+    EXPECT_EQ(Wall().ItemData(0, 0)->title, "异形 (1979)");
 }
 
 TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
@@ -213,15 +213,15 @@ TEST_F(WallCommandsTest, TheMainWindowOpensTheMetadataEditorForTheFilm) {
 }
 
 TEST_F(WallCommandsTest, CleanUpRemovesMissingFilmsAndTheirThumbnailsButKeepsCachedNfos) {
-    const FileData gone = LookupSidecars(brazil);
+    const Sidecars gone = LookupSidecars(brazil);
     const auto cachedNfo = NfoCachePath(brazil);
-    test::WriteFile(gone.dwSmallImg, "jpeg");
+    test::WriteFile(gone.thumbnail, "jpeg");
     test::WriteFile(cachedNfo, "<movie/>");
     std::filesystem::remove(brazil);
     QTest::mouseClick(Button(main_id::kCleanUpButton), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return Wall().Count(0) == 2; }));
     EXPECT_EQ(window.Store().AllRows().size(), 2u);
-    EXPECT_FALSE(std::filesystem::exists(gone.dwSmallImg));
+    EXPECT_FALSE(std::filesystem::exists(gone.thumbnail));
     EXPECT_TRUE(std::filesystem::exists(cachedNfo));
 }
 

@@ -46,7 +46,7 @@ class WallKeyboardTest : public test::MainWindowTest {
         ASSERT_LT(columns, kFilms);
     }
 
-    XImageList& Wall() { return window.Wall(); }
+    ImageList& Wall() { return window.Wall(); }
     int Current() {
         const auto current = Wall().CurrentItem();
         return current ? current->second : -1;
@@ -134,7 +134,7 @@ TEST_F(WallKeyboardTest, EscCancelsARenameAndEnterCommitsItIntoThePanel) {
     ASSERT_TRUE(WaitFor([&] { return !Wall().IsRenaming(); }));
     QApplication::processEvents();
     EXPECT_EQ(window.Store().GetItem(paths[0], "name"), "Film 00") << "Esc stores nothing";
-    EXPECT_EQ(Wall().ItemData(0, 0)->DwTiTle, "Film 00");
+    EXPECT_EQ(Wall().ItemData(0, 0)->title, "Film 00");
     EXPECT_EQ(Shown(), "Film 00");
     EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget()))
         << "the keyboard is back on the wall";

@@ -87,20 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteFile(f, "<movie><title>Deep</title>" + Repeat("<a>", 100000) +
                                      Repeat("</a>", 100000) + "</movie>");
                 },
-                0, "dwTitle = Deep"},
+                0, "title = Deep"},
         NfoCase{"UnclosedNesting",
                 [](const fs::path& f) { WriteFile(f, "<movie>" + Repeat("<actor>", 100000)); }, 0,
-                "dwTitle = \n"},
+                "title = \n"},
         // Entities of a DTD are never expanded: the title stays the literal reference.
         NfoCase{"BillionLaughs", [](const fs::path& f) { WriteFile(f, BillionLaughs()); }, 0,
-                "dwTitle = &lol9;"},
+                "title = &lol9;"},
         NfoCase{"ExternalEntity",
                 [](const fs::path& f) {
                     WriteFile(f,
                               "<?xml version=\"1.0\"?>\n<!DOCTYPE m [<!ENTITY x SYSTEM "
                               "\"file:///etc/passwd\">]>\n<movie><title>&x;</title></movie>\n");
                 },
-                0, "dwTitle = &x;"},
+                0, "title = &x;"},
         NfoCase{"NotXml",
                 [](const fs::path& f) { WriteFile(f, "https://www.imdb.com/title/tt0078748/\n"); },
                 1, kRefused},
@@ -176,9 +176,9 @@ TEST(BadLibraryTest, AScanOfOddFilesNamesAndFoldersEndsAndStoresTheFilms) {
     std::set<std::string> stored;
     const auto listing = nlohmann::json::parse(listed.out);
     for (const auto& item : listing["items"]) {
-        stored.insert(item["DwFileName"].get<std::string>());
-        EXPECT_FALSE(item["Dwinfo"].get<std::string>().empty()) << "not probed: " << item;
-        EXPECT_EQ(item["DwSmallImg"], "") << "no usable poster, so no thumbnail: " << item;
+        stored.insert(item["path"].get<std::string>());
+        EXPECT_FALSE(item["info"].get<std::string>().empty()) << "not probed: " << item;
+        EXPECT_EQ(item["thumbnail"], "") << "no usable poster, so no thumbnail: " << item;
     }
     // JSON shows the invalid UTF-8 name with U+FFFD; every other path comes back as it is.
     std::set<std::string> shown;
@@ -213,8 +213,8 @@ TEST(BadSettingsTest, GarbageOrAnOddFileGivesTheDefaults) {
         ASSERT_NE(result.exitCode, kHung) << "hung";
         ASSERT_EQ(result.exitCode, 0) << result.out;
         const auto settings = nlohmann::json::parse(result.out);
-        EXPECT_EQ(settings["dwDirList"], nlohmann::json::array());
-        EXPECT_EQ(settings["dwHspacer"], "12");
+        EXPECT_EQ(settings["libraryFolders"], nlohmann::json::array());
+        EXPECT_EQ(settings["horizontalGap"], "12");
     }
 }
 

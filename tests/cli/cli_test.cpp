@@ -36,15 +36,15 @@ TEST(CliTest, SettingsJsonPrintsTheDefaults) {
     const auto result = RunCli(home.path(), "settings --json");
     ASSERT_EQ(result.exitCode, 0) << result.out;
     const auto settings = nlohmann::json::parse(result.out);
-    EXPECT_TRUE(settings["dwFormat"].get<std::string>().ends_with(
+    EXPECT_TRUE(settings["videoPatterns"].get<std::string>().ends_with(
         ";*.vob;*.bdmv;*.webm;*.ts;*.m2ts;*.mts;*.ogv;*.m2v;*.divx;*.iso"));
-    EXPECT_EQ(settings["dwSmallimg_Range"], "8");
-    EXPECT_EQ(settings["dwHspacer"], "12");
-    EXPECT_EQ(settings["dwVspacer"], "12");
-    EXPECT_EQ(settings["dwTitleAlign"], "中");
-    EXPECT_EQ(settings["dwTitleMode"], "年月日");
-    EXPECT_TRUE(settings["dwDirList"].is_array());
-    EXPECT_EQ(settings["dwIsAdmin"], -1);
+    EXPECT_EQ(settings["cornerRadius"], "8");
+    EXPECT_EQ(settings["horizontalGap"], "12");
+    EXPECT_EQ(settings["verticalGap"], "12");
+    EXPECT_EQ(settings["titleAlign"], "中");
+    EXPECT_EQ(settings["dateStyle"], "年月日");
+    EXPECT_TRUE(settings["libraryFolders"].is_array());
+    EXPECT_EQ(settings["unlockState"], -1);
     EXPECT_EQ(settings["dataFolder"], home.path().string());
 }
 
@@ -89,13 +89,13 @@ TEST(CliTest, ListPrintsStoredFilmsInBothForms) {
     EXPECT_EQ(listing["group"], 0);
     const auto& films = listing["items"];
     ASSERT_EQ(films.size(), 2u);
-    EXPECT_EQ(films[0]["DwTiTle"], "Alien");
-    EXPECT_EQ(films[0]["DwFileName"], "/f/alien.mkv");
+    EXPECT_EQ(films[0]["title"], "Alien");
+    EXPECT_EQ(films[0]["path"], "/f/alien.mkv");
     // The wall's date comes from the film's NFO, and these have none.
-    EXPECT_EQ(films[0]["DwRuntime"], "暂无信息");
-    EXPECT_EQ(films[0]["Dwinfo"], "");
-    EXPECT_EQ(films[0]["DwSmallImg"], "");
-    EXPECT_EQ(films[1]["DwTiTle"], "odd") << "the bare year sorts among the dates, newest first";
+    EXPECT_EQ(films[0]["date"], "暂无信息");
+    EXPECT_EQ(films[0]["info"], "");
+    EXPECT_EQ(films[0]["thumbnail"], "");
+    EXPECT_EQ(films[1]["title"], "odd") << "the bare year sorts among the dates, newest first";
 
     const auto actor = RunCli(home.path(), "--json list --actor \"Tom Skerritt\"");
     ASSERT_EQ(actor.exitCode, 0);
@@ -160,8 +160,8 @@ TEST(CliTest, DeletedFilmsStayAwayAndCanBeListedAndRestored) {
               heat + "\tHeat\n" + alien + "\t我的异形\n共 2 部删除的影片, 扫描媒体库时跳过\n");
     const auto json = nlohmann::json::parse(RunCli(home.path(), "--json removed").out);
     ASSERT_EQ(json.size(), 2u);
-    EXPECT_EQ(json[1]["Path"], alien);
-    EXPECT_EQ(json[1]["Name"], "我的异形");
+    EXPECT_EQ(json[1]["path"], alien);
+    EXPECT_EQ(json[1]["title"], "我的异形");
 
     EXPECT_EQ(RunCli(home.path(), "restore").exitCode, 2);
     const auto restored = RunCli(home.path(), "restore '" + alien + "' /not/removed.mkv");

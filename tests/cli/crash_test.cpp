@@ -244,7 +244,7 @@ TEST(CrashTest, KilledScansLeaveAWholeLibraryThatTheNextScanCompletes) {
     const auto items = nlohmann::json::parse(listing.out)["items"];
     ASSERT_EQ(items.size(), films.size());
     for (const auto& item : items) {
-        const std::string thumbnail = item["DwSmallImg"];
+        const std::string thumbnail = item["thumbnail"];
         EXPECT_TRUE(!thumbnail.empty() && IsWholeJpeg(thumbnail)) << item.dump();
     }
     for (const char* folder : {"海报", "元数据"}) {

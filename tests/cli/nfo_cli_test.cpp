@@ -27,13 +27,13 @@ TEST(NfoCliTest, PrintsTheRecordAsText) {
     const auto result = RunCli(home.path(), "nfo " + ShellQuote(file.string()));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out,
-              "dwTitle = Alien\n"
-              "DwTime = 1979-05-25\n"
-              "DwRuntime = 117\n"
-              "dwPlot = In space.\n"
-              "dwStudio = Brandywine\n"
-              "dwGenre = Horror,Science Fiction\n"
-              "dwActorList = Tom Skerritt|Sigourney Weaver\n");
+              "title = Alien\n"
+              "premiered = 1979-05-25\n"
+              "runtime = 117\n"
+              "plot = In space.\n"
+              "studio = Brandywine\n"
+              "genres = Horror,Science Fiction\n"
+              "actors = Tom Skerritt|Sigourney Weaver\n");
 }
 
 TEST(NfoCliTest, PrintsTheRecordAsJson) {
@@ -43,13 +43,13 @@ TEST(NfoCliTest, PrintsTheRecordAsJson) {
     const auto result = RunCliSeparately(home.path(), "nfo --json " + ShellQuote(file.string()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto nfo = nlohmann::json::parse(result.out);
-    EXPECT_EQ(nfo, nlohmann::json({{"dwTitle", "Alien"},
-                                   {"DwTime", "1979-05-25"},
-                                   {"DwRuntime", "117"},
-                                   {"dwPlot", "In space."},
-                                   {"dwStudio", "Brandywine"},
-                                   {"dwGenre", "Horror,Science Fiction"},
-                                   {"dwActorList", {"Tom Skerritt", "Sigourney Weaver"}}}));
+    EXPECT_EQ(nfo, nlohmann::json({{"title", "Alien"},
+                                   {"premiered", "1979-05-25"},
+                                   {"runtime", "117"},
+                                   {"plot", "In space."},
+                                   {"studio", "Brandywine"},
+                                   {"genres", "Horror,Science Fiction"},
+                                   {"actors", {"Tom Skerritt", "Sigourney Weaver"}}}));
 }
 
 TEST(NfoCliTest, NoReadableNfoIsOneLineAndExitOne) {
@@ -86,14 +86,14 @@ TEST(SidecarsCliTest, PrintsTheFileDataAndCachesTheSidecar) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto file = nlohmann::json::parse(result.out);
     const auto data = fs::path(home.path()) / "Data";
-    EXPECT_EQ(file["dwFileName"], video.string());
-    EXPECT_EQ(file["dwTitle"], "Alien");
-    EXPECT_EQ(file["dwExt"], "");
-    EXPECT_EQ(file["dwBigImg"], (library.path() / "poster.jpg").string());
-    EXPECT_EQ(file["dwRuntime"], "1979-05-25");
-    EXPECT_EQ(file["dwActorS"], "Tom Skerritt|Sigourney Weaver");
-    const std::string thumbnail = file["dwSmallImg"];
-    const std::string nfo = file["dwInIpath"];
+    EXPECT_EQ(file["video"], video.string());
+    EXPECT_EQ(file["title"], "Alien");
+    EXPECT_EQ(file["extension"], "");
+    EXPECT_EQ(file["poster"], (library.path() / "poster.jpg").string());
+    EXPECT_EQ(file["date"], "1979-05-25");
+    EXPECT_EQ(file["actors"], "Tom Skerritt|Sigourney Weaver");
+    const std::string thumbnail = file["thumbnail"];
+    const std::string nfo = file["nfo"];
     EXPECT_TRUE(thumbnail.starts_with((data / "海报").string() + "/")) << thumbnail;
     EXPECT_TRUE(thumbnail.ends_with(".jpg"));
     EXPECT_TRUE(nfo.starts_with((data / "元数据").string() + "/")) << nfo;
@@ -114,13 +114,13 @@ TEST(SidecarsCliTest, TextUsesTheSettingsKeywordsAndAnAbsolutePath) {
     ASSERT_TRUE(relative.is_relative());
     const auto result = RunCliSeparately(home.path(), "sidecars " + ShellQuote(relative.string()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("dwFileName = " + video + "\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("dwTitle = Heat.1995..\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(
-                  "dwInIpath = " + (library.path() / "Heat.1995.1080P.x264.Nfo").string() + "\n"),
-              std::string::npos)
+    EXPECT_NE(result.out.find("video = " + video + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("title = Heat.1995..\n"), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.out.find("nfo = " + (library.path() / "Heat.1995.1080P.x264.Nfo").string() + "\n"),
+        std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("dwBigImg = \n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("poster = \n"), std::string::npos) << result.out;
 }
 
 }  // namespace

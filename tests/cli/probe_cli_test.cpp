@@ -63,18 +63,18 @@ TEST(ProbeCliTest, JsonHasTheParsedFieldsAndThePath) {
         EXPECT_EQ(result.exitCode, 1) << form;
         const auto films = nlohmann::json::parse(result.out);
         ASSERT_EQ(films.size(), 2u);
-        EXPECT_EQ(films[0], (nlohmann::json{{"Path", mkv},
-                                            {"dwWidth", 320},
-                                            {"dwHeight", 240},
-                                            {"dwFize", "70976"},
-                                            {"dwVideoFormat", "Matroska"},
-                                            {"dwAudioFormat", "AAC"},
-                                            {"dwFPS", "30.000"},
-                                            {"dwRatio", "4:3"},
-                                            {"dwBitRate", ""}}));
-        EXPECT_EQ(films[1]["Path"], missing);
-        EXPECT_EQ(films[1]["dwWidth"], 0);
-        EXPECT_EQ(films[1]["dwVideoFormat"], "");
+        EXPECT_EQ(films[0], (nlohmann::json{{"path", mkv},
+                                            {"width", 320},
+                                            {"height", 240},
+                                            {"fileSize", "70976"},
+                                            {"containerFormat", "Matroska"},
+                                            {"audioFormat", "AAC"},
+                                            {"frameRate", "30.000"},
+                                            {"aspectRatio", "4:3"},
+                                            {"videoBitRate", ""}}));
+        EXPECT_EQ(films[1]["path"], missing);
+        EXPECT_EQ(films[1]["width"], 0);
+        EXPECT_EQ(films[1]["containerFormat"], "");
         EXPECT_NE(result.err.find("gone.mkv: 文件不存在"), std::string::npos) << result.err;
     }
 }

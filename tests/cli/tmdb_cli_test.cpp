@@ -56,11 +56,11 @@ TEST_F(TmdbCliTest, SearchPrintsHitsAsTextAndJson) {
     const auto hits = nlohmann::json::parse(json.out);
     ASSERT_EQ(hits.size(), 3u);  // Florence Fight Club, Superhero Fight Club, Insane Fight Club II
     for (const auto& hit : hits) {
-        EXPECT_EQ(hit["DwYear"], "2015");
+        EXPECT_EQ(hit["year"], "2015");
     }
-    EXPECT_EQ(hits[0]["DwTitle"], "Florence Fight Club");
-    EXPECT_EQ(hits[0]["DwID"], "323667");
-    EXPECT_EQ(hits[0]["DwPoster"], "/rPCOC0myV3Vr7nYGMAOAOpUXgH3.jpg");
+    EXPECT_EQ(hits[0]["title"], "Florence Fight Club");
+    EXPECT_EQ(hits[0]["id"], "323667");
+    EXPECT_EQ(hits[0]["poster"], "/rPCOC0myV3Vr7nYGMAOAOpUXgH3.jpg");
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -85,12 +85,12 @@ TEST_F(TmdbCliTest, DetailPrintsThePage) {
     const auto json = RunCli(home.path(), "tmdb detail 550 --json");
     ASSERT_EQ(json.exitCode, 0) << json.out;
     const auto page = nlohmann::json::parse(json.out);
-    EXPECT_EQ(page["DwTitle"], "Fight Club");
-    EXPECT_EQ(page["DwGrade"], "4.2");
-    EXPECT_EQ(page["DwRunTime"], "1999-10-15");
-    EXPECT_EQ(page["DwTime"], "139");
-    EXPECT_EQ(page["DwGenresList"], nlohmann::json::array({"Drama"}));
-    EXPECT_EQ(page["DwGenre"], "Drama");
+    EXPECT_EQ(page["title"], "Fight Club");
+    EXPECT_EQ(page["rating"], "4.2");
+    EXPECT_EQ(page["releaseDate"], "1999-10-15");
+    EXPECT_EQ(page["runtime"], "139");
+    EXPECT_EQ(page["genreList"], nlohmann::json::array({"Drama"}));
+    EXPECT_EQ(page["genres"], "Drama");
 }
 
 TEST_F(TmdbCliTest, PosterIsDownloadedToTheGivenFile) {
@@ -238,7 +238,7 @@ class TmdbFetchTest : public TmdbCliTest {
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         const auto sidecars = RunCli(home.path(), "--json sidecars " + Quoted(video));
-        thumbnail = nlohmann::json::parse(sidecars.out)["dwSmallImg"].get<std::string>();
+        thumbnail = nlohmann::json::parse(sidecars.out)["thumbnail"].get<std::string>();
         cachedNfo = home.path() / "Data" / "元数据" /
                     (std::filesystem::path(thumbnail).stem().string() + ".NFO");
         test::WriteFile(thumbnail, "old thumbnail");
@@ -299,10 +299,10 @@ TEST_F(TmdbFetchTest, SavesTheNfoThumbnailAndStoreRow) {
     ASSERT_EQ(json.exitCode, 0) << json.out;
     const auto document = nlohmann::json::parse(json.out);
     EXPECT_EQ(document["video"], video.string());
-    EXPECT_EQ(document["DwTitle"], "Fight Club");
-    EXPECT_EQ(document["DwRunTime"], "1999-10-15");
-    EXPECT_EQ(document["DwTime"], "139");
-    EXPECT_EQ(document["DwStudio"], "Fox 2000 Pictures");
+    EXPECT_EQ(document["title"], "Fight Club");
+    EXPECT_EQ(document["releaseDate"], "1999-10-15");
+    EXPECT_EQ(document["runtime"], "139");
+    EXPECT_EQ(document["studio"], "Fox 2000 Pictures");
     EXPECT_EQ(document["actors"], 2);
     EXPECT_EQ(document["thumbnail"], thumbnail.string());
     EXPECT_EQ(document["thumbnailOutcome"], "replaced");

@@ -39,8 +39,8 @@ TEST_P(IniLineBreakTest, WriteIsRefusedAndTheFileKept) {
                  std::invalid_argument);
     EXPECT_EQ(ReadFile(SettingsFilePath()), before);
     LoadSettings();
-    EXPECT_EQ(GetSettings().dwPassword, "0A0B");
-    EXPECT_EQ(GetSettings().dwDirList, std::vector<std::string>{"/films"});
+    EXPECT_EQ(GetSettings().password, "0A0B");
+    EXPECT_EQ(GetSettings().libraryFolders, std::vector<std::string>{"/films"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

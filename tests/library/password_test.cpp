@@ -50,19 +50,19 @@ TEST(PasswordTest, CheckUnlockRecordsTheState) {
     test::TempHome home;
     LoadSettings();
     CheckUnlock("");
-    EXPECT_EQ(GetSettings().dwIsAdmin, -1);
+    EXPECT_EQ(GetSettings().unlockState, -1);
 
     WriteSetting(ini::kSecurity, ini::kPassword, ScramblePassword("Pass", kPasswordKey));
     CheckUnlock("");
-    EXPECT_EQ(GetSettings().dwIsAdmin, 0);
+    EXPECT_EQ(GetSettings().unlockState, 0);
     CheckUnlock("pass");
-    EXPECT_EQ(GetSettings().dwIsAdmin, 0);
+    EXPECT_EQ(GetSettings().unlockState, 0);
     CheckUnlock("Pass");
-    EXPECT_EQ(GetSettings().dwIsAdmin, 1);
+    EXPECT_EQ(GetSettings().unlockState, 1);
 
     WriteSetting(ini::kSecurity, ini::kPassword, "not hex");
     CheckUnlock("Pass");
-    EXPECT_EQ(GetSettings().dwIsAdmin, 0);
+    EXPECT_EQ(GetSettings().unlockState, 0);
 }
 
 }  // namespace

@@ -18,17 +18,17 @@ TEST(SettingsTest, DefaultsApplyWithoutAFile) {
     TempHome home;
     LoadSettings();
     const auto s = GetSettings();
-    EXPECT_EQ(s.dwFormat,
+    EXPECT_EQ(s.videoPatterns,
               "*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;*.avi;"
               "*.dat;*.mkv;*.flv;*.vob;*.bdmv;*.webm;*.ts;*.m2ts;*.mts;*.ogv;*.m2v;*.divx;*.iso");
-    EXPECT_EQ(s.dwSmallimg_Range, "8");
-    EXPECT_EQ(s.dwHspacer, "12");
-    EXPECT_EQ(s.dwVspacer, "12");
-    EXPECT_EQ(s.dwTitleAlign, "中");
-    EXPECT_EQ(s.dwTitleMode, "年月日");
-    EXPECT_TRUE(s.dwDirList.empty());
-    EXPECT_EQ(s.dwNoFolders, "");
-    EXPECT_EQ(s.dwPlayerPath, "");
+    EXPECT_EQ(s.cornerRadius, "8");
+    EXPECT_EQ(s.horizontalGap, "12");
+    EXPECT_EQ(s.verticalGap, "12");
+    EXPECT_EQ(s.titleAlign, "中");
+    EXPECT_EQ(s.dateStyle, "年月日");
+    EXPECT_TRUE(s.libraryFolders.empty());
+    EXPECT_EQ(s.excludedFolders, "");
+    EXPECT_EQ(s.player, "");
     EXPECT_FALSE(std::filesystem::exists(SettingsFilePath())) << "reading must not create the file";
 }
 
@@ -40,17 +40,17 @@ TEST(SettingsTest, LoadsEveryKeyFromTheFile) {
               "[播放设置]\n播放器=/usr/bin/mpv\n[安全设置]\n密码=0A0B0C\n");
     LoadSettings();
     const auto s = GetSettings();
-    EXPECT_EQ(s.dwFormat, "*.mkv");
-    EXPECT_EQ(s.dwNoFolders, "sample");
-    EXPECT_EQ(s.dwNoText, "1080P;x264");
-    EXPECT_EQ(s.dwDirList, (std::vector<std::string>{"/a", "/b"}));
-    EXPECT_EQ(s.dwSmallimg_Range, "4");
-    EXPECT_EQ(s.dwHspacer, "20");
-    EXPECT_EQ(s.dwVspacer, "30");
-    EXPECT_EQ(s.dwTitleAlign, "左");
-    EXPECT_EQ(s.dwTitleMode, "年");
-    EXPECT_EQ(s.dwPlayerPath, "/usr/bin/mpv");
-    EXPECT_EQ(s.dwPassword, "0A0B0C");
+    EXPECT_EQ(s.videoPatterns, "*.mkv");
+    EXPECT_EQ(s.excludedFolders, "sample");
+    EXPECT_EQ(s.ignoredWords, "1080P;x264");
+    EXPECT_EQ(s.libraryFolders, (std::vector<std::string>{"/a", "/b"}));
+    EXPECT_EQ(s.cornerRadius, "4");
+    EXPECT_EQ(s.horizontalGap, "20");
+    EXPECT_EQ(s.verticalGap, "30");
+    EXPECT_EQ(s.titleAlign, "左");
+    EXPECT_EQ(s.dateStyle, "年");
+    EXPECT_EQ(s.player, "/usr/bin/mpv");
+    EXPECT_EQ(s.password, "0A0B0C");
 }
 
 TEST(SettingsTest, EmptyValueIsNotTheDefaultAndTrailingBarGivesEmptyFolder) {
@@ -58,8 +58,8 @@ TEST(SettingsTest, EmptyValueIsNotTheDefaultAndTrailingBarGivesEmptyFolder) {
     WriteFile(SettingsFilePath(), "[过滤]\n读取格式=\n媒体库=/a|\n");
     LoadSettings();
     const auto s = GetSettings();
-    EXPECT_EQ(s.dwFormat, "");
-    EXPECT_EQ(s.dwDirList, (std::vector<std::string>{"/a", ""}));
+    EXPECT_EQ(s.videoPatterns, "");
+    EXPECT_EQ(s.libraryFolders, (std::vector<std::string>{"/a", ""}));
 }
 
 TEST(SettingsTest, LongValueIsCutTo2047Characters) {
@@ -116,9 +116,9 @@ TEST(SettingsTest, BadLinesAreSkippedAndEverythingElseLoads) {
               "[海报设置]\r\n圆角=3");
     LoadSettings();
     const auto s = GetSettings();
-    EXPECT_EQ(s.dwNoFolders, "sample");
-    EXPECT_EQ(s.dwNoText, "x\xFFy");
-    EXPECT_EQ(s.dwSmallimg_Range, "3");
+    EXPECT_EQ(s.excludedFolders, "sample");
+    EXPECT_EQ(s.ignoredWords, "x\xFFy");
+    EXPECT_EQ(s.cornerRadius, "3");
 
     // A write keeps the file's CRLF line ends and its other lines.
     WriteSetting(ini::kPoster, ini::kRadius, "5");
@@ -138,12 +138,12 @@ TEST(SettingsTest, KeysAndSectionsMatchRegardlessOfAsciiCase) {
 TEST(SettingsTest, ReloadKeepsUnlockStateAndCopiesAreIndependent) {
     TempHome home;
     LoadSettings();
-    ChangeSettings([](IniConfigData& s) { s.dwIsAdmin = 1; });
+    ChangeSettings([](Settings& s) { s.unlockState = 1; });
     auto copy = GetSettings();
-    copy.dwFormat = "changed";
+    copy.videoPatterns = "changed";
     LoadSettings();
-    EXPECT_EQ(GetSettings().dwIsAdmin, 1);
-    EXPECT_NE(GetSettings().dwFormat, "changed");
+    EXPECT_EQ(GetSettings().unlockState, 1);
+    EXPECT_NE(GetSettings().videoPatterns, "changed");
 }
 
 TEST(SettingsTest, CopiesAreWholeWhileAnotherThreadReloads) {
@@ -153,16 +153,16 @@ TEST(SettingsTest, CopiesAreWholeWhileAnotherThreadReloads) {
     std::jthread writer([&] {
         int n = 0;
         while (!stop) {
-            ChangeSettings([&](IniConfigData& s) {
+            ChangeSettings([&](Settings& s) {
                 const std::string v = std::to_string(n++);
-                s.dwHspacer = v;
-                s.dwVspacer = v;
+                s.horizontalGap = v;
+                s.verticalGap = v;
             });
         }
     });
     for (int i = 0; i < 20000; ++i) {
         const auto s = GetSettings();
-        ASSERT_EQ(s.dwHspacer, s.dwVspacer);
+        ASSERT_EQ(s.horizontalGap, s.verticalGap);
     }
     stop = true;
 }

@@ -59,11 +59,11 @@ TEST(StoreSharingTest, ADatabaseInRollbackJournalModeOpensAndKeepsItsRows) {
         ASSERT_EQ(other.Text("PRAGMA journal_mode"), "delete");
     }
 
-    VideoDBData store;
+    VideoDatabase store;
     ASSERT_NO_THROW(store.Create(file.parent_path()));
     EXPECT_EQ(store.GetItem("/f/alien.mkv", "Name"), "Alien");
     EXPECT_TRUE(store.AddItem("B", "/f/b.mkv", "", ""));
-    store.Free();
+    store.Close();
     OtherConnection after(file);
     EXPECT_EQ(after.Text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(after.Text("SELECT count(*) FROM testTable"), "2");
@@ -78,7 +78,7 @@ TEST(StoreSharingTest, RollbackJournalDatabaseBeingWrittenOpensAsItIs) {
     other.Run("BEGIN IMMEDIATE");
     other.Run("INSERT INTO testTable(Name,Path) VALUES ('held','/f/held.mkv')");
 
-    VideoDBData store;
+    VideoDatabase store;
     ASSERT_NO_THROW(store.Create(file.parent_path()));
     EXPECT_TRUE(store.AllRows().empty()) << "the other program's row is not committed yet";
     other.Run("COMMIT");
@@ -89,10 +89,10 @@ TEST(StoreSharingTest, RollbackJournalDatabaseBeingWrittenOpensAsItIs) {
 // change is not half made, and everything stored before and by the other program stays.
 TEST(StoreSharingTest, AWriteLockHeldPastTheTimeoutGivesAPlainMessage) {
     test::TempDir home;
-    VideoDBData store;
+    VideoDatabase store;
     store.Create(home.path() / "Data");
     ASSERT_TRUE(store.AddItem("Before", "/f/before.mkv", "", ""));
-    OtherConnection other(store.DbPath);
+    OtherConnection other(store.databaseFile);
     other.Run("BEGIN IMMEDIATE");
     other.Run("INSERT INTO testTable(Name,Path) VALUES ('held','/f/held.mkv')");
 

@@ -19,10 +19,10 @@ using testing::IsEmpty;
 class VideoDBTest : public testing::Test {
   protected:
     void SetUp() override { store.Create(home.path() / "Data"); }
-    void TearDown() override { store.Free(); }
+    void TearDown() override { store.Close(); }
 
     test::TempDir home;
-    VideoDBData store;
+    VideoDatabase store;
 };
 
 TEST_F(VideoDBTest, CreatesTheTableWithTheExactStatement) {
@@ -55,7 +55,7 @@ TEST_F(VideoDBTest, AddingAStoredPathChangesNothing) {
 
 TEST_F(VideoDBTest, ReopeningKeepsRowsAndTheTable) {
     store.AddItem("A", "/a.mkv", "", "");
-    store.Free();
+    store.Close();
     store.Create(home.path() / "Data");
     EXPECT_EQ(store.AllRows().size(), 1u);
 }
@@ -65,12 +65,12 @@ TEST_F(VideoDBTest, ApostrophesAndOtherBytesRoundTrip) {
     const std::string path = "/films/O'Brien/\xFF\xFE odd.mkv";
     ASSERT_TRUE(store.AddItem(name, path, "Conan O'Brien|Z", "2001-01-01"));
     EXPECT_EQ(store.GetItem(path, "Name"), name);
-    EXPECT_THAT(store.Search_ActorS("O'Brien").dwPath, ElementsAre(path));
-    EXPECT_THAT(store.Search("o'brien").dwPath, ElementsAre(path)) << "found by its folder";
-    store.UPDATEItem(path, "name", "Don't");
+    EXPECT_THAT(store.SearchActors("O'Brien").paths, ElementsAre(path));
+    EXPECT_THAT(store.Search("o'brien").paths, ElementsAre(path)) << "found by its folder";
+    store.UpdateItem(path, "name", "Don't");
     EXPECT_EQ(store.GetItem(path, "NAME"), "Don't");
     store.DeleteItem(path);
-    EXPECT_THAT(store.SortName().dwPath, IsEmpty());
+    EXPECT_THAT(store.SortName().paths, IsEmpty());
 }
 
 TEST_F(VideoDBTest, LetterCaseOfPathsMatters) {
@@ -106,10 +106,10 @@ TEST_P(VideoDBSearchTest, FindsTitleOrPathIgnoringCaseAndWidth) {
         ASSERT_TRUE(store.AddItem(title, path, "", ""));
     }
     const auto result = store.Search(GetParam().text);
-    EXPECT_EQ(result.dwPath, GetParam().paths);
-    EXPECT_EQ(result.dwName.size(), result.dwPath.size());
-    EXPECT_EQ(result.dwInfo.size(), result.dwPath.size());
-    EXPECT_THAT(result.dwActorS, IsEmpty());
+    EXPECT_EQ(result.paths, GetParam().paths);
+    EXPECT_EQ(result.titles.size(), result.paths.size());
+    EXPECT_EQ(result.infoTexts.size(), result.paths.size());
+    EXPECT_THAT(result.actors, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,18 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VideoDBTest, ActorSearchTakesWildcardsAsPlainCharacters) {
     store.AddItem("A", "/a", "Ann_Lee", "");
     store.AddItem("B", "/b", "AnnXLee", "");
-    EXPECT_THAT(store.Search_ActorS("Ann_Lee").dwPath, ElementsAre("/a"));
-    EXPECT_THAT(store.Search_ActorS("%").dwPath, IsEmpty());
+    EXPECT_THAT(store.SearchActors("Ann_Lee").paths, ElementsAre("/a"));
+    EXPECT_THAT(store.SearchActors("%").paths, IsEmpty());
 }
 
 TEST_F(VideoDBTest, ActorSearchFillsActorsAndEmptyTextListsAll) {
     store.AddItem("A", "/a", "张三|李四", "");
     store.AddItem("B", "/b", "王五", "");
-    const auto hits = store.Search_ActorS("李四");
-    EXPECT_THAT(hits.dwPath, ElementsAre("/a"));
-    EXPECT_THAT(hits.dwActorS, ElementsAre("张三|李四"));
-    EXPECT_THAT(hits.dwInfo, IsEmpty());
-    EXPECT_EQ(store.Search_ActorS("").dwPath.size(), 2u);
+    const auto hits = store.SearchActors("李四");
+    EXPECT_THAT(hits.paths, ElementsAre("/a"));
+    EXPECT_THAT(hits.actors, ElementsAre("张三|李四"));
+    EXPECT_THAT(hits.infoTexts, IsEmpty());
+    EXPECT_EQ(store.SearchActors("").paths.size(), 2u);
 }
 
 TEST_F(VideoDBTest, SortByDateTakesBareYearsAmongTheDatesAndUndatedLast) {
@@ -160,9 +160,9 @@ TEST_F(VideoDBTest, SortByDateTakesBareYearsAmongTheDatesAndUndatedLast) {
     store.AddItem("y2020", "/4", "", "2020");
     store.AddItem("d2019", "/5", "", "2019-05-01");
     const auto sorted = store.SortRunTime();
-    EXPECT_THAT(sorted.dwName, ElementsAre("y2020", "d2019", "d2001", "y1999", "none"));
-    EXPECT_EQ(sorted.dwActorS.size(), 5u) << "one empty actor text per row";
-    EXPECT_THAT(sorted.dwInfo, IsEmpty());
+    EXPECT_THAT(sorted.titles, ElementsAre("y2020", "d2019", "d2001", "y1999", "none"));
+    EXPECT_EQ(sorted.actors.size(), 5u) << "one empty actor text per row";
+    EXPECT_THAT(sorted.infoTexts, IsEmpty());
     EXPECT_EQ(store.GetItem("/4", "RunTime"), "2020");
 }
 
@@ -170,26 +170,26 @@ TEST_F(VideoDBTest, SortByNameAndRandomListEveryRow) {
     store.AddItem("b", "/b", "", "");
     store.AddItem("a", "/a", "", "");
     store.AddItem("c", "/c", "", "");
-    EXPECT_THAT(store.SortName().dwName, ElementsAre("a", "b", "c"));
-    auto random = store.SortRandom().dwName;
+    EXPECT_THAT(store.SortName().titles, ElementsAre("a", "b", "c"));
+    auto random = store.SortRandom().titles;
     std::sort(random.begin(), random.end());
     EXPECT_THAT(random, ElementsAre("a", "b", "c"));
 }
 
 TEST_F(VideoDBTest, EmptyTableGivesEmptyResults) {
-    for (const auto& result : {store.Search(""), store.Search_ActorS(""), store.Search_ActorS("x"),
+    for (const auto& result : {store.Search(""), store.SearchActors(""), store.SearchActors("x"),
                                store.SortName(), store.SortRunTime(), store.SortRandom()}) {
-        EXPECT_THAT(result.dwPath, IsEmpty());
-        EXPECT_THAT(result.dwName, IsEmpty());
-        EXPECT_THAT(result.dwActorS, IsEmpty());
-        EXPECT_THAT(result.dwInfo, IsEmpty());
+        EXPECT_THAT(result.paths, IsEmpty());
+        EXPECT_THAT(result.titles, IsEmpty());
+        EXPECT_THAT(result.actors, IsEmpty());
+        EXPECT_THAT(result.infoTexts, IsEmpty());
     }
 }
 
 TEST_F(VideoDBTest, InfoIsEmptyUntilProbedAndMissingRowsReadEmpty) {
     store.AddItem("a", "/a", "", "");
     EXPECT_EQ(store.GetItem("/a", "INFO"), "");
-    store.UPDATEItem("/a", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.UpdateItem("/a", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     EXPECT_EQ(store.GetItem("/a", "INFO"), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     EXPECT_EQ(store.GetItem("/missing", "INFO"), "");
 }
@@ -197,12 +197,12 @@ TEST_F(VideoDBTest, InfoIsEmptyUntilProbedAndMissingRowsReadEmpty) {
 TEST_F(VideoDBTest, OnlyTheTableColumnsAreAccepted) {
     store.AddItem("a", "/a", "", "");
     EXPECT_THROW(store.GetItem("/a", "Name FROM testTable; --"), StoreError);
-    EXPECT_THROW(store.UPDATEItem("/a", "Name = 'x', Path", "y"), StoreError);
+    EXPECT_THROW(store.UpdateItem("/a", "Name = 'x', Path", "y"), StoreError);
     EXPECT_EQ(store.GetItem("/a", "Path"), "/a");
 }
 
 TEST_F(VideoDBTest, OperationsWithoutAConnectionReportAnError) {
-    store.Free();
+    store.Close();
     EXPECT_THROW(store.AddItem("a", "/a", "", ""), StoreError);
     EXPECT_THROW(store.SortName(), StoreError);
     EXPECT_THROW(store.GetItem("/a", "INFO"), StoreError);
@@ -228,8 +228,8 @@ TEST_F(VideoDBTest, SharedConnectionServesSeveralThreads) {
 
 TEST_F(VideoDBTest, RemovalIsRememberedBesideTheLibraryTable) {
     store.AddItem("Alien", "/m/alien.mkv", "Sigourney Weaver|Tom Skerritt", "1979-05-25");
-    store.UPDATEItem("/m/alien.mkv", "name", "异形 (我的标题)");
-    store.UPDATEItem("/m/alien.mkv", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.UpdateItem("/m/alien.mkv", "name", "异形 (我的标题)");
+    store.UpdateItem("/m/alien.mkv", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     store.AddItem("Heat", "/m/heat.mkv", "", "1995");
     EXPECT_FALSE(store.IsRemoved("/m/alien.mkv"));
 
@@ -263,10 +263,10 @@ TEST_F(VideoDBTest, RemovalIsRememberedBesideTheLibraryTable) {
 
 TEST_F(VideoDBTest, RestoringPutsTheRowBackAsItWas) {
     store.AddItem("Heat", "/m/heat.mkv", "Al Pacino", "1995");  // a bare year is a number
-    store.UPDATEItem("/m/heat.mkv", "name", "盗火线");
+    store.UpdateItem("/m/heat.mkv", "name", "盗火线");
     store.AddItem("Dated", "/m/dated.mkv", "", "2001-01-01");
     store.AddItem("None", "/m/none.mkv", "", "");
-    const auto sortedBefore = store.SortRunTime().dwName;
+    const auto sortedBefore = store.SortRunTime().titles;
     store.DeleteItem("/m/heat.mkv");
 
     EXPECT_FALSE(store.RestoreItem("/m/dated.mkv")) << "not removed";
@@ -275,7 +275,7 @@ TEST_F(VideoDBTest, RestoringPutsTheRowBackAsItWas) {
     EXPECT_EQ(store.GetItem("/m/heat.mkv", "Name"), "盗火线");
     EXPECT_EQ(store.GetItem("/m/heat.mkv", "Actor"), "Al Pacino");
     EXPECT_EQ(store.GetItem("/m/heat.mkv", "INFO"), "");
-    EXPECT_EQ(store.SortRunTime().dwName, sortedBefore) << "the year is a number again";
+    EXPECT_EQ(store.SortRunTime().titles, sortedBefore) << "the year is a number again";
     EXPECT_THAT(store.RemovedItems(), IsEmpty());
     EXPECT_FALSE(store.RestoreItem("/m/heat.mkv")) << "restored once only";
 }
@@ -308,7 +308,7 @@ TEST_F(VideoDBTest, ForgettingDeletesWithoutRemembering) {
 TEST_F(VideoDBTest, RemovalsSurviveReopening) {
     store.AddItem("a", "/a.mkv", "", "");
     store.DeleteItem("/a.mkv");
-    store.Free();
+    store.Close();
     store.Create(home.path() / "Data");
     EXPECT_TRUE(store.IsRemoved("/a.mkv"));
 }
@@ -317,7 +317,7 @@ TEST(VideoDBCreateTest, RefusesAFileThatIsNotADatabaseAndLeavesItAlone) {
     test::TempDir home;
     const std::string junk = "this is my diary, not a database\n";
     test::WriteFile(home.path() / "Data" / "Video.db", junk);
-    VideoDBData store;
+    VideoDatabase store;
     EXPECT_THROW(store.Create(home.path() / "Data"), StoreError);
     EXPECT_FALSE(store.IsOpen());
     EXPECT_EQ(test::ReadFile(home.path() / "Data" / "Video.db"), junk);
@@ -326,7 +326,7 @@ TEST(VideoDBCreateTest, RefusesAFileThatIsNotADatabaseAndLeavesItAlone) {
 TEST(VideoDBCreateTest, ReportsAFolderThatCannotBeMade) {
     test::TempDir home;
     test::WriteFile(home.path() / "Data", "a file where the folder should be");
-    VideoDBData store;
+    VideoDatabase store;
     EXPECT_THROW(store.Create(home.path() / "Data"), StoreError);
     EXPECT_FALSE(store.IsOpen());
 }

@@ -135,14 +135,14 @@ TEST(MediaProbeTest, MatroskaWithAacParsesToItsShortName) {
     REQUIRE_VIDEOS();
     const auto info =
         ProbeFile(Library(), VideoFolder() / "androidx-mkv_sample_with_chapters.mkv").info;
-    const InfoData data = ParseInfoText(info);
-    EXPECT_EQ(data.dwWidth, 320);
-    EXPECT_EQ(data.dwHeight, 240);
-    EXPECT_EQ(data.dwVideoFormat, "Matroska");
-    EXPECT_EQ(ShortContainerName(data.dwVideoFormat), "MKV");
-    EXPECT_EQ(data.dwAudioFormat, "AAC");
-    EXPECT_EQ(FormatFrameRate(data.dwFPS), "30FPS");
-    EXPECT_EQ(FormatFileSize(data.dwFize), "69.31KB");
+    const TechnicalInfo data = ParseInfoText(info);
+    EXPECT_EQ(data.width, 320);
+    EXPECT_EQ(data.height, 240);
+    EXPECT_EQ(data.containerFormat, "Matroska");
+    EXPECT_EQ(ShortContainerName(data.containerFormat), "MKV");
+    EXPECT_EQ(data.audioFormat, "AAC");
+    EXPECT_EQ(FormatFrameRate(data.frameRate), "30FPS");
+    EXPECT_EQ(FormatFileSize(data.fileSize), "69.31KB");
 }
 
 TEST(MediaProbeTest, UnreadableFilesGetSevenCommas) {
@@ -219,7 +219,7 @@ TEST(MediaInfoLoadTest, LoadsOncePerProcessFromAnyThread) {
 class StoreProbeTest : public testing::Test {
   protected:
     void SetUp() override { store.Create(home.path() / "Data"); }
-    void TearDown() override { store.Free(); }
+    void TearDown() override { store.Close(); }
 
     // Runs the probe and records what it hands over.
     std::size_t Probe(const MediaInfoLibrary& library, std::stop_token stop = {}) {
@@ -232,7 +232,7 @@ class StoreProbeTest : public testing::Test {
     }
 
     test::TempDir home;
-    VideoDBData store;
+    VideoDatabase store;
     std::vector<std::pair<std::string, std::string>> results;
 };
 
@@ -268,7 +268,7 @@ TEST_F(StoreProbeTest, ProbesRowsWithoutInfoOnceAndNeverWritesTheStore) {
     store.AddItem("Sample", mkv, "", "2019");
     store.AddItem("Gone", gone, "", "");
     store.AddItem("Known", mp4, "", "");
-    store.UPDATEItem(mp4, "INFO", "1,2,3,4,5,6,7,8");
+    store.UpdateItem(mp4, "INFO", "1,2,3,4,5,6,7,8");
     store.AddItem("Avi", avi, "", "");
 
     // The probe runs on a worker thread, as in the program.
@@ -283,12 +283,12 @@ TEST_F(StoreProbeTest, ProbesRowsWithoutInfoOnceAndNeverWritesTheStore) {
     EXPECT_EQ(store.GetItem(mkv, "INFO"), "");  // the receiver stores, not the probe
     EXPECT_EQ(store.GetItem(mp4, "INFO"), "1,2,3,4,5,6,7,8");
 
-    for (const auto& [path, info] : results) store.UPDATEItem(path, "INFO", info);
+    for (const auto& [path, info] : results) store.UpdateItem(path, "INFO", info);
     results.clear();
     EXPECT_EQ(Probe(Library()), 0u);  // the missing file is not probed again either
     EXPECT_THAT(results, IsEmpty());
 
-    store.UPDATEItem(gone, "INFO", "");  // an emptied text is probed again
+    store.UpdateItem(gone, "INFO", "");  // an emptied text is probed again
     EXPECT_EQ(Probe(Library()), 1u);
     EXPECT_THAT(results, ElementsAre(Pair(gone, ",,,,,,,")));
 }
@@ -347,22 +347,22 @@ TEST(BuildInfoTextTest, JoinsTheFieldsAndSqueezesTheBitRate) {
 
 struct ParseCase {
     const char* info;
-    InfoData expected;
+    TechnicalInfo expected;
 };
 
 class ParseInfoTextTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseInfoTextTest, Fields) {
-    const InfoData data = ParseInfoText(GetParam().info);
-    const InfoData& e = GetParam().expected;
-    EXPECT_EQ(data.dwWidth, e.dwWidth);
-    EXPECT_EQ(data.dwHeight, e.dwHeight);
-    EXPECT_EQ(data.dwFize, e.dwFize);
-    EXPECT_EQ(data.dwVideoFormat, e.dwVideoFormat);
-    EXPECT_EQ(data.dwFPS, e.dwFPS);
-    EXPECT_EQ(data.dwRatio, e.dwRatio);
-    EXPECT_EQ(data.dwAudioFormat, e.dwAudioFormat);
-    EXPECT_EQ(data.dwBitRate, e.dwBitRate);
+    const TechnicalInfo data = ParseInfoText(GetParam().info);
+    const TechnicalInfo& e = GetParam().expected;
+    EXPECT_EQ(data.width, e.width);
+    EXPECT_EQ(data.height, e.height);
+    EXPECT_EQ(data.fileSize, e.fileSize);
+    EXPECT_EQ(data.containerFormat, e.containerFormat);
+    EXPECT_EQ(data.frameRate, e.frameRate);
+    EXPECT_EQ(data.aspectRatio, e.aspectRatio);
+    EXPECT_EQ(data.audioFormat, e.audioFormat);
+    EXPECT_EQ(data.videoBitRate, e.videoBitRate);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -385,10 +385,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseInfoTextTest, LongGarbageNeverCrashes) {
     std::string garbage;
     for (int i = 0; i < 100000; ++i) garbage += static_cast<char>((i * 7919) % 256);
-    const InfoData data = ParseInfoText(garbage);
-    EXPECT_EQ(data.dwWidth, 0);
-    const InfoData commas = ParseInfoText(std::string(100000, ','));
-    EXPECT_EQ(commas.dwBitRate, "");
+    const TechnicalInfo data = ParseInfoText(garbage);
+    EXPECT_EQ(data.width, 0);
+    const TechnicalInfo commas = ParseInfoText(std::string(100000, ','));
+    EXPECT_EQ(commas.videoBitRate, "");
 }
 
 class FormatFileSizeTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};

@@ -15,10 +15,10 @@
 namespace cineshelf {
 
 void PrintTo(const NfoData& data, std::ostream* out) {
-    *out << "{title=\"" << data.dwTitle << "\" premiered=\"" << data.DwTime << "\" runtime=\""
-         << data.DwRuntime << "\" plot=\"" << data.dwPlot << "\" studio=\"" << data.dwStudio
-         << "\" genre=\"" << data.dwGenre << "\" actors=[";
-    for (const auto& name : data.dwActorList) *out << "\"" << name << "\",";
+    *out << "{title=\"" << data.title << "\" premiered=\"" << data.premiered << "\" runtime=\""
+         << data.runtimeMinutes << "\" plot=\"" << data.plot << "\" studio=\"" << data.studio
+         << "\" genre=\"" << data.genres << "\" actors=[";
+    for (const auto& name : data.actors) *out << "\"" << name << "\",";
     *out << "]}";
 }
 
@@ -172,7 +172,7 @@ class NfoDateFiles : public testing::TestWithParam<DateFileCase> {};
 TEST_P(NfoDateFiles, ReadTheirPremiereDate) {
     NfoData data;
     ASSERT_TRUE(ReadNfo(fs::path(CINESHELF_TEST_DATA) / "nfo" / GetParam().file, data));
-    EXPECT_EQ(data.DwTime, GetParam().date);
+    EXPECT_EQ(data.premiered, GetParam().date);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnFiles, NfoDateFiles,
@@ -198,7 +198,7 @@ TEST(NfoDateTest, OtherProgramsFilesGiveTheirDateOrYear) {
     for (const auto& [file, date] : cases) {
         NfoData data;
         ASSERT_TRUE(ReadNfo(peers / file, data)) << file;
-        EXPECT_EQ(data.DwTime, date) << file;
+        EXPECT_EQ(data.premiered, date) << file;
     }
 }
 
@@ -208,7 +208,7 @@ TEST(ReadNfoTest, FailureLeavesTheRecordEmpty) {
     EXPECT_FALSE(ReadNfo(dir.path() / "missing.nfo", data));
     EXPECT_EQ(data, NfoData{});
 
-    data.dwTitle = "stale";
+    data.title = "stale";
     EXPECT_FALSE(ReadNfo(dir.path(), data)) << "a folder is no document";
     EXPECT_EQ(data, NfoData{});
 }
@@ -272,7 +272,7 @@ class NfoEncodings : public testing::TestWithParam<EncodingCase> {};
 TEST_P(NfoEncodings, TitleComesBackAsUtf8) {
     const auto result = ReadBytes(GetParam().document);
     ASSERT_TRUE(result.read);
-    EXPECT_EQ(result.data.dwTitle, GetParam().title);
+    EXPECT_EQ(result.data.title, GetParam().title);
 }
 
 std::string Declared(std::string_view encoding, std::string_view titleBytes) {
@@ -331,8 +331,8 @@ TEST(NfoEncodingTest, ActorsAndGenresAreConvertedToo) {
         "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<movie><genre>\xBE\xE7\xC7\xE9</genre>"
         "<actor><name>\xD5\xC5\xC8\xFD</name></actor></movie>");
     ASSERT_TRUE(result.read);
-    EXPECT_EQ(result.data.dwGenre, "剧情");
-    EXPECT_EQ(result.data.dwActorList, std::vector<std::string>{"张三"});
+    EXPECT_EQ(result.data.genres, "剧情");
+    EXPECT_EQ(result.data.actors, std::vector<std::string>{"张三"});
 }
 
 TEST(NfoEncodingTest, DeclaredEncodingIsFoundOnlyInTheDeclaration) {
@@ -651,19 +651,19 @@ TEST_P(RealNfoFiles, ReadsTheExpectedValues) {
     const auto& param = GetParam();
     NfoData data;
     ASSERT_EQ(ReadNfo(folder / "nfo" / param.file, data), param.read);
-    EXPECT_TRUE(data.dwPlot.starts_with(param.plotStart)) << data.dwPlot;
-    data.dwPlot.clear();
-    EXPECT_EQ(data.dwTitle, param.expected.dwTitle);
-    EXPECT_EQ(data.DwTime, param.expected.DwTime);
-    EXPECT_EQ(data.DwRuntime, param.expected.DwRuntime);
-    EXPECT_EQ(data.dwStudio, param.expected.dwStudio);
-    EXPECT_EQ(data.dwGenre, param.expected.dwGenre);
-    if (param.expected.dwActorList.size() == 2) {  // first and last of a long list
-        ASSERT_FALSE(data.dwActorList.empty());
-        EXPECT_EQ(data.dwActorList.front(), param.expected.dwActorList[0]);
-        EXPECT_EQ(data.dwActorList.back(), param.expected.dwActorList[1]);
+    EXPECT_TRUE(data.plot.starts_with(param.plotStart)) << data.plot;
+    data.plot.clear();
+    EXPECT_EQ(data.title, param.expected.title);
+    EXPECT_EQ(data.premiered, param.expected.premiered);
+    EXPECT_EQ(data.runtimeMinutes, param.expected.runtimeMinutes);
+    EXPECT_EQ(data.studio, param.expected.studio);
+    EXPECT_EQ(data.genres, param.expected.genres);
+    if (param.expected.actors.size() == 2) {  // first and last of a long list
+        ASSERT_FALSE(data.actors.empty());
+        EXPECT_EQ(data.actors.front(), param.expected.actors[0]);
+        EXPECT_EQ(data.actors.back(), param.expected.actors[1]);
     } else {
-        EXPECT_EQ(data.dwActorList, param.expected.dwActorList);
+        EXPECT_EQ(data.actors, param.expected.actors);
     }
 }
 
@@ -741,8 +741,8 @@ TEST(RealNfoFilesTest, EveryFileReadsOrCountsAsNoNfo) {
             ASSERT_TRUE(WriteNfo(data, home.path() / "copy.nfo"));
             NfoData again;
             ASSERT_TRUE(ReadNfo(home.path() / "copy.nfo", again)) << entry.path();
-            EXPECT_EQ(again.dwTitle, data.dwTitle) << entry.path();
-            EXPECT_EQ(again.dwActorList, data.dwActorList) << entry.path();
+            EXPECT_EQ(again.title, data.title) << entry.path();
+            EXPECT_EQ(again.actors, data.actors) << entry.path();
         } else {
             EXPECT_EQ(data, NfoData{}) << entry.path();
         }
@@ -757,9 +757,8 @@ TEST(RealNfoFilesTest, JusticeLeagueActorsKeepDocumentOrderAndAccents) {
     }
     NfoData data;
     ASSERT_TRUE(ReadNfo(folder / "nfo" / "jellyfin-Justice_League.nfo", data));
-    ASSERT_EQ(data.dwActorList.size(), 16u);
-    EXPECT_NE(std::find(data.dwActorList.begin(), data.dwActorList.end(), "Ciarán Hinds"),
-              data.dwActorList.end());
+    ASSERT_EQ(data.actors.size(), 16u);
+    EXPECT_NE(std::find(data.actors.begin(), data.actors.end(), "Ciarán Hinds"), data.actors.end());
 }
 
 }  // namespace

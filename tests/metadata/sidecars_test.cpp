@@ -18,11 +18,11 @@
 
 namespace cineshelf {
 
-void PrintTo(const FileData& file, std::ostream* out) {
-    *out << "{dwFileName=\"" << file.dwFileName << "\" dwTitle=\"" << file.dwTitle
-         << "\" dwInIpath=\"" << file.dwInIpath << "\" dwExt=\"" << file.dwExt << "\" dwSmallImg=\""
-         << file.dwSmallImg << "\" dwBigImg=\"" << file.dwBigImg << "\" dwRuntime=\""
-         << file.dwRuntime << "\" dwActorS=\"" << file.dwActorS << "\"}";
+void PrintTo(const Sidecars& file, std::ostream* out) {
+    *out << "{video=\"" << file.video << "\" title=\"" << file.title << "\" nfo=\"" << file.nfo
+         << "\" extension=\"" << file.extension << "\" thumbnail=\"" << file.thumbnail
+         << "\" poster=\"" << file.poster << "\" date=\"" << file.date << "\" actors=\""
+         << file.actors << "\"}";
 }
 
 namespace {
@@ -136,12 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SettingsKeywords : public testing::Test {
   protected:
-    void SetUp() override { saved_ = GetSettings().dwNoText; }
+    void SetUp() override { saved_ = GetSettings().ignoredWords; }
     void TearDown() override {
-        ChangeSettings([&](IniConfigData& s) { s.dwNoText = saved_; });
+        ChangeSettings([&](Settings& s) { s.ignoredWords = saved_; });
     }
     static void UseKeywords(std::string_view keywords) {
-        ChangeSettings([&](IniConfigData& s) { s.dwNoText = keywords; });
+        ChangeSettings([&](Settings& s) { s.ignoredWords = keywords; });
     }
 
   private:
@@ -193,7 +193,7 @@ class LookupTest : public SettingsKeywords {
 TEST_F(LookupTest, VideoWithoutAnyNfo) {
     const auto video = Video("Film.2019.1080P.BluRay.x264.mkv");
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file, (FileData{video.string(), "Film.2019...",
+    EXPECT_EQ(file, (Sidecars{video.string(), "Film.2019...",
                               (Library() / "Film.2019.1080P.BluRay.x264.Nfo").string(), "",
                               Thumbnail(video).string(), "", "", ""}));
     EXPECT_FALSE(fs::exists(home_.path() / "Data" / "元数据")) << "nothing to cache";
@@ -207,7 +207,7 @@ TEST_F(LookupTest, SidecarIsCopiedOnceAndItsDeletionChangesNothing) {
                                                "<actor><name>Sigourney Weaver</name>"
                                                "</actor>"));
     const auto first = LookupSidecars(video);
-    EXPECT_EQ(first, (FileData{video.string(), "Alien", CachedNfo(video).string(), "",
+    EXPECT_EQ(first, (Sidecars{video.string(), "Alien", CachedNfo(video).string(), "",
                                Thumbnail(video).string(), "", "1979-05-25",
                                "Tom Skerritt|Sigourney Weaver"}));
     NfoData copied;
@@ -226,12 +226,12 @@ void SetTime(const fs::path& file, fs::file_time_type base, int seconds) {
 TEST_F(LookupTest, SidecarEditedByAnotherProgramRenewsTheCachedCopy) {
     const auto video = Video("Movie.mkv");
     const auto sidecar = File("Movie.Nfo", Nfo("Before", "<premiered>2001-01-01</premiered>"));
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Before");
+    EXPECT_EQ(LookupSidecars(video).title, "Before");
     // The lookup's first copy is new to the library: the refresh hands it over once.
     auto refresh = RefreshNfoCache(video);
     EXPECT_TRUE(refresh.changed);
     EXPECT_EQ(refresh.before, NfoData{});
-    EXPECT_EQ(refresh.after.dwTitle, "Before");
+    EXPECT_EQ(refresh.after.title, "Before");
     EXPECT_FALSE(RefreshNfoCache(video).changed);
     const auto copied = fs::last_write_time(CachedNfo(video));
 
@@ -239,27 +239,27 @@ TEST_F(LookupTest, SidecarEditedByAnotherProgramRenewsTheCachedCopy) {
     File("Movie.Nfo", Nfo("Older", "<premiered>2001-01-01</premiered>"));
     SetTime(sidecar, copied, -60);
     EXPECT_FALSE(RefreshNfoCache(video).changed);
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Before");
+    EXPECT_EQ(LookupSidecars(video).title, "Before");
 
     // Edited elsewhere after the copy was made.
     File("Movie.Nfo", Nfo("After", "<premiered>2002-02-02</premiered>"));
     SetTime(sidecar, copied, 10);
     // The lookup reads the newer document but leaves the copy to the refresh.
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.dwTitle, "After");
-    EXPECT_EQ(file.dwRuntime, "2002-02-02");
-    EXPECT_EQ(file.dwInIpath, CachedNfo(video).string());
+    EXPECT_EQ(file.title, "After");
+    EXPECT_EQ(file.date, "2002-02-02");
+    EXPECT_EQ(file.nfo, CachedNfo(video).string());
     NfoData cached;
     ASSERT_TRUE(ReadNfo(CachedNfo(video), cached));
-    EXPECT_EQ(cached.dwTitle, "Before");
+    EXPECT_EQ(cached.title, "Before");
 
     refresh = RefreshNfoCache(video);
     EXPECT_TRUE(refresh.changed);
-    EXPECT_EQ(refresh.before.dwTitle, "Before");
-    EXPECT_EQ(refresh.after.dwTitle, "After");
-    EXPECT_EQ(refresh.after.DwTime, "2002-02-02");
+    EXPECT_EQ(refresh.before.title, "Before");
+    EXPECT_EQ(refresh.after.title, "After");
+    EXPECT_EQ(refresh.after.premiered, "2002-02-02");
     ASSERT_TRUE(ReadNfo(CachedNfo(video), cached));
-    EXPECT_EQ(cached.dwTitle, "After");
+    EXPECT_EQ(cached.title, "After");
     EXPECT_FALSE(RefreshNfoCache(video).changed) << "renewed once";
 
     // Saved again unchanged, later: nothing to take in, and the copy takes the new time.
@@ -272,10 +272,10 @@ TEST_F(LookupTest, SidecarEditedByAnotherProgramRenewsTheCachedCopy) {
     WriteFile(sidecar, "https://www.imdb.com/title/tt0078748/\n");
     SetTime(sidecar, fs::last_write_time(CachedNfo(video)), 10);
     EXPECT_FALSE(RefreshNfoCache(video).changed);
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "After");
+    EXPECT_EQ(LookupSidecars(video).title, "After");
     fs::remove(sidecar);
     EXPECT_FALSE(RefreshNfoCache(video).changed);
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "After");
+    EXPECT_EQ(LookupSidecars(video).title, "After");
 }
 
 TEST_F(LookupTest, RefreshCopiesASidecarThatHasNoCopyYet) {
@@ -284,20 +284,20 @@ TEST_F(LookupTest, RefreshCopiesASidecarThatHasNoCopyYet) {
     File("film.1080p.NFO", Nfo("", "<actor><name>A</name></actor>"));  // a letter-case variant
     const auto refresh = RefreshNfoCache(video);
     EXPECT_TRUE(refresh.changed);
-    EXPECT_EQ(refresh.after.dwActorList, std::vector<std::string>{"A"});
+    EXPECT_EQ(refresh.after.actors, std::vector<std::string>{"A"});
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.dwInIpath, CachedNfo(video).string());
-    EXPECT_EQ(file.dwTitle, "Film.") << "no title in the NFO: the cleaned file name";
-    EXPECT_EQ(file.dwActorS, "A");
+    EXPECT_EQ(file.nfo, CachedNfo(video).string());
+    EXPECT_EQ(file.title, "Film.") << "no title in the NFO: the cleaned file name";
+    EXPECT_EQ(file.actors, "A");
 }
 
 TEST_F(LookupTest, NfoWithoutTitleFallsBackToTheCleanedFileName) {
     const auto video = Video("Heat.1995.720P.mkv");
     File("Heat.1995.720P.Nfo", Nfo("", "<premiered>1995-12-15</premiered>"));
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.dwTitle, "Heat.1995.");
-    EXPECT_EQ(file.dwRuntime, "1995-12-15");
-    EXPECT_EQ(file.dwInIpath, CachedNfo(video).string());
+    EXPECT_EQ(file.title, "Heat.1995.");
+    EXPECT_EQ(file.date, "1995-12-15");
+    EXPECT_EQ(file.nfo, CachedNfo(video).string());
 }
 
 struct SidecarNameCase {
@@ -313,8 +313,8 @@ TEST_P(SidecarNames, ExactNameFirstThenAnyLetterCase) {
     const auto video = Video(GetParam().video);
     for (const auto& name : GetParam().files) File(name, Nfo(name));
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.dwTitle, GetParam().chosen);
-    EXPECT_EQ(file.dwInIpath, CachedNfo(video).string());
+    EXPECT_EQ(file.title, GetParam().chosen);
+    EXPECT_EQ(file.nfo, CachedNfo(video).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,8 +341,8 @@ TEST_F(LookupTest, SimilarNamesAreNotSidecars) {
     }
     fs::create_directory(Library() / "MOVIE.NFO");
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.dwTitle, "Movie");
-    EXPECT_EQ(file.dwInIpath, (Library() / "Movie.Nfo").string());
+    EXPECT_EQ(file.title, "Movie");
+    EXPECT_EQ(file.nfo, (Library() / "Movie.Nfo").string());
 }
 
 TEST_F(LookupTest, UnreadableSidecarIsTheDocumentToWrite) {
@@ -352,9 +352,9 @@ TEST_F(LookupTest, UnreadableSidecarIsTheDocumentToWrite) {
     File("variant.NFO", "");
 
     const auto exactFile = LookupSidecars(exact);
-    EXPECT_EQ(exactFile.dwInIpath, (Library() / "Exact.Nfo").string());
-    EXPECT_EQ(exactFile.dwTitle, "Exact");
-    EXPECT_EQ(LookupSidecars(variant).dwInIpath, (Library() / "variant.NFO").string())
+    EXPECT_EQ(exactFile.nfo, (Library() / "Exact.Nfo").string());
+    EXPECT_EQ(exactFile.title, "Exact");
+    EXPECT_EQ(LookupSidecars(variant).nfo, (Library() / "variant.NFO").string())
         << "edits go to the file that is there, not to a second one beside it";
     EXPECT_FALSE(fs::exists(home_.path() / "Data" / "元数据"));
 }
@@ -364,8 +364,8 @@ TEST_F(LookupTest, UnwritableCacheLeavesTheSidecarAsTheDocument) {
     const auto video = Video("Movie.mkv");
     File("Movie.Nfo", Nfo("Alien"));
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.dwTitle, "Alien");
-    EXPECT_EQ(file.dwInIpath, (Library() / "Movie.Nfo").string());
+    EXPECT_EQ(file.title, "Alien");
+    EXPECT_EQ(file.nfo, (Library() / "Movie.Nfo").string());
 }
 
 struct PosterCase {
@@ -380,7 +380,7 @@ TEST_P(PosterNames, FirstNameThatExists) {
     const auto video = Video("Movie.mkv");
     for (const auto& name : GetParam().files) File(name);
     const auto expected = GetParam().chosen.empty() ? "" : (Library() / GetParam().chosen).string();
-    EXPECT_EQ(LookupSidecars(video).dwBigImg, expected);
+    EXPECT_EQ(LookupSidecars(video).poster, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,8 +415,8 @@ TEST_F(LookupTest, FolderPosterServesEveryVideoWithoutItsOwn) {
     const auto b = Video("B.mkv");
     File("poster.jpg");
     File("B.jpg");
-    EXPECT_EQ(LookupSidecars(a).dwBigImg, (Library() / "poster.jpg").string());
-    EXPECT_EQ(LookupSidecars(b).dwBigImg, (Library() / "B.jpg").string());
+    EXPECT_EQ(LookupSidecars(a).poster, (Library() / "poster.jpg").string());
+    EXPECT_EQ(LookupSidecars(b).poster, (Library() / "B.jpg").string());
 }
 
 TEST_F(LookupTest, FoldersNamedLikePostersAreNotPosters) {
@@ -424,9 +424,9 @@ TEST_F(LookupTest, FoldersNamedLikePostersAreNotPosters) {
     fs::create_directory(Library() / "Movie-poster.jpg");
     fs::create_directory(Library() / "POSTER.JPG");
     File("Movie.jpg");
-    EXPECT_EQ(LookupSidecars(video).dwBigImg, (Library() / "Movie.jpg").string());
+    EXPECT_EQ(LookupSidecars(video).poster, (Library() / "Movie.jpg").string());
     fs::remove(Library() / "Movie.jpg");
-    EXPECT_EQ(LookupSidecars(video).dwBigImg, "");
+    EXPECT_EQ(LookupSidecars(video).poster, "");
 }
 
 TEST_F(LookupTest, TwoSpellingsOfOnePathGetTwoCacheNames) {
@@ -434,9 +434,9 @@ TEST_F(LookupTest, TwoSpellingsOfOnePathGetTwoCacheNames) {
     File("Movie.Nfo", Nfo("Alien"));
     const auto plain = LookupSidecars(video);
     const auto dotted = LookupSidecars(Library() / "." / "Movie.mkv");
-    EXPECT_NE(plain.dwSmallImg, dotted.dwSmallImg);
-    EXPECT_NE(plain.dwInIpath, dotted.dwInIpath);
-    EXPECT_EQ(dotted.dwTitle, "Alien");
+    EXPECT_NE(plain.thumbnail, dotted.thumbnail);
+    EXPECT_NE(plain.nfo, dotted.nfo);
+    EXPECT_EQ(dotted.title, "Alien");
     EXPECT_EQ(std::distance(fs::directory_iterator(NfoCacheFolder()), fs::directory_iterator()), 2);
 }
 
@@ -444,29 +444,29 @@ TEST_F(LookupTest, NamesThatAreNotUtf8KeepTheirBytes) {
     const auto video = Video("\xFF\xFE.1080P.mkv");
     File("\xFF\xFE.1080P.jpg");
     auto file = LookupSidecars(video);
-    EXPECT_EQ(file.dwFileName, Library().native() + "/\xFF\xFE.1080P.mkv");
-    EXPECT_EQ(file.dwTitle, "\xFF\xFE.");
-    EXPECT_EQ(file.dwBigImg, Library().native() + "/\xFF\xFE.1080P.jpg");
-    EXPECT_EQ(file.dwInIpath, Library().native() + "/\xFF\xFE.1080P.Nfo");
+    EXPECT_EQ(file.video, Library().native() + "/\xFF\xFE.1080P.mkv");
+    EXPECT_EQ(file.title, "\xFF\xFE.");
+    EXPECT_EQ(file.poster, Library().native() + "/\xFF\xFE.1080P.jpg");
+    EXPECT_EQ(file.nfo, Library().native() + "/\xFF\xFE.1080P.Nfo");
 
     File("\xFF\xFE.1080P.NFO", Nfo("Found"));
     file = LookupSidecars(video);
-    EXPECT_EQ(file.dwTitle, "Found");
-    EXPECT_EQ(file.dwInIpath, CachedNfo(video).string());
+    EXPECT_EQ(file.title, "Found");
+    EXPECT_EQ(file.nfo, CachedNfo(video).string());
 }
 
 TEST_F(LookupTest, SettledFolderListingStillSeesChanges) {
     const auto video = Video("Movie.mkv");
     AgeFolder(Library(), 3600);
-    EXPECT_EQ(LookupSidecars(video).dwBigImg, "");
+    EXPECT_EQ(LookupSidecars(video).poster, "");
 
     File("MOVIE.JPG");  // the folder's time moves on
-    EXPECT_EQ(LookupSidecars(video).dwBigImg, (Library() / "MOVIE.JPG").string());
+    EXPECT_EQ(LookupSidecars(video).poster, (Library() / "MOVIE.JPG").string());
 
     AgeFolder(Library(), 3600);
-    EXPECT_EQ(LookupSidecars(video).dwBigImg, (Library() / "MOVIE.JPG").string());
+    EXPECT_EQ(LookupSidecars(video).poster, (Library() / "MOVIE.JPG").string());
     fs::rename(Library() / "MOVIE.JPG", Library() / "MOVIE.PNG");
-    EXPECT_EQ(LookupSidecars(video).dwBigImg, "");
+    EXPECT_EQ(LookupSidecars(video).poster, "");
 }
 
 TEST_F(LookupTest, ConcurrentLookupsOfOneVideoAgree) {
@@ -477,7 +477,7 @@ TEST_F(LookupTest, ConcurrentLookupsOfOneVideoAgree) {
     File("Movie-poster.jpg");
     constexpr int kThreads = 8;
     constexpr int kRounds = 25;
-    const FileData expected{video.string(),
+    const Sidecars expected{video.string(),
                             "Alien",
                             CachedNfo(video).string(),
                             "",
@@ -488,7 +488,7 @@ TEST_F(LookupTest, ConcurrentLookupsOfOneVideoAgree) {
     for (int round = 0; round < kRounds; ++round) {
         fs::remove(CachedNfo(video));  // every round copies the sidecar again, from all threads
         std::latch start(kThreads);
-        std::vector<FileData> results(kThreads);
+        std::vector<Sidecars> results(kThreads);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {

@@ -163,31 +163,31 @@ TEST(ReadSearchReplyTest, OneHitFromTheService) {
     LOAD_FIXTURE(reply, "jdrouet-search-movie.json");
     const auto hits = ReadSearchReply(reply);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].DwTitle, "RRRrrrr!!!");
-    EXPECT_EQ(hits[0].DwYear, "2004");
+    EXPECT_EQ(hits[0].title, "RRRrrrr!!!");
+    EXPECT_EQ(hits[0].year, "2004");
     EXPECT_EQ(hits[0].filmId, "21778");
-    EXPECT_EQ(hits[0].DwPoster, "/qsGU6myn85MfqpNAxzJtxJ3VgrM.jpg");
+    EXPECT_EQ(hits[0].posterPath, "/qsGU6myn85MfqpNAxzJtxJ3VgrM.jpg");
 }
 
 TEST(ReadSearchReplyTest, TwentyHitsWithNullPostersAndEmptyDates) {
     LOAD_FIXTURE(reply, "ceg-search-movie.json");
     const auto hits = ReadSearchReply(reply);
     ASSERT_EQ(hits.size(), 20u);
-    EXPECT_EQ(hits[0].DwTitle, "Fight Club");
-    EXPECT_EQ(hits[0].DwYear, "1999");
+    EXPECT_EQ(hits[0].title, "Fight Club");
+    EXPECT_EQ(hits[0].year, "1999");
     EXPECT_EQ(hits[0].filmId, "550");
-    EXPECT_EQ(hits[0].DwPoster, "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg");
+    EXPECT_EQ(hits[0].posterPath, "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg");
     // "Fight Club (Russian version)": empty date, null poster.
     EXPECT_EQ(hits[3].filmId, "973534");
-    EXPECT_EQ(hits[3].DwYear, "");
-    EXPECT_EQ(hits[3].DwPoster, "null");
-    EXPECT_EQ(hits[17].DwTitle, "Insane Fight Club II - This Time It\u2019s Personal");
+    EXPECT_EQ(hits[3].year, "");
+    EXPECT_EQ(hits[3].posterPath, "null");
+    EXPECT_EQ(hits[17].title, "Insane Fight Club II - This Time It\u2019s Personal");
     EXPECT_EQ(hits[19].filmId, "935845");
-    EXPECT_EQ(
-        std::count_if(hits.begin(), hits.end(), [](const auto& h) { return h.DwPoster == "null"; }),
-        6);
-    EXPECT_EQ(
-        std::count_if(hits.begin(), hits.end(), [](const auto& h) { return h.DwYear.empty(); }), 2);
+    EXPECT_EQ(std::count_if(hits.begin(), hits.end(),
+                            [](const auto& h) { return h.posterPath == "null"; }),
+              6);
+    EXPECT_EQ(std::count_if(hits.begin(), hits.end(), [](const auto& h) { return h.year.empty(); }),
+              2);
 }
 
 TEST(ReadSearchReplyTest, ErrorRepliesHaveNoHits) {
@@ -205,19 +205,19 @@ TEST(ReadSearchReplyTest, FieldsFollowTheirMembers) {
         {"title":7,"release_date":"-05","poster_path":true},
         1, "x", null, []]})");
     ASSERT_EQ(hits.size(), 8u);
-    EXPECT_EQ(hits[0].DwYear, "2020");
-    EXPECT_EQ(hits[0].DwPoster, "null");
-    EXPECT_EQ(hits[1].DwYear, "2019");
+    EXPECT_EQ(hits[0].year, "2020");
+    EXPECT_EQ(hits[0].posterPath, "null");
+    EXPECT_EQ(hits[1].year, "2019");
     EXPECT_EQ(hits[1].filmId, "77");
-    EXPECT_EQ(hits[1].DwPoster, "");  // member missing
-    EXPECT_EQ(hits[2].DwTitle, "");
-    EXPECT_EQ(hits[2].DwYear, "null");
+    EXPECT_EQ(hits[1].posterPath, "");  // member missing
+    EXPECT_EQ(hits[2].title, "");
+    EXPECT_EQ(hits[2].year, "null");
     EXPECT_EQ(hits[2].filmId, "12.5");
-    EXPECT_EQ(hits[3].DwTitle, "7");
-    EXPECT_EQ(hits[3].DwYear, "");
-    EXPECT_EQ(hits[3].DwPoster, "true");
+    EXPECT_EQ(hits[3].title, "7");
+    EXPECT_EQ(hits[3].year, "");
+    EXPECT_EQ(hits[3].posterPath, "true");
     for (std::size_t i = 4; i < hits.size(); ++i) {
-        EXPECT_EQ(hits[i].DwTitle + hits[i].DwYear + hits[i].filmId + hits[i].DwPoster, "");
+        EXPECT_EQ(hits[i].title + hits[i].year + hits[i].filmId + hits[i].posterPath, "");
     }
 }
 
@@ -234,9 +234,9 @@ TEST_P(GarbageTest, ReadersGiveEmptyResults) {
     EXPECT_TRUE(ReadSearchReply(GetParam().reply).empty());
     const auto page = ReadDetailReply(GetParam().reply);
     EXPECT_EQ(
-        page.DwTitle + page.DwGrade + page.DwRunTime + page.DwTime + page.DwPlot + page.DwGenre,
+        page.title + page.rating + page.releaseDate + page.runtimeMinutes + page.plot + page.genres,
         "");
-    EXPECT_TRUE(page.DwGenresList.empty());
+    EXPECT_TRUE(page.genreList.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -263,16 +263,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadDetailReplyTest, FightClub) {
     LOAD_FIXTURE(reply, "jdrouet-movie-details.json");
     const auto page = ReadDetailReply(reply);
-    EXPECT_EQ(page.DwTitle, "Fight Club");
-    EXPECT_EQ(page.DwGrade, "4.2");  // 8.44 / 2
-    EXPECT_EQ(page.DwRunTime, "1999-10-15");
-    EXPECT_EQ(page.DwTime, "139");
-    EXPECT_TRUE(page.DwPlot.starts_with("A ticking-time-bomb insomniac"));
-    EXPECT_EQ(page.DwGenresList, std::vector<std::string>{"Drama"});
-    EXPECT_EQ(page.DwGenre, "Drama");
+    EXPECT_EQ(page.title, "Fight Club");
+    EXPECT_EQ(page.rating, "4.2");  // 8.44 / 2
+    EXPECT_EQ(page.releaseDate, "1999-10-15");
+    EXPECT_EQ(page.runtimeMinutes, "139");
+    EXPECT_TRUE(page.plot.starts_with("A ticking-time-bomb insomniac"));
+    EXPECT_EQ(page.genreList, std::vector<std::string>{"Drama"});
+    EXPECT_EQ(page.genres, "Drama");
     // This reply was made without the credits.
-    EXPECT_TRUE(page.DwCast.empty());
-    EXPECT_EQ(page.DwStudio, "");
+    EXPECT_TRUE(page.cast.empty());
+    EXPECT_EQ(page.studio, "");
 }
 
 TEST(ReadDetailReplyTest, CastAndStudioFromTheCredits) {
@@ -282,75 +282,75 @@ TEST(ReadDetailReplyTest, CastAndStudioFromTheCredits) {
                            {"name":"Brad Pitt","character":null},
                            {"character":"nameless"},{"name":""},{"name":42},
                            {"name":"Helena Bonham Carter","character":"Marla Singer"}]}})");
-    ASSERT_EQ(page.DwCast.size(), 3u);
-    EXPECT_EQ(page.DwCast[0].name, "Edward Norton");
-    EXPECT_EQ(page.DwCast[0].role, "The Narrator");
-    EXPECT_EQ(page.DwCast[1].name, "Brad Pitt");
-    EXPECT_EQ(page.DwCast[1].role, "");
-    EXPECT_EQ(page.DwCast[2].name, "Helena Bonham Carter");
-    EXPECT_EQ(page.DwStudio, "Fox 2000 Pictures");
+    ASSERT_EQ(page.cast.size(), 3u);
+    EXPECT_EQ(page.cast[0].name, "Edward Norton");
+    EXPECT_EQ(page.cast[0].role, "The Narrator");
+    EXPECT_EQ(page.cast[1].name, "Brad Pitt");
+    EXPECT_EQ(page.cast[1].role, "");
+    EXPECT_EQ(page.cast[2].name, "Helena Bonham Carter");
+    EXPECT_EQ(page.studio, "Fox 2000 Pictures");
 
     for (const char* odd : {R"({"credits":{"cast":{}},"production_companies":[]})",
                             R"({"credits":[],"production_companies":[{"name":"X"}]})",
                             R"({"credits":{},"production_companies":[{"id":1}]})"}) {
         const auto none = ReadDetailReply(odd);
-        EXPECT_TRUE(none.DwCast.empty()) << odd;
-        EXPECT_EQ(none.DwStudio, "") << odd;
+        EXPECT_TRUE(none.cast.empty()) << odd;
+        EXPECT_EQ(none.studio, "") << odd;
     }
 }
 
 TEST(ReadDetailReplyTest, AFilmWithNothingFilledIn) {
     LOAD_FIXTURE(reply, "jdrouet-movie-latest.json");
     const auto page = ReadDetailReply(reply);
-    EXPECT_EQ(page.DwTitle, "Better Than Me");
-    EXPECT_EQ(page.DwGrade, "0.0");
-    EXPECT_EQ(page.DwRunTime, "");
-    EXPECT_EQ(page.DwTime, "0");
-    EXPECT_EQ(page.DwPlot, "");
-    EXPECT_TRUE(page.DwGenresList.empty());
-    EXPECT_EQ(page.DwGenre, "");
+    EXPECT_EQ(page.title, "Better Than Me");
+    EXPECT_EQ(page.rating, "0.0");
+    EXPECT_EQ(page.releaseDate, "");
+    EXPECT_EQ(page.runtimeMinutes, "0");
+    EXPECT_EQ(page.plot, "");
+    EXPECT_TRUE(page.genreList.empty());
+    EXPECT_EQ(page.genres, "");
 }
 
 TEST(ReadDetailReplyTest, ErrorRepliesLeaveEveryFieldEmpty) {
     for (const char* name : {"jdrouet-invalid-api-key.json", "jdrouet-resource-not-found.json"}) {
         LOAD_FIXTURE(reply, name);
         const auto page = ReadDetailReply(reply);
-        EXPECT_EQ(
-            page.DwTitle + page.DwGrade + page.DwRunTime + page.DwTime + page.DwPlot + page.DwGenre,
-            "")
+        EXPECT_EQ(page.title + page.rating + page.releaseDate + page.runtimeMinutes + page.plot +
+                      page.genres,
+                  "")
             << name;
     }
 }
 
 TEST(ReadDetailReplyTest, MissingAndNullMembers) {
     const auto none = ReadDetailReply(R"({"title":"T"})");
-    EXPECT_EQ(none.DwTitle, "T");
-    EXPECT_EQ(none.DwGrade, "");  // no vote_average is not 0.0
-    EXPECT_EQ(none.DwTime, "");
+    EXPECT_EQ(none.title, "T");
+    EXPECT_EQ(none.rating, "");  // no vote_average is not 0.0
+    EXPECT_EQ(none.runtimeMinutes, "");
 
     const auto nulls = ReadDetailReply(
         R"({"title":null,"vote_average":null,"release_date":null,"runtime":null,"overview":null})");
-    EXPECT_EQ(nulls.DwTitle, "null");
-    EXPECT_EQ(nulls.DwGrade, "0.0");
-    EXPECT_EQ(nulls.DwRunTime, "null");
-    EXPECT_EQ(nulls.DwTime, "null");
-    EXPECT_EQ(nulls.DwPlot, "null");
+    EXPECT_EQ(nulls.title, "null");
+    EXPECT_EQ(nulls.rating, "0.0");
+    EXPECT_EQ(nulls.releaseDate, "null");
+    EXPECT_EQ(nulls.runtimeMinutes, "null");
+    EXPECT_EQ(nulls.plot, "null");
 }
 
 TEST(ReadDetailReplyTest, GenresJoinedWithCommas) {
     const auto two = ReadDetailReply(R"({"genres":[{"id":28,"name":"Action"},{"name":"Drama"}]})");
-    EXPECT_EQ(two.DwGenresList, (std::vector<std::string>{"Action", "Drama"}));
-    EXPECT_EQ(two.DwGenre, "Action,Drama");
+    EXPECT_EQ(two.genreList, (std::vector<std::string>{"Action", "Drama"}));
+    EXPECT_EQ(two.genres, "Action,Drama");
 
     const auto gap = ReadDetailReply(R"({"genres":[{"name":"剧情"},{"id":1},{"name":"犯罪"}]})");
-    EXPECT_EQ(gap.DwGenresList, (std::vector<std::string>{"剧情", "", "犯罪"}));
-    EXPECT_EQ(gap.DwGenre, "剧情,,犯罪");
+    EXPECT_EQ(gap.genreList, (std::vector<std::string>{"剧情", "", "犯罪"}));
+    EXPECT_EQ(gap.genres, "剧情,,犯罪");
 
-    EXPECT_EQ(ReadDetailReply(R"({"genres":[]})").DwGenre, "");
+    EXPECT_EQ(ReadDetailReply(R"({"genres":[]})").genres, "");
     // Not an array: read as no genres.
     const auto odd = ReadDetailReply(R"({"genres":{"name":"Drama"}})");
-    EXPECT_TRUE(odd.DwGenresList.empty());
-    EXPECT_EQ(odd.DwGenre, "");
+    EXPECT_TRUE(odd.genreList.empty());
+    EXPECT_EQ(odd.genres, "");
 }
 
 struct GradeCase {
@@ -363,7 +363,7 @@ void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.vote; }
 class GradeTest : public testing::TestWithParam<GradeCase> {};
 
 TEST_P(GradeTest, HalvesTheVoteWithOneDecimal) {
-    EXPECT_EQ(ReadDetailReply(R"({"vote_average":)" + GetParam().vote + "}").DwGrade,
+    EXPECT_EQ(ReadDetailReply(R"({"vote_average":)" + GetParam().vote + "}").rating,
               GetParam().grade);
 }
 
@@ -417,7 +417,7 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     const auto second = target.Deliveries()[1];
     EXPECT_EQ(second.message, kDetailReplyMessage);
     EXPECT_EQ(second.tag, "550");
-    EXPECT_EQ(ReadDetailReply(second.text).DwTitle, "Fight Club");
+    EXPECT_EQ(ReadDetailReply(second.text).title, "Fight Club");
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);

@@ -32,12 +32,12 @@ class ShotHost : public NfoFormHost {
         layout->addWidget(wall.View());
     }
     QWidget* HostWindow() override { return &window; }
-    XImageList& HostWall() override { return wall; }
-    void UpdateColumn(const SetDBData&) override {}
+    ImageList& HostWall() override { return wall; }
+    void UpdateColumn(const ColumnUpdate&) override {}
     void ShowFilm(const std::string&) override {}
 
     QWidget window;
-    XImageList wall;
+    ImageList wall;
 };
 
 class SilentNotifier : public NfoFormNotifier {

@@ -25,23 +25,23 @@ ThumbnailResult RealMaker(const std::filesystem::path& source,
     return TryMakePosterThumbnail(source, target);
 }
 
-PageData SmallPage() {
-    PageData page;
-    page.DwTitle = "Heat";
-    page.DwGrade = "4.0";
-    page.DwRunTime = "1995-12-15";
-    page.DwTime = "170";
-    page.DwPlot = "  Cops & robbers.\n";
-    page.DwGenre = "Action,Crime";
-    page.DwStudio = "Warner Bros. <Pictures>";
-    page.DwCast = {{"Al Pacino", "Lt. Vincent Hanna"},
-                   {"Robert De Niro", ""},
-                   {"Val Kilmer", "Chris <Shiherlis> & co\r\nline"}};
+FilmDetails SmallPage() {
+    FilmDetails page;
+    page.title = "Heat";
+    page.rating = "4.0";
+    page.releaseDate = "1995-12-15";
+    page.runtimeMinutes = "170";
+    page.plot = "  Cops & robbers.\n";
+    page.genres = "Action,Crime";
+    page.studio = "Warner Bros. <Pictures>";
+    page.cast = {{"Al Pacino", "Lt. Vincent Hanna"},
+                 {"Robert De Niro", ""},
+                 {"Val Kilmer", "Chris <Shiherlis> & co\r\nline"}};
     return page;
 }
 
 TEST(FilmNfoFormatTest, DocumentHasTheEditorLayoutWithRolesAfterNames) {
-    // The date and the minutes change places: the page's DwRunTime is the release date.
+    // The date and the minutes change places: the page's releaseDate is the release date.
     EXPECT_EQ(FormatFilmNfo(SmallPage()),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
               "<movie>\r\n"
@@ -66,9 +66,9 @@ TEST(FilmNfoFormatTest, DocumentHasTheEditorLayoutWithRolesAfterNames) {
 }
 
 TEST(FilmNfoFormatTest, WithoutCreditsTheDocumentIsTheReadersLayoutWithNoActors) {
-    PageData page = SmallPage();
-    page.DwCast.clear();
-    page.DwStudio.clear();
+    FilmDetails page = SmallPage();
+    page.cast.clear();
+    page.studio.clear();
     EXPECT_EQ(FormatFilmNfo(page), FormatNfo(NfoFromPage(page)));
     EXPECT_EQ(FormatFilmNfo(page).find("actor"), std::string::npos);
     EXPECT_NE(FormatFilmNfo(page).find("\t<Studio/>\r\n"), std::string::npos);
@@ -104,9 +104,9 @@ TEST_F(FilmNfoTest, ANewNfoGoesBesideTheVideoAndIntoTheCache) {
     EXPECT_EQ(test::ReadFile(outcome.cache), FormatFilmNfo(SmallPage()));
     ExpectNoStrayFiles({"Heat.mkv", "Heat.nfo"});
 
-    const FileData film = LookupSidecars(video);
-    EXPECT_EQ(film.dwTitle, "Heat");
-    EXPECT_EQ(film.dwActorS, "Al Pacino|Robert De Niro|Val Kilmer");
+    const Sidecars film = LookupSidecars(video);
+    EXPECT_EQ(film.title, "Heat");
+    EXPECT_EQ(film.actors, "Al Pacino|Robert De Niro|Val Kilmer");
 }
 
 TEST_F(FilmNfoTest, AnExistingNfoIsUpdatedInPlaceUnderItsOwnName) {
@@ -142,7 +142,7 @@ TEST_F(FilmNfoTest, AnExistingNfoIsUpdatedInPlaceUnderItsOwnName) {
     EXPECT_EQ(text.find("Somebody"), std::string::npos);
     EXPECT_EQ(test::ReadFile(outcome.cache), text) << "the cached copy is the same document";
     ExpectNoStrayFiles({"Heat.NFO", "Heat.mkv"});
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+    EXPECT_EQ(LookupSidecars(video).title, "Heat");
 }
 
 TEST_F(FilmNfoTest, ARealNfoKeepsItsIdsSetsAndStreamDetails) {
@@ -194,7 +194,7 @@ TEST_P(FilmNfoUnreadableTest, IsLeftAsItWasAndOnlyTheCacheIsWritten) {
     EXPECT_EQ(test::ReadFile(nfo), GetParam().existing);
     EXPECT_TRUE(outcome.cacheWritten);
     EXPECT_EQ(test::ReadFile(outcome.cache), FormatFilmNfo(SmallPage()));
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+    EXPECT_EQ(LookupSidecars(video).title, "Heat");
     ExpectNoStrayFiles({"Heat.mkv", "Heat.nfo"});
 }
 
@@ -240,7 +240,7 @@ TEST_F(FilmNfoTest, AFolderThatIsNotWritableKeepsItsNfo) {
     EXPECT_EQ(outcome.sidecarOutcome, SidecarNfoOutcome::kNotWritten);
     EXPECT_EQ(test::ReadFile(nfo), "<movie><title>Old</title></movie>");
     EXPECT_TRUE(outcome.cacheWritten);
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+    EXPECT_EQ(LookupSidecars(video).title, "Heat");
 }
 
 TEST(FilmColumnUpdatesTest, TitleThenTheReleaseDateThenTheActors) {
@@ -251,9 +251,9 @@ TEST(FilmColumnUpdatesTest, TitleThenTheReleaseDateThenTheActors) {
         {"actor", "Al Pacino|Robert De Niro|Val Kilmer"}};
     ASSERT_EQ(updates.size(), std::size(expected));
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        EXPECT_EQ(updates[i].dwFileName, "/films/Heat.mkv");
-        EXPECT_EQ(updates[i].dwName, expected[i].first);
-        EXPECT_EQ(updates[i].dwTxet, expected[i].second);
+        EXPECT_EQ(updates[i].path, "/films/Heat.mkv");
+        EXPECT_EQ(updates[i].column, expected[i].first);
+        EXPECT_EQ(updates[i].text, expected[i].second);
     }
 }
 
@@ -338,14 +338,14 @@ TEST_F(PreparedPosterTest, AThumbnailThatCannotBeReplacedIsBusy) {
 // Records what a save asks of the window, in order.
 class RecordingSink : public FilmSaveSink {
   public:
-    void ThumbnailSaved(const FileData& sidecars, const PageData& page,
+    void ThumbnailSaved(const Sidecars& sidecars, const FilmDetails& page,
                         ThumbnailOutcome outcome) override {
         calls.push_back("thumbnail " + std::to_string(static_cast<int>(outcome)) + " " +
-                        page.DwTitle + " " +
-                        std::filesystem::path(sidecars.dwSmallImg).filename().string());
+                        page.title + " " +
+                        std::filesystem::path(sidecars.thumbnail).filename().string());
     }
-    void UpdateColumn(const SetDBData& request) override {
-        calls.push_back("1212 " + request.dwName + "=" + request.dwTxet);
+    void UpdateColumn(const ColumnUpdate& request) override {
+        calls.push_back("1212 " + request.column + "=" + request.text);
     }
     void Notice(std::string_view text, std::string_view caption) override {
         calls.push_back("notice " + std::string(caption) + ":" + std::string(text));
@@ -409,7 +409,7 @@ TEST_F(PreparedPosterTest, SaveSaysWhenTheNfoBesideTheVideoIsLeftAlone) {
                   nfo.string());
     EXPECT_EQ(outcome.nfo.sidecarOutcome, SidecarNfoOutcome::kUnreadable);
     EXPECT_EQ(test::ReadFile(nfo), "https://www.imdb.com/title/tt0113277/");
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat");
+    EXPECT_EQ(LookupSidecars(video).title, "Heat");
 }
 
 TEST_F(PreparedPosterTest, SaveUpdatesTheNfoBesideTheVideoEvenWhenTheCacheHadACopy) {
@@ -419,18 +419,18 @@ TEST_F(PreparedPosterTest, SaveUpdatesTheNfoBesideTheVideoEvenWhenTheCacheHadACo
     test::WriteFile(nfo,
                     "<movie><title>Old</title><uniqueid>949</uniqueid>"
                     "<actor><name>Somebody</name></actor></movie>");
-    ASSERT_EQ(LookupSidecars(video).dwInIpath, NfoCachePath(video).string());
+    ASSERT_EQ(LookupSidecars(video).nfo, NfoCachePath(video).string());
     RecordingSink sink;
-    PageData page = SmallPage();
-    page.DwCast.clear();
-    page.DwStudio.clear();
+    FilmDetails page = SmallPage();
+    page.cast.clear();
+    page.studio.clear();
     const auto outcome = SaveFilm(video.string(), page, PreparedPoster::None(video), sink);
     EXPECT_EQ(outcome.nfo.sidecarOutcome, SidecarNfoOutcome::kUpdated);
     NfoData read;
     ASSERT_TRUE(ReadNfo(nfo, read));
-    EXPECT_EQ(read.dwTitle, "Heat");
-    EXPECT_THAT(read.dwActorList, IsEmpty());
-    EXPECT_EQ(read.dwStudio, "");
+    EXPECT_EQ(read.title, "Heat");
+    EXPECT_THAT(read.actors, IsEmpty());
+    EXPECT_EQ(read.studio, "");
     EXPECT_NE(test::ReadFile(nfo).find("<uniqueid>949</uniqueid>"), std::string::npos);
     EXPECT_EQ(test::ReadFile(NfoCachePath(video)), test::ReadFile(nfo));
     EXPECT_EQ(sink.calls.back(), "1212 actor=");

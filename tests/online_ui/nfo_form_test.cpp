@@ -48,25 +48,25 @@ class TestHost : public NfoFormHost {
         layout->addWidget(wall.View());
         store.Create();
     }
-    ~TestHost() override { store.Free(); }
+    ~TestHost() override { store.Close(); }
 
     QWidget* HostWindow() override { return &window; }
-    XImageList& HostWall() override { return wall; }
-    void UpdateColumn(const SetDBData& request) override {
-        calls.push_back("1212 " + request.dwName + "=" + request.dwTxet);
-        store.UPDATEItem(request.dwFileName, request.dwName, request.dwTxet);
+    ImageList& HostWall() override { return wall; }
+    void UpdateColumn(const ColumnUpdate& request) override {
+        calls.push_back("1212 " + request.column + "=" + request.text);
+        store.UpdateItem(request.path, request.column, request.text);
     }
     void ShowFilm(const std::string& path) override { calls.push_back("1513 " + path); }
 
     // Lists the film on the wall in `group` as the listing does.
     void AddToWall(int group, const std::string& path, const std::string& title) {
-        wall.Additem({}, {}, {}, group);
+        wall.AddItem({}, {}, {}, group);
         ASSERT_TRUE(wall.SetItemData(path, title, {}, "暂无信息", "1920x1080", group, -2));
     }
 
     QWidget window;
-    XImageList wall;
-    VideoDBData store;
+    ImageList wall;
+    VideoDatabase store;
     std::vector<std::string> calls;
 };
 
@@ -464,7 +464,7 @@ TEST_F(NfoFormTest, RepliesForAnotherHitThanTheSelectedOneAreDropped) {
     form->OnPosterDownloaded("973534");
     form->OnDetailReply(test::TmdbFixture("jdrouet-movie-latest.json"), "973534");
     ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 2 && poster.count() >= 1; }));
-    EXPECT_EQ(form->CurrentPage().DwTitle, "Fight Club");
+    EXPECT_EQ(form->CurrentPage().title, "Fight Club");
     ASSERT_TRUE(test::WaitUntil([&] { return poster.count() == 2; }));
     EXPECT_TRUE(SaveShown());
 }
@@ -529,7 +529,7 @@ TEST_P(NfoFormDetailFailureTest, SaysWhyAndNeverOffersASave) {
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Heat.1995");
     EXPECT_EQ(test::ReadFile(home.path() / "films" / "Heat.1995.nfo"), nfoBefore);
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Heat") << "the film keeps its title";
+    EXPECT_EQ(LookupSidecars(video).title, "Heat") << "the film keeps its title";
     EXPECT_THAT(notifier.notices, IsEmpty());
 }
 
@@ -614,8 +614,8 @@ TEST_P(NfoFormPosterFailureTest, SavesWithoutItAfterSayingSo) {
                 ElementsAre(thumbnail.filename().string()));
     NfoData read;
     ASSERT_TRUE(ReadNfo(home.path() / "films" / "Heat.1995.nfo", read));
-    EXPECT_EQ(read.dwTitle, "Fight Club");
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Fight Club");
+    EXPECT_EQ(read.title, "Fight Club");
+    EXPECT_EQ(LookupSidecars(video).title, "Fight Club");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -682,18 +682,18 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     EXPECT_EQ(host.store.GetItem(video.string(), "Actor"),
               "Edward Norton|Brad Pitt|Helena Bonham Carter");
     // The new actor's label finds the film.
-    EXPECT_THAT(host.store.Search_ActorS("Brad Pitt").dwPath, ElementsAre(video.string()));
+    EXPECT_THAT(host.store.SearchActors("Brad Pitt").paths, ElementsAre(video.string()));
 
     // Both wall items of the film, and not the other film.
     for (int group : {kLibraryGroup, kSearchGroup}) {
         const int index = host.wall.FindItem(group, video.string());
         ASSERT_GE(index, 0);
-        const ImageListData* record = host.wall.ItemData(group, index);
-        EXPECT_EQ(record->DwTiTle, "Fight Club") << group;
-        EXPECT_EQ(record->DwSmallImg, thumbnail.string());
-        EXPECT_EQ(record->DwRuntime, "1999-10-15");
+        const WallItem* record = host.wall.ItemData(group, index);
+        EXPECT_EQ(record->title, "Fight Club") << group;
+        EXPECT_EQ(record->thumbnail, thumbnail.string());
+        EXPECT_EQ(record->date, "1999-10-15");
     }
-    EXPECT_EQ(host.wall.ItemData(kLibraryGroup, 0)->DwTiTle, "Other");
+    EXPECT_EQ(host.wall.ItemData(kLibraryGroup, 0)->title, "Other");
 
     // The thumbnail: the new poster, whole, and nothing else left in the folder.
     EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::blue));
@@ -717,9 +717,8 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     EXPECT_THAT(text, HasSubstr("<plot>\r\n\t  A ticking-time-bomb")) << "saved as received";
     NfoData read;
     ASSERT_TRUE(ReadNfo(nfo, read));
-    EXPECT_THAT(read.dwActorList,
-                ElementsAre("Edward Norton", "Brad Pitt", "Helena Bonham Carter"));
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Fight Club") << "the film reads back with its title";
+    EXPECT_THAT(read.actors, ElementsAre("Edward Norton", "Brad Pitt", "Helena Bonham Carter"));
+    EXPECT_EQ(LookupSidecars(video).title, "Fight Club") << "the film reads back with its title";
     EXPECT_THAT(notifier.notices, IsEmpty());
 }
 
@@ -765,7 +764,7 @@ TEST_F(NfoFormTest, BusyFilesAreReportedAndTheSaveStillCloses) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(test::ReadFile(thumbnail / "inside"), "x");
     EXPECT_EQ(test::ReadFile(nfo / "inside"), "x");
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "Fight Club") << "the cached copy is written";
+    EXPECT_EQ(LookupSidecars(video).title, "Fight Club") << "the cached copy is written";
 }
 
 TEST_F(NfoFormTest, ClosingWhileRequestsHangEndsAtOnce) {

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 // A RecordingView that also notes whether every call came on the UI thread.
 class UiCheckingView : public test::RecordingView {
   public:
-    void AppendItem(int group, const ImageListData& data) override {
+    void AppendItem(int group, const WallItem& data) override {
         Check();
         RecordingView::AppendItem(group, data);
     }
@@ -60,9 +60,7 @@ class UiCheckingView : public test::RecordingView {
     }
 };
 
-ImageListData Item(const std::string& title) {
-    return {"/films/" + title + ".mkv", title, "", "", ""};
-}
+WallItem Item(const std::string& title) { return {"/films/" + title + ".mkv", title, "", "", ""}; }
 
 // Every kind of call, as a scan worker makes them.
 void ScanScript(LibraryView& view, std::vector<int>& counts) {

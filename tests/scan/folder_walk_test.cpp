@@ -88,7 +88,7 @@ TEST(FolderWalkTest, OwnPatternListInTheSettingsFileIsKept) {
     TempHome home;
     WriteSetting(ini::kFilter, ini::kFormat, "*.mkv;*");
     LoadSettings();
-    EXPECT_EQ(GetSettings().dwFormat, "*.mkv;*");
+    EXPECT_EQ(GetSettings().videoPatterns, "*.mkv;*");
     EXPECT_TRUE(IsVideoFile("/f/README")) << "the user's own bare entry still counts";
     EXPECT_FALSE(IsVideoFile("/f/a.webm"));
 }

@@ -41,7 +41,7 @@ class ImportProgressTest : public testing::Test {
     }
     void TearDown() override {
         scanner.StopWorkers();
-        store.Free();
+        store.Close();
     }
 
     void WaitUntilIdle() {
@@ -52,7 +52,7 @@ class ImportProgressTest : public testing::Test {
     test::TempHome home;
     std::filesystem::path first = home.path() / "films-a";
     std::filesystem::path second = home.path() / "films-b";
-    VideoDBData store;
+    VideoDatabase store;
     RecordingView view;
     LibraryScanner scanner{store, view, nullptr};
     std::mutex mutex;

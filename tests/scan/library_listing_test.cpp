@@ -45,7 +45,7 @@ class LibraryListingTest : public testing::Test {
     }
 
     test::TempHome home;
-    VideoDBData store;
+    VideoDatabase store;
     test::RecordingView view;
     LibraryScanner scanner{store, view, nullptr};
     LibraryListing listing{store, scanner, view, view};
@@ -72,7 +72,7 @@ TEST_F(LibraryListingTest, SearchBackAndRepeatGuard) {
     EXPECT_TRUE(view.expanded[0]);
     EXPECT_EQ(view.selected, std::make_pair(0, 0));
     EXPECT_THAT(view.LastBarText(), MatchesRegex("共3个结果,耗时[0-9.]+秒。"));
-    EXPECT_EQ(view.groups[0][1].DwRuntime, "暂无信息");
+    EXPECT_EQ(view.groups[0][1].date, "暂无信息");
 
     listing.ListLibrary("Alien", 0);
     EXPECT_THAT(view.Titles(1), ElementsAre("Alien", "Aliens"));

@@ -45,7 +45,7 @@ class LibraryScannerTest : public testing::Test {
     }
     void TearDown() override {
         scanner.StopWorkers();
-        store.Free();
+        store.Close();
     }
 
     std::string Video(const std::string& relative) {
@@ -55,7 +55,7 @@ class LibraryScannerTest : public testing::Test {
 
     test::TempHome home;
     std::filesystem::path library = home.path() / "films";
-    VideoDBData store;
+    VideoDatabase store;
     RecordingView view;
     LibraryScanner scanner{store, view, nullptr};
 };
@@ -76,13 +76,13 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
 
     EXPECT_THAT(view.Titles(kLibraryGroup), UnorderedElementsAre("异形", "Film.."));
     for (const auto& item : view.groups[kLibraryGroup]) {
-        if (item.DwFileName == alien) {
-            EXPECT_EQ(item.DwRuntime, "1979-05-25");
+        if (item.path == alien) {
+            EXPECT_EQ(item.date, "1979-05-25");
         } else {
-            EXPECT_EQ(item.DwFileName, film);
-            EXPECT_EQ(item.DwRuntime, "暂无信息");
+            EXPECT_EQ(item.path, film);
+            EXPECT_EQ(item.date, "暂无信息");
         }
-        EXPECT_EQ(item.DwSmallImg, "") << "no poster, so the wall shows its placeholder";
+        EXPECT_EQ(item.thumbnail, "") << "no poster, so the wall shows its placeholder";
     }
     EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 1)) << "the last stored film";
     EXPECT_EQ(store.GetItem(alien, "Actor"), "Sigourney Weaver|Tom Skerritt");
@@ -176,7 +176,7 @@ class NfoEditTest : public LibraryScannerTest {
     std::string Shown() {
         std::lock_guard lock(view.mutex);
         for (const auto& item : view.groups[kLibraryGroup]) {
-            if (item.DwFileName == video) return item.DwTiTle + " / " + item.DwRuntime;
+            if (item.path == video) return item.title + " / " + item.date;
         }
         return "not on the wall";
     }
@@ -198,7 +198,7 @@ TEST_F(NfoEditTest, ReloadTakesInAnNfoEditedElsewhere) {
     EXPECT_EQ(Shown(), "异形 / 1979-06-22") << "the wall item follows at once";
     NfoData cached;
     ASSERT_TRUE(ReadNfo(NfoCachePath(video), cached));
-    EXPECT_EQ(cached.dwTitle, "异形") << "the cached copy is renewed";
+    EXPECT_EQ(cached.title, "异形") << "the cached copy is renewed";
     EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
 
     // A sidecar edited after a listing shows in the next listing as well.
@@ -212,7 +212,7 @@ TEST_F(NfoEditTest, ReloadTakesInAnNfoEditedElsewhere) {
 TEST_F(NfoEditTest, RenameLastsUntilTheNfoTitleChanges) {
     EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver", "In space."));
     Reload();
-    store.UPDATEItem(video, "name", "我的异形");  // renamed on the wall
+    store.UpdateItem(video, "name", "我的异形");  // renamed on the wall
 
     Reload();
     EXPECT_EQ(store.GetItem(video, "Name"), "我的异形") << "an unchanged NFO";
@@ -238,7 +238,7 @@ TEST_F(NfoEditTest, NfoAddedAndCopiedByTheDetailPanelIsStillTakenIn) {
 
     // An NFO saved beside the film while it is on the wall; showing the film copies it.
     EditNfo(NfoText("异形", "1979-05-25", "Sigourney Weaver"));
-    EXPECT_EQ(LookupSidecars(video).dwTitle, "异形");
+    EXPECT_EQ(LookupSidecars(video).title, "异形");
     ASSERT_TRUE(std::filesystem::exists(NfoCachePath(video)));
 
     Reload();
@@ -256,8 +256,8 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
     ASSERT_EQ(store.AllRows().size(), 2u);
-    store.UPDATEItem(alien, "name", "我的异形");
-    store.UPDATEItem(alien, "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.UpdateItem(alien, "name", "我的异形");
+    store.UpdateItem(alien, "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     store.DeleteItem(alien);  // the wall's 删除; the file stays
 
     // Reloading leaves it out and says so.
@@ -292,7 +292,7 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
 TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
     EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver"));
     Reload();
-    store.UPDATEItem(video, "name", "我的异形");
+    store.UpdateItem(video, "name", "我的异形");
     store.DeleteItem(video);
     // While it was away, another program changed the date in its NFO.
     EditNfo(NfoText("Alien", "2003-10-31", "Sigourney Weaver"));
@@ -330,7 +330,7 @@ class GatedView : public RecordingView {
 TEST(LibraryScannerBusyTest, SecondImportIsRefusedWhileOneRuns) {
     test::TempHome home;
     LoadSettings();
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     GatedView view;
     LibraryScanner scanner(store, view, nullptr);
@@ -360,7 +360,7 @@ TEST_F(LibraryScannerTest, NonUtf8FileNameRoundTripsThroughTheStore) {
     const auto rows = store.AllRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Path, odd);
-    EXPECT_EQ(view.groups[kLibraryGroup][0].DwFileName, odd);
+    EXPECT_EQ(view.groups[kLibraryGroup][0].path, odd);
 }
 
 TEST_F(LibraryScannerTest, StoppingEndsTheScanAndKeepsWhatWasStored) {
@@ -385,7 +385,7 @@ TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichReportsEveryNewVideo) {
     LibraryScanner probing(store, view, [&](const std::string& path, const std::string& info) {
         std::lock_guard lock(mutex);
         probed.push_back(path);
-        store.UPDATEItem(path, "INFO", info);
+        store.UpdateItem(path, "INFO", info);
     });
     const bool haveMediaInfo = LoadMediaInfo();
     const auto video = Video("a.mkv");
@@ -408,7 +408,7 @@ namespace {
 TEST(LibraryScannerFailureTest, AStoreFailureEndsTheWorkerWithANotice) {
     test::TempHome home;
     LoadSettings();
-    VideoDBData store;  // never opened
+    VideoDatabase store;  // never opened
     test::RecordingView view;
     LibraryScanner scanner(store, view, nullptr);
     scanner.SetProbeAfterImport(false);

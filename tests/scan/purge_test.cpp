@@ -83,7 +83,7 @@ class PurgeTest : public testing::Test {
     fs::path unplugged = home.path() / "usb";  // never made
     fs::path mountPoint = home.path() / "mnt" / "share";
     fs::path notAFolder = home.path() / "nas";
-    VideoDBData store;
+    VideoDatabase store;
     test::RecordingView view;
     LibraryScanner scanner{store, view, nullptr};
     LibraryListing listing{store, scanner, view, view};
@@ -159,7 +159,7 @@ TEST_F(PurgeTest, WithEveryFileThereNothingGoesButTheWallIsRefilled) {
 TEST(PurgeFailureTest, AStoreThatFailsGivesANoticeNotACrash) {
     test::TempHome home;
     LoadSettings();
-    VideoDBData store;  // never opened
+    VideoDatabase store;  // never opened
     test::RecordingView view;
     LibraryScanner scanner{store, view, nullptr};
     LibraryListing listing{store, scanner, view, view};

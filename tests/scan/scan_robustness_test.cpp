@@ -44,7 +44,7 @@ class ScanRobustnessTest : public testing::Test {
 
     test::TempHome home;
     fs::path library = home.path() / "films";
-    VideoDBData store;
+    VideoDatabase store;
     test::RecordingView view;
     LibraryScanner scanner{store, view, nullptr};
 };

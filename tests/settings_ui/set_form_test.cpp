@@ -131,7 +131,7 @@ class SetFormTest : public test::WallFixture {
 TEST_F(SetFormTest, WithoutASettingsFileShowsTheDefaults) {
     Open();
     // The patterns the scan uses, not an empty field that would save "no video at all".
-    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), GetSettings().dwFormat);
+    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), GetSettings().videoPatterns);
     EXPECT_THAT(Text(set_id::kFormatEdit).toStdString(), StartsWith("*.wmv;*.asf;"));
     EXPECT_TRUE(Text(set_id::kNoFoldersEdit).isEmpty());
     EXPECT_TRUE(Text(set_id::kNoTextEdit).isEmpty());
@@ -159,7 +159,7 @@ TEST_F(SetFormTest, WithoutASettingsFileShowsTheDefaults) {
     EXPECT_TRUE(Checked(set_id::kLibraryButton));
 
     // Opening previews nothing: the wall stays centred with its full-date items.
-    EXPECT_EQ(GetSettings().dwTitleAlign, "中");
+    EXPECT_EQ(GetSettings().titleAlign, "中");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
     EXPECT_TRUE(notifier.notices.empty());
     EXPECT_FALSE(SettingsFileExists());
@@ -266,7 +266,7 @@ TEST_F(SetFormTest, SlidersPreviewOnTheWallAtOnce) {
     EXPECT_EQ(wall.View()->RowSpace(), 10);
 
     Element<QSlider>(set_id::kRadiusSlider)->setValue(15);
-    EXPECT_EQ(GetSettings().dwSmallimg_Range, "15");
+    EXPECT_EQ(GetSettings().cornerRadius, "15");
     EXPECT_EQ(wall.View()->Delegate().Look().radius, 15);  // refreshed from the settings
 
     EXPECT_FALSE(SettingsFileExists());
@@ -275,16 +275,16 @@ TEST_F(SetFormTest, SlidersPreviewOnTheWallAtOnce) {
 TEST_F(SetFormTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChange) {
     Open();
     Click(set_id::kSubtitleNone);
-    EXPECT_EQ(GetSettings().dwTitleMode, "不显示");
+    EXPECT_EQ(GetSettings().dateStyle, "不显示");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 290));
 
     Click(set_id::kAlignRight);
-    EXPECT_EQ(GetSettings().dwTitleAlign, "右");
+    EXPECT_EQ(GetSettings().titleAlign, "右");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 290));
     EXPECT_EQ(wall.View()->Delegate().Look().titleAlign, Qt::AlignRight);
 
     Click(set_id::kSubtitleYear);
-    EXPECT_EQ(GetSettings().dwTitleMode, "年");
+    EXPECT_EQ(GetSettings().dateStyle, "年");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
 
     // Closing without saving puts the wall back as it was and writes nothing.
@@ -293,9 +293,9 @@ TEST_F(SetFormTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChang
     Element<QSlider>(set_id::kRowSpaceSlider)->setValue(40);
     Click(set_id::kSubtitleNone);
     form->reject();
-    EXPECT_EQ(GetSettings().dwTitleAlign, "中");
-    EXPECT_EQ(GetSettings().dwTitleMode, "年月日");
-    EXPECT_EQ(GetSettings().dwSmallimg_Range, "8");
+    EXPECT_EQ(GetSettings().titleAlign, "中");
+    EXPECT_EQ(GetSettings().dateStyle, "年月日");
+    EXPECT_EQ(GetSettings().cornerRadius, "8");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
     EXPECT_EQ(wall.View()->ColumnSpace(), 12);
     EXPECT_EQ(wall.View()->RowSpace(), 12);
@@ -308,7 +308,7 @@ TEST_F(SetFormTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChang
     Open();
     Click(set_id::kAlignRight);
     EXPECT_TRUE(form->Save());
-    EXPECT_EQ(GetSettings().dwTitleAlign, "右");
+    EXPECT_EQ(GetSettings().titleAlign, "右");
     EXPECT_EQ(wall.View()->Delegate().Look().titleAlign, Qt::AlignRight);
 }
 
@@ -345,7 +345,7 @@ TEST_F(SetFormTest, MatchingPasswordsAreStoredScrambled) {
     const std::string stored = ReadSetting(ini::kSecurity, ini::kPassword);
     EXPECT_EQ(stored.size(), 2u + 2u * 10u);
     EXPECT_EQ(UnscramblePassword(stored, kPasswordKey), "Pa55 word!");
-    EXPECT_EQ(GetSettings().dwPassword, stored);
+    EXPECT_EQ(GetSettings().password, stored);
     Open();
     EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
 }
@@ -381,7 +381,7 @@ TEST_F(SetFormTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
         "[播放设置]\n"
         "播放器=\n");
     // Reloaded: the alignment the window showed is the wall's.
-    EXPECT_EQ(GetSettings().dwTitleAlign, "中");
+    EXPECT_EQ(GetSettings().titleAlign, "中");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
@@ -409,18 +409,18 @@ TEST_F(SetFormTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
     SetText(set_id::kPasswordRepeatEdit, QStringLiteral("pw"));
     EXPECT_TRUE(form->Save());
 
-    const IniConfigData saved = GetSettings();
-    EXPECT_EQ(saved.dwFormat, "*.mkv;*.mp4");
-    EXPECT_EQ(saved.dwNoFolders, "extras");
-    EXPECT_EQ(saved.dwNoText, "1080P");
-    EXPECT_EQ(saved.dwTitleAlign, "中");
-    EXPECT_EQ(saved.dwTitleMode, "年");
-    EXPECT_EQ(saved.dwSmallimg_Range, "5");
-    EXPECT_EQ(saved.dwHspacer, "20");
-    EXPECT_EQ(saved.dwVspacer, "30");
-    EXPECT_THAT(saved.dwDirList, ElementsAre("/films/影片", "/films/b", "/films/影片"));
-    EXPECT_EQ(saved.dwPlayerPath, "/usr/bin/mpv");
-    EXPECT_EQ(UnscramblePassword(saved.dwPassword, kPasswordKey), "pw");
+    const Settings saved = GetSettings();
+    EXPECT_EQ(saved.videoPatterns, "*.mkv;*.mp4");
+    EXPECT_EQ(saved.excludedFolders, "extras");
+    EXPECT_EQ(saved.ignoredWords, "1080P");
+    EXPECT_EQ(saved.titleAlign, "中");
+    EXPECT_EQ(saved.dateStyle, "年");
+    EXPECT_EQ(saved.cornerRadius, "5");
+    EXPECT_EQ(saved.horizontalGap, "20");
+    EXPECT_EQ(saved.verticalGap, "30");
+    EXPECT_THAT(saved.libraryFolders, ElementsAre("/films/影片", "/films/b", "/films/影片"));
+    EXPECT_EQ(saved.player, "/usr/bin/mpv");
+    EXPECT_EQ(UnscramblePassword(saved.password, kPasswordKey), "pw");
 
     // Written in the window's order: the password first, the folders after the poster keys.
     const std::vector<std::string> lines = Lines(SettingsFile());
@@ -512,7 +512,7 @@ TEST_F(SetFormTest, PlayerButtonsPickAndClear) {
     Click(set_id::kClearPlayerButton);
     EXPECT_TRUE(Text(set_id::kPlayerEdit).isEmpty());
     EXPECT_TRUE(form->Save());
-    EXPECT_EQ(GetSettings().dwPlayerPath, "");
+    EXPECT_EQ(GetSettings().player, "");
     EXPECT_THAT(SettingsFile(), HasSubstr("播放器=\n"));
 }
 
@@ -636,11 +636,11 @@ TEST_F(SetFormTest, LibraryPageBringsRemovedFilmsBack) {
     EXPECT_FALSE(Element<QWidget>(set_id::kRestoreRemovedButton)->isVisibleTo(form.get()))
         << "no store, no offer";
 
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     store.AddItem("Alien", "/f/alien.mkv", "", "1979-05-25");
     store.AddItem("Heat", "/f/heat.mkv", "", "");
-    store.UPDATEItem("/f/alien.mkv", "name", "我的异形");
+    store.UpdateItem("/f/alien.mkv", "name", "我的异形");
     store.DeleteItem("/f/alien.mkv");
     store.DeleteItem("/f/heat.mkv");
     std::vector<int> restoredCalls;
@@ -659,7 +659,7 @@ TEST_F(SetFormTest, LibraryPageBringsRemovedFilmsBack) {
     EXPECT_THAT(Text(set_id::kRemovedFilmsText).toStdString(), HasSubstr("已恢复 2 部影片"));
     EXPECT_FALSE(button->isEnabled()) << "nothing left to bring back";
     EXPECT_FALSE(SettingsFileExists()) << "the films come back at once; the settings wait for 保存";
-    store.Free();
+    store.Close();
 }
 
 // Renders every page to $CINESHELF_SHOT_DIR/settings-page-<n>.png for a look at the layout.
@@ -670,7 +670,7 @@ TEST_F(SetFormTest, Screenshots) {
     WriteSetting(ini::kPlay, ini::kPlayer, "/usr/bin/mpv");
     LoadSettings();
     Open();
-    VideoDBData store;
+    VideoDatabase store;
     store.Create();
     for (const char* path : {"/f/a.mkv", "/f/b.mkv", "/f/c.mkv"}) {
         store.AddItem(path, path, "", "");

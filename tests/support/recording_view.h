@@ -11,10 +11,10 @@ namespace cineshelf::test {
 // An in-memory poster wall: keeps what the wall would show and a log of every call.
 class RecordingView : public LibraryView, public ListingControls {
   public:
-    void AppendItem(int group, const ImageListData& data) override {
+    void AppendItem(int group, const WallItem& data) override {
         std::lock_guard lock(mutex);
         groups[group].push_back(data);
-        log.push_back("append " + std::to_string(group) + " " + data.DwTiTle);
+        log.push_back("append " + std::to_string(group) + " " + data.title);
     }
     int Count(int group) override {
         std::lock_guard lock(mutex);
@@ -56,9 +56,9 @@ class RecordingView : public LibraryView, public ListingControls {
         std::lock_guard lock(mutex);
         for (auto& group : groups) {
             for (auto& item : group) {
-                if (item.DwFileName != path) continue;
-                item.DwTiTle = title;
-                item.DwRuntime = date;
+                if (item.path != path) continue;
+                item.title = title;
+                item.date = date;
             }
         }
         log.push_back("update " + path + " " + title + " " + date);
@@ -72,7 +72,7 @@ class RecordingView : public LibraryView, public ListingControls {
     std::vector<std::string> Titles(int group) {
         std::lock_guard lock(mutex);
         std::vector<std::string> titles;
-        for (const auto& item : groups[group]) titles.push_back(item.DwTiTle);
+        for (const auto& item : groups[group]) titles.push_back(item.title);
         return titles;
     }
     std::string LastBarText() {
@@ -81,7 +81,7 @@ class RecordingView : public LibraryView, public ListingControls {
     }
 
     std::mutex mutex;
-    std::vector<ImageListData> groups[2];
+    std::vector<WallItem> groups[2];
     bool expanded[2] = {false, false};
     std::pair<int, int> selected{-1, -1};
     std::vector<std::string> barTexts;

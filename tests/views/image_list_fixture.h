@@ -84,7 +84,7 @@ class WallFixture : public ::testing::Test {
     int Add(int group, const std::string& path, const std::string& title = "Film",
             const std::string& thumbnail = {}, const std::string& runtime = "2020-01-02",
             const std::string& info = "1920x1080") {
-        wall.Additem({}, {}, {}, group);
+        wall.AddItem({}, {}, {}, group);
         EXPECT_TRUE(wall.SetItemData(path, title, thumbnail, runtime, info, group, -2));
         return wall.Count(group) - 1;
     }
@@ -120,7 +120,7 @@ class WallFixture : public ::testing::Test {
     QWidget window;
     QLineEdit* edit = nullptr;
     QWidget* sink = nullptr;
-    XImageList wall;
+    ImageList wall;
 };
 
 }  // namespace cineshelf::test

@@ -84,7 +84,7 @@ class ImageListLazyTest : public test::WallFixture {
     bool InViewRead() {
         QApplication::processEvents();  // the paint that asks for them
         for (int i : VisibleItems()) {
-            const QString path = QString::fromStdString(wall.ItemData(0, i)->DwSmallImg);
+            const QString path = QString::fromStdString(wall.ItemData(0, i)->thumbnail);
             const PosterCache::State state = View().Cache().Lookup(path);
             if (state != PosterCache::State::kReady && state != PosterCache::State::kFailed) {
                 return false;

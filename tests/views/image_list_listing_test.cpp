@@ -26,7 +26,7 @@ class ImageListListingTest : public test::WallFixture {
         scanner.SetProbeAfterImport(false);
     }
 
-    VideoDBData store;
+    VideoDatabase store;
     std::filesystem::path films;
     int cleared = 0;
     std::vector<std::string> notices;
@@ -40,22 +40,22 @@ class ImageListListingTest : public test::WallFixture {
 
 TEST_F(ImageListListingTest, AScanPutsTheFilmsWithTheirThumbnailsOnTheWall) {
     Show();
-    QSignalSpy shown(&wall, &XImageList::filmSelected);
+    QSignalSpy shown(&wall, &ImageList::filmSelected);
     scanner.ScanFolder(films.string());
     ASSERT_EQ(wall.Count(0), 2);
     const int alpha = wall.FindItem(0, (films / "Alpha.mkv").string());
     const int beta = wall.FindItem(0, (films / "Beta.mkv").string());
     ASSERT_GE(alpha, 0);
     ASSERT_GE(beta, 0);
-    const ImageListData* alphaRecord = wall.ItemData(0, alpha);
-    EXPECT_EQ(alphaRecord->DwRuntime, "暂无信息");
-    ASSERT_TRUE(std::filesystem::exists(alphaRecord->DwSmallImg));
-    EXPECT_TRUE(wall.ItemData(0, beta)->DwSmallImg.empty());  // no poster: the placeholder
+    const WallItem* alphaRecord = wall.ItemData(0, alpha);
+    EXPECT_EQ(alphaRecord->date, "暂无信息");
+    ASSERT_TRUE(std::filesystem::exists(alphaRecord->thumbnail));
+    EXPECT_TRUE(wall.ItemData(0, beta)->thumbnail.empty());  // no poster: the placeholder
     EXPECT_EQ(wall.BarText()->text().toStdString(), ImportingText(2, 2));
 
     // The scan selected its last film; the wall shows Alpha's thumbnail once in view.
     ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }));
-    const QString thumbnail = QString::fromStdString(alphaRecord->DwSmallImg);
+    const QString thumbnail = QString::fromStdString(alphaRecord->thumbnail);
     ASSERT_TRUE(
         WaitUntil([&] { return View().Cache().Lookup(thumbnail) == PosterCache::State::kReady; }));
     QPixmap picture;
@@ -66,10 +66,10 @@ TEST_F(ImageListListingTest, AScanPutsTheFilmsWithTheirThumbnailsOnTheWall) {
 TEST_F(ImageListListingTest, TheListingShowsOneGroupAtATime) {
     scanner.ScanFolder(films.string());
     Show();
-    QSignalSpy shown(&wall, &XImageList::filmSelected);
+    QSignalSpy shown(&wall, &ImageList::filmSelected);
     listing.ListLibrary("", ListingMode::kSortTitle);
     EXPECT_EQ(wall.Count(0), 2);
-    EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "Alpha");
+    EXPECT_EQ(wall.ItemData(0, 0)->title, "Alpha");
     EXPECT_TRUE(wall.IsGroupExpanded(0));
     EXPECT_FALSE(wall.IsGroupExpanded(1));
     EXPECT_TRUE(wall.BarText()->text().startsWith("共2个结果,耗时"));

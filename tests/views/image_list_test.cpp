@@ -18,11 +18,11 @@ namespace {
 using test::WaitUntil;
 using test::WallFixture;
 
-std::vector<std::string> Paths(const XImageList& wall, int group) {
+std::vector<std::string> Paths(const ImageList& wall, int group) {
     std::vector<std::string> paths;
     for (int i = 0; i < wall.Count(group); ++i) {
-        const ImageListData* record = wall.ItemData(group, i);
-        paths.push_back(record != nullptr ? record->DwFileName : "<none>");
+        const WallItem* record = wall.ItemData(group, i);
+        paths.push_back(record != nullptr ? record->path : "<none>");
     }
     return paths;
 }
@@ -31,22 +31,22 @@ using ImageListGroupsTest = WallFixture;
 
 TEST_F(ImageListGroupsTest, ItemsGetTheirRecordsInFieldOrder) {
     EXPECT_EQ(wall.GetGroupCount(), 2);
-    EXPECT_EQ(wall.Additem("ignored", "ignored", "ignored", 0), 0);
+    EXPECT_EQ(wall.AddItem("ignored", "ignored", "ignored", 0), 0);
     EXPECT_EQ(wall.ItemData(0, 0), nullptr);  // an item starts without a record
     ASSERT_TRUE(wall.SetItemData("/v/a.mkv", "甲", "/t/a.jpg", "2001-02-03", "info", 0, -2));
-    const ImageListData* record = wall.ItemData(0, 0);
+    const WallItem* record = wall.ItemData(0, 0);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->DwFileName, "/v/a.mkv");
-    EXPECT_EQ(record->DwTiTle, "甲");
-    EXPECT_EQ(record->DwSmallImg, "/t/a.jpg");
-    EXPECT_EQ(record->DwRuntime, "2001-02-03");
-    EXPECT_EQ(record->Dwinfo, "info");
+    EXPECT_EQ(record->path, "/v/a.mkv");
+    EXPECT_EQ(record->title, "甲");
+    EXPECT_EQ(record->thumbnail, "/t/a.jpg");
+    EXPECT_EQ(record->date, "2001-02-03");
+    EXPECT_EQ(record->info, "info");
 
     Add(1, "/v/b.mkv");
     Add(1, "/v/c.mkv");
     EXPECT_EQ(wall.Count(0), 1);
     EXPECT_EQ(wall.Count(1), 2);
-    EXPECT_EQ(wall.Additem({}, {}, {}, 2), -1);
+    EXPECT_EQ(wall.AddItem({}, {}, {}, 2), -1);
     EXPECT_EQ(wall.Count(2), 0);
     EXPECT_EQ(wall.Count(-1), 0);
 }
@@ -54,7 +54,7 @@ TEST_F(ImageListGroupsTest, ItemsGetTheirRecordsInFieldOrder) {
 TEST_F(ImageListGroupsTest, SetItemDataOnAMissingItemAttachesNothing) {
     EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 0, -2));  // empty group
     EXPECT_EQ(wall.Count(0), 0);
-    wall.Additem({}, {}, {}, 0);
+    wall.AddItem({}, {}, {}, 0);
     EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 0, 1));
     EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 0, -1));
     EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 5, -2));
@@ -85,7 +85,7 @@ TEST_F(ImageListGroupsTest, DeletingALibraryItemLeavesTheSearchResults) {
 
 TEST_F(ImageListGroupsTest, DeletingASearchResultWithoutRecordTouchesNoTwin) {
     Add(0, "");  // a film stored without path: nothing may pair with a record-less item
-    wall.Additem({}, {}, {}, 1);
+    wall.AddItem({}, {}, {}, 1);
     ASSERT_TRUE(wall.DeleteItem(1, 0));
     EXPECT_EQ(wall.Count(0), 1);
 }
@@ -94,11 +94,11 @@ TEST_F(ImageListGroupsTest, DeleteAllEmptiesOneGroupOnly) {
     Add(0, "/v/a");
     Add(1, "/v/b");
     Add(1, "/v/c");
-    wall.DeleteALLItem(1);
+    wall.DeleteAllItems(1);
     EXPECT_EQ(wall.Count(1), 0);
     EXPECT_EQ(Paths(wall, 0), (std::vector<std::string>{"/v/a"}));
-    wall.DeleteALLItem(1);  // already empty
-    wall.DeleteALLItem(7);
+    wall.DeleteAllItems(1);  // already empty
+    wall.DeleteAllItems(7);
     EXPECT_EQ(wall.Count(0), 1);
 }
 
@@ -146,12 +146,12 @@ TEST_F(ImageListGroupsTest, ItemsSitInCellsOfItemSizePlusSpacing) {
 }
 
 TEST_F(ImageListGroupsTest, SpacingAndItemSizeComeFromTheSettingsAtCreation) {
-    ChangeSettings([](IniConfigData& s) {
-        s.dwHspacer = "20";
-        s.dwVspacer = "wide";  // not a number: the default gap
-        s.dwTitleMode = "不显示";
+    ChangeSettings([](Settings& s) {
+        s.horizontalGap = "20";
+        s.verticalGap = "wide";  // not a number: the default gap
+        s.dateStyle = "不显示";
     });
-    XImageList other;
+    ImageList other;
     QWidget host;
     other.Create(&host, kWallElementId);
     EXPECT_EQ(other.View()->ColumnSpace(), 20);
@@ -167,8 +167,8 @@ TEST_F(ImageListSelectionTest, APressPostsTheFilmAfterTheEventOnEveryPress) {
     Add(0, "/v/a.mkv", "A", {}, "2001", "info-a");
     Add(0, "/v/b.mkv", "B", {}, "2002", "info-b");
     Show();
-    QSignalSpy shown(&wall, &XImageList::filmSelected);  // kShowFilm
-    QSignalSpy selected(&wall, &XImageList::itemSelected);
+    QSignalSpy shown(&wall, &ImageList::filmSelected);  // kShowFilm
+    QSignalSpy selected(&wall, &ImageList::itemSelected);
 
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, PointIn(0, 1));
     EXPECT_EQ(selected.count(), 1);  // the selection event runs at once
@@ -188,8 +188,8 @@ TEST_F(ImageListSelectionTest, APressPostsTheFilmAfterTheEventOnEveryPress) {
 
 TEST_F(ImageListSelectionTest, TheSelectionEventNeedsAnItemWithARecord) {
     Add(0, "/v/a.mkv");
-    wall.Additem({}, {}, {}, 0);  // no record yet
-    QSignalSpy shown(&wall, &XImageList::filmSelected);
+    wall.AddItem({}, {}, {}, 0);  // no record yet
+    QSignalSpy shown(&wall, &ImageList::filmSelected);
     wall.SelectItem(0, 1);
     wall.SelectItem(0, -1);
     wall.SelectItem(-1, 0);
@@ -203,9 +203,9 @@ TEST_F(ImageListSelectionTest, TheSelectionEventNeedsAnItemWithARecord) {
 
 TEST_F(ImageListSelectionTest, ThePostedTextsSurviveTheItem) {
     Add(0, "/v/a.mkv", "A", {}, "2001", "info-a");
-    QSignalSpy shown(&wall, &XImageList::filmSelected);
+    QSignalSpy shown(&wall, &ImageList::filmSelected);
     wall.SelectItem(0, 0);
-    wall.DeleteALLItem(0);  // before the posted message is handled
+    wall.DeleteAllItems(0);  // before the posted message is handled
     ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }));
     EXPECT_EQ(shown.at(0).at(0).toString(), "/v/a.mkv");
     EXPECT_EQ(shown.at(0).at(1).toString(), "info-a");
@@ -214,7 +214,7 @@ TEST_F(ImageListSelectionTest, ThePostedTextsSurviveTheItem) {
 TEST_F(ImageListSelectionTest, APressBesideTheItemsSelectsNothing) {
     Add(0, "/v/a.mkv");
     Show();
-    QSignalSpy selected(&wall, &XImageList::itemSelected);
+    QSignalSpy selected(&wall, &ImageList::itemSelected);
     const QRect item = View().ItemRect(0, 0);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, item.topRight() + QPoint(5, 10));  // gap
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(item.left() + 10, 600));
@@ -297,8 +297,8 @@ TEST_F(ImageListPlayTest, ALeftPressOnThePlayButtonEdgesIncludedPlays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());
-        QSignalSpy played(&wall, &XImageList::playRequested);
-        QSignalSpy selected(&wall, &XImageList::itemSelected);
+        QSignalSpy played(&wall, &ImageList::playRequested);
+        QSignalSpy selected(&wall, &ImageList::itemSelected);
         QTest::mousePress(Viewport(), Qt::LeftButton, {}, origin + c.point);
         QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, origin + c.point);
         EXPECT_EQ(selected.count(), 1);  // always selects
@@ -315,7 +315,7 @@ TEST_F(ImageListPlayTest, OtherButtonsOrModifiersDoNotPlay) {
     Hover(0, 0, {5, 5});
     ASSERT_TRUE(WaitUntil([&] { return Enlarged(0, 0); }));
     const QPoint centre = View().ItemRect(0, 0).topLeft() + View().PlayButtonRectOf(0, 0).center();
-    QSignalSpy played(&wall, &XImageList::playRequested);
+    QSignalSpy played(&wall, &ImageList::playRequested);
     QTest::mouseClick(Viewport(), Qt::RightButton, {}, centre);
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, centre);
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, centre);
@@ -339,18 +339,18 @@ TEST_F(ImageListMenuTest, ARightPressBuildsTheMenuAndTheChoiceReachesEvent59) {
     std::vector<std::pair<int, int>> builtFor;
     wall.SetContextMenuBuilder([&](QMenu& menu, int group, int index) {
         builtFor.emplace_back(group, index);
-        XImageList::AddMenuItem(menu, 201, QStringLiteral("播放"));
-        XImageList::AddMenuItem(menu, 204, QStringLiteral("删除"));
+        ImageList::AddMenuItem(menu, 201, QStringLiteral("播放"));
+        ImageList::AddMenuItem(menu, 204, QStringLiteral("删除"));
     });
     std::vector<int> chosen;
     int otherCalls = 0;
-    wall.RegEventC(msg::kMenuChosen, [&](int id) {
+    wall.SetMenuHandler(msg::kMenuChosen, [&](int id) {
         chosen.push_back(id);
         return 0;
     });
-    wall.RegEventC(34, [&](int) { return ++otherCalls; });  // only 59 is taken
+    wall.SetMenuHandler(34, [&](int) { return ++otherCalls; });  // only 59 is taken
 
-    QSignalSpy shown(&wall, &XImageList::filmSelected);
+    QSignalSpy shown(&wall, &ImageList::filmSelected);
     QTest::mousePress(Viewport(), Qt::RightButton, {}, PointIn(0, 1));
     ASSERT_TRUE(WaitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -468,7 +468,7 @@ TEST_F(ImageListPaintTest, TheCornerRadiusIsReadAtEveryRepaint) {
     for (const Case& c : {Case{"0", true}, Case{"20", false}, Case{"abc", true}, Case{"-4", true},
                           Case{"8", false}}) {
         SCOPED_TRACE(c.radius);
-        ChangeSettings([&](IniConfigData& s) { s.dwSmallimg_Range = c.radius; });
+        ChangeSettings([&](Settings& s) { s.cornerRadius = c.radius; });
         const QImage image = Grab();
         EXPECT_TRUE(IsRed(image.pixel(middle)));
         EXPECT_EQ(IsRed(image.pixel(corner)), c.square);
@@ -483,7 +483,7 @@ TEST_F(ImageListPaintTest, TheTitleFollowsTheAlignmentSetting) {
     const QRect title = TitleRect(frame);
     const QPoint topLeft = ToWindow(title.topLeft());
     auto extent = [&](const char* align) {
-        ChangeSettings([&](IniConfigData& s) { s.dwTitleAlign = align; });
+        ChangeSettings([&](Settings& s) { s.titleAlign = align; });
         const QImage image = Grab();
         auto [first, last] = BrightExtent(image, topLeft.x(), topLeft.x() + title.width(),
                                           topLeft.y(), topLeft.y() + title.height());
@@ -521,10 +521,10 @@ TEST_F(ImageListPaintTest, TheSubtitleFollowsTheModeButAMissingDateAlwaysShows) 
         }
         return false;
     };
-    ChangeSettings([](IniConfigData& s) { s.dwTitleMode = "年月日"; });
+    ChangeSettings([](Settings& s) { s.dateStyle = "年月日"; });
     EXPECT_TRUE(subtitleShown(0));
     EXPECT_TRUE(subtitleShown(1));
-    ChangeSettings([](IniConfigData& s) { s.dwTitleMode = "不显示"; });
+    ChangeSettings([](Settings& s) { s.dateStyle = "不显示"; });
     EXPECT_FALSE(subtitleShown(0));
     EXPECT_TRUE(subtitleShown(1));  // "暂无数据"
 }
@@ -552,7 +552,7 @@ TEST_F(ImageListRenameTest, EnterCommitsTheNewTitle) {
     EXPECT_EQ(box->selectedText(), "旧名");
     EXPECT_EQ(box->geometry(), RenameBoxRect(180).translated(View().ItemRect(0, 0).topLeft()));
 
-    QSignalSpy renamed(&wall, &XImageList::titleRenamed);
+    QSignalSpy renamed(&wall, &ImageList::titleRenamed);
     Type(box, QStringLiteral("新名"));
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_EQ(renamed.count(), 1);
@@ -560,8 +560,8 @@ TEST_F(ImageListRenameTest, EnterCommitsTheNewTitle) {
     EXPECT_EQ(renamed.at(0).at(1).toString(), "新名");
     EXPECT_TRUE(sink->hasFocus());
     EXPECT_FALSE(wall.IsRenaming());
-    EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "新名");
-    EXPECT_EQ(wall.ItemData(1, 0)->DwTiTle, "旧名");  // the twin keeps its title
+    EXPECT_EQ(wall.ItemData(0, 0)->title, "新名");
+    EXPECT_EQ(wall.ItemData(1, 0)->title, "旧名");  // the twin keeps its title
     EXPECT_TRUE(WaitUntil([&] {
         return View().viewport()->findChild<QLineEdit*>(QStringLiteral("rename-box")) == nullptr;
     }));
@@ -575,12 +575,12 @@ TEST_F(ImageListRenameTest, AnEmptyTextCancels) {
     auto* box = View().viewport()->findChild<QLineEdit*>(QStringLiteral("rename-box"));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
-    QSignalSpy renamed(&wall, &XImageList::titleRenamed);
+    QSignalSpy renamed(&wall, &ImageList::titleRenamed);
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClick(box, Qt::Key_Enter);
     EXPECT_EQ(renamed.count(), 0);
     EXPECT_FALSE(wall.IsRenaming());
-    EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "旧名");
+    EXPECT_EQ(wall.ItemData(0, 0)->title, "旧名");
 }
 
 TEST_F(ImageListRenameTest, EscCancelsWhateverWasTyped) {
@@ -591,14 +591,14 @@ TEST_F(ImageListRenameTest, EscCancelsWhateverWasTyped) {
     auto* box = View().viewport()->findChild<QLineEdit*>(QStringLiteral("rename-box"));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
-    QSignalSpy renamed(&wall, &XImageList::titleRenamed);
+    QSignalSpy renamed(&wall, &ImageList::titleRenamed);
     Type(box, QStringLiteral("新名"));
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(wall.IsRenaming());
     EXPECT_TRUE(sink->hasFocus()) << "the keyboard goes back to the window";
     QApplication::processEvents();
     EXPECT_EQ(renamed.count(), 0) << "nothing is stored, also not when the box goes";
-    EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "旧名");
+    EXPECT_EQ(wall.ItemData(0, 0)->title, "旧名");
 }
 
 TEST_F(ImageListRenameTest, ARefillEndsAnOpenRename) {
@@ -606,7 +606,7 @@ TEST_F(ImageListRenameTest, ARefillEndsAnOpenRename) {
     Show();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointIn(0, 0));
     ASSERT_TRUE(wall.Rename());
-    wall.DeleteALLItem(0);
+    wall.DeleteAllItems(0);
     EXPECT_FALSE(wall.IsRenaming());
     Add(0, "/v/b.mkv", "别名");
     QApplication::processEvents();
@@ -622,17 +622,17 @@ TEST_F(ImageListRenameTest, TheWheelCommitsAnOpenRename) {
     auto* box = View().viewport()->findChild<QLineEdit*>(QStringLiteral("rename-box"));
     ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
     Type(box, QStringLiteral("滚动"));
-    QSignalSpy renamed(&wall, &XImageList::titleRenamed);
+    QSignalSpy renamed(&wall, &ImageList::titleRenamed);
     const QPoint at = PointIn(0, 1);
     QWheelEvent wheel(at, Viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Viewport(), &wheel);
     ASSERT_EQ(renamed.count(), 1);
-    EXPECT_EQ(wall.ItemData(0, 0)->DwTiTle, "滚动");
+    EXPECT_EQ(wall.ItemData(0, 0)->title, "滚动");
 }
 
 TEST_F(ImageListGroupsTest, TheBarTextIsPlainText) {
-    QSignalSpy changed(&wall, &XImageList::barTextChanged);
+    QSignalSpy changed(&wall, &ImageList::barTextChanged);
     wall.SetBarText(std::string("共3个结果,耗时0.016秒。"));
     EXPECT_EQ(wall.BarText()->text(), "共3个结果,耗时0.016秒。");
     wall.SetBarText(QStringLiteral("<b>a</b>"));

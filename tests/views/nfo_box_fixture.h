@@ -53,7 +53,7 @@ inline void WritePicture(const std::filesystem::path& file, QSize size, QColor c
     ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format, 95)) << file;
 }
 
-// A main window holding the detail panel, with the panel's XNfoBox created on it, and a
+// A main window holding the detail panel, with the panel's NfoBox created on it, and a
 // temporary program folder for the caches.
 class PanelTest : public ::testing::Test {
   protected:
@@ -84,7 +84,7 @@ class PanelTest : public ::testing::Test {
     }
 
     void Show(const std::filesystem::path& video, const std::string& info = {}) {
-        box.SetImage(video.string(), info);
+        box.ShowFilm(video.string(), info);
     }
 
     QString Text(int id) const {
@@ -101,7 +101,7 @@ class PanelTest : public ::testing::Test {
 
     QStringList LabelTexts() {
         QStringList texts;
-        for (QAbstractButton* label : box.Labels().Items()) texts << label->text();
+        for (QAbstractButton* label : box.ActorList().Labels()) texts << label->text();
         return texts;
     }
 
@@ -109,7 +109,7 @@ class PanelTest : public ::testing::Test {
     std::filesystem::path films = home.path() / "films";
     QColor posterColor{220, 40, 40};
     QWidget window;
-    XNfoBox box;
+    NfoBox box;
 };
 
 }  // namespace cineshelf::test

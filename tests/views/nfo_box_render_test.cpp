@@ -106,7 +106,7 @@ TEST_F(PanelRender, AWholeFilmDrawsPosterTextsLabelsPlotAndFanArt) {
 
     window.resize(kDetailPanelWidth, 940);
     window.show();
-    box.SetImage(video.string(), "1920,1080,2254857830,Matroska,23.976,16:9,DTS,12.3MB/S");
+    box.ShowFilm(video.string(), "1920,1080,2254857830,Matroska,23.976,16:9,DTS,12.3MB/S");
     // In the main window the focus rests on its focus sink, not in the plot.
     window.setFocusPolicy(Qt::StrongFocus);
     window.setFocus();
@@ -114,7 +114,7 @@ TEST_F(PanelRender, AWholeFilmDrawsPosterTextsLabelsPlotAndFanArt) {
 
     EXPECT_EQ(Text(panel_id::kDateLine), QString::fromUtf8("2014年11月12日  (169分钟 , 2.10GB)"));
     EXPECT_EQ(Text(panel_id::kTechLine), QString::fromUtf8("MKV,1920×1080,24FPS,12.3MB/S"));
-    EXPECT_EQ(box.Labels().Items().size(), 6);
+    EXPECT_EQ(box.ActorList().Labels().size(), 6);
 
     const QImage shot = window.grab().toImage();
     ASSERT_EQ(shot.size(), QSize(kDetailPanelWidth, 940));

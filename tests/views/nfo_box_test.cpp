@@ -11,8 +11,8 @@
 #include <QTextEdit>
 
 #include "style/pictures.h"
+#include "views/fan_art_picture.h"
 #include "views/nfo_box_fixture.h"
-#include "views/shape_picture.h"
 
 namespace cineshelf::test {
 namespace {
@@ -96,7 +96,7 @@ TEST_F(PanelTest, ShowsTheActorsAsLabelsInNfoOrderSkippingEmptyNames) {
     Show(MakeVideo("Movie.mkv",
                    NfoText{"片名", "2020-01-01", "100", {}, {"张三", "", "李四", "王五"}, "简介"}));
     EXPECT_THAT(LabelTexts(), ElementsAre("张三", "李四", "王五"));
-    for (QAbstractButton* label : box.Labels().Items()) {
+    for (QAbstractButton* label : box.ActorList().Labels()) {
         EXPECT_EQ(label->parentWidget(), Element(panel_id::kActors));
         EXPECT_EQ(label->sizeHint().height(), 20);
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
@@ -109,9 +109,9 @@ TEST_F(PanelTest, ClickingAnActorLabelAsksForThatActorsFilms) {
     window.show();
     Show(MakeVideo("Movie.mkv", NfoText{"片名", "2020", "1", {}, {"张三", "李四"}, ""}));
     QCoreApplication::processEvents();
-    QSignalSpy clicked(&box, &XNfoBox::actorClicked);
+    QSignalSpy clicked(&box, &NfoBox::actorClicked);
 
-    QAbstractButton* second = box.Labels().Items().at(1);
+    QAbstractButton* second = box.ActorList().Labels().at(1);
     ASSERT_GT(second->width(), 0);
     QTest::mouseClick(second, Qt::LeftButton);
 
@@ -125,17 +125,17 @@ TEST_F(PanelTest, AnActorSearchThatEmptiesThePanelFromTheClickIsSafe) {
     Show(MakeVideo("Movie.mkv", NfoText{"片名", "2020", "1", {}, {"张三", "李四"}, ""}));
     QCoreApplication::processEvents();
     QStringList searched;
-    QObject::connect(&box, &XNfoBox::actorClicked, [&](const QString& name) {
+    QObject::connect(&box, &NfoBox::actorClicked, [&](const QString& name) {
         searched << name;
-        box.SetImage({}, {});
+        box.ShowFilm({}, {});
     });
 
-    QPointer<QAbstractButton> first = box.Labels().Items().at(0);
+    QPointer<QAbstractButton> first = box.ActorList().Labels().at(0);
     QTest::mouseClick(first, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_THAT(searched, ElementsAre("张三"));
-    EXPECT_TRUE(box.Labels().Items().isEmpty());
+    EXPECT_TRUE(box.ActorList().Labels().isEmpty());
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(Element(panel_id::kActors)->findChildren<QAbstractButton*>().isEmpty());
 }
@@ -149,14 +149,14 @@ TEST_F(PanelTest, EmptyFileNameLeavesEveryFieldEmptyAndTheFanArtHidden) {
     ASSERT_FALSE(Text(panel_id::kTitle).isEmpty());
     ASSERT_TRUE(box.FanArt().HasPicture());
 
-    box.SetImage({}, {});
+    box.ShowFilm({}, {});
 
     for (int id :
          {panel_id::kTitle, panel_id::kDateLine, panel_id::kTechLine, panel_id::kGenreLine}) {
         EXPECT_EQ(Text(id), "") << id;
     }
     EXPECT_EQ(Plot(), "");
-    EXPECT_TRUE(box.Labels().Items().isEmpty());
+    EXPECT_TRUE(box.ActorList().Labels().isEmpty());
     EXPECT_EQ(box.PosterPath(), "");
     EXPECT_FALSE(box.FanArt().HasPicture());
     EXPECT_TRUE(Element(panel_id::kFanArt)->isHidden());
@@ -172,7 +172,7 @@ TEST_F(PanelTest, NothingOfThePreviousFilmSurvivesTheNextOne) {
     WriteFile(second, "x");
 
     Show(first, kFullInfo);
-    ASSERT_EQ(box.Labels().Items().size(), 2);
+    ASSERT_EQ(box.ActorList().Labels().size(), 2);
     Show(second, "");
 
     EXPECT_EQ(Text(panel_id::kTitle), "Second");
@@ -180,7 +180,7 @@ TEST_F(PanelTest, NothingOfThePreviousFilmSurvivesTheNextOne) {
     EXPECT_EQ(Text(panel_id::kTechLine), "");
     EXPECT_EQ(Text(panel_id::kGenreLine), "");
     EXPECT_EQ(Plot(), "");
-    EXPECT_TRUE(box.Labels().Items().isEmpty());
+    EXPECT_TRUE(box.ActorList().Labels().isEmpty());
     EXPECT_EQ(box.PosterPath(), "");
     EXPECT_FALSE(box.FanArt().HasPicture());
     EXPECT_TRUE(Element(panel_id::kFanArt)->isHidden());
@@ -228,7 +228,7 @@ TEST_F(PanelTest, RealNfoFilesShowTheirTitleDateAndActors) {
     Show(video);
     EXPECT_EQ(Text(panel_id::kTitle), "Justice League");
     EXPECT_EQ(Text(panel_id::kDateLine), "2017年11月15日  (120分钟)");
-    EXPECT_EQ(box.Labels().Items().size(), 16);
+    EXPECT_EQ(box.ActorList().Labels().size(), 16);
     EXPECT_TRUE(LabelTexts().contains(QString::fromUtf8("Ciarán Hinds")));
 
     // Not XML at all: the file-name title and nothing else.
@@ -272,7 +272,7 @@ TEST_F(PanelTest, FanArtIsFittedIntoTheBoxAndTheElementIsAsHighAsThePicture) {
     window.show();
     Show(MakeVideo("Movie.mkv", std::nullopt));
 
-    XshapePicture& fanArt = box.FanArt();
+    FanArtPicture& fanArt = box.FanArt();
     EXPECT_EQ(fanArt.FullRect(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(fanArt.FittedRect(), QRect(0, 0, 290, 163));
     QWidget* element = Element(panel_id::kFanArt);
@@ -382,24 +382,24 @@ TEST_F(PosterPainting, PaintsThePosterThroughTheMask) {
 }
 
 TEST_F(PosterPainting, PosterSwitchedOffIsNotPaintedButTheTextsAreFilled) {
-    box.IMGShow(false);
+    box.SetPosterShown(false);
     EXPECT_FALSE(PosterPainted());
     EXPECT_EQ(Text(panel_id::kTitle), "片名");
     EXPECT_EQ(Text(panel_id::kDateLine), "2020年01月02日  (99分钟)");
 
-    box.IMGShow(true);
+    box.SetPosterShown(true);
     EXPECT_TRUE(PosterPainted());
 }
 
 TEST_F(PosterPainting, HiddenPanelIsHiddenAndPaintsNoPoster) {
-    box.Show(false);
+    box.SetPanelShown(false);
     EXPECT_TRUE(Element(panel_id::kContainer)->isHidden());
     EXPECT_FALSE(box.IsPanelShown());
     EXPECT_FALSE(PosterPainted());
     Show(films / "Movie.mkv");
     EXPECT_EQ(Text(panel_id::kTitle), "片名");
 
-    box.Show(true);
+    box.SetPanelShown(true);
     EXPECT_TRUE(Element(panel_id::kContainer)->isVisible());
     EXPECT_TRUE(PosterPainted());
 }

@@ -38,7 +38,7 @@ class SearchEditTest : public ::testing::Test {
         layout->addWidget(host);
         if (withSink) {
             sink = new QWidget(&window);
-            SetElementId(sink, XSearchEdit::kFocusSinkId);
+            SetElementId(sink, SearchEdit::kFocusSinkId);
             sink->setFocusPolicy(Qt::StrongFocus);
             sink->setFixedSize(1, 1);
             layout->addWidget(sink);
@@ -69,7 +69,7 @@ class SearchEditTest : public ::testing::Test {
     QWidget window;
     QWidget* sink = nullptr;
     QLineEdit* other = nullptr;
-    XSearchEdit search;
+    SearchEdit search;
 };
 
 TEST_F(SearchEditTest, BuildsTheButtonAndTheFieldInTheHost) {
@@ -109,7 +109,7 @@ TEST_F(SearchEditTest, WritingTheTextReplacesItAndEmptyShowsThePlaceholderAgain)
 
 TEST_F(SearchEditTest, EnterSearchesTheTypedTextAndKeepsTheFocus) {
     ShowAndFocusField();
-    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    QSignalSpy requested(&search, &SearchEdit::searchRequested);
     Type(QString::fromUtf8("星际穿越"));
     QTest::keyClicks(Field(), " 2014");
     EXPECT_EQ(requested.count(), 0);  // typing alone does not search
@@ -126,11 +126,11 @@ TEST_F(SearchEditTest, EnterSearchesTheTypedTextAndKeepsTheFocus) {
 
 TEST_F(SearchEditTest, ButtonSearchesTheSameTextAndMovesTheFocusToTheSink) {
     ShowAndFocusField();
-    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    QSignalSpy requested(&search, &SearchEdit::searchRequested);
     Type(QString::fromUtf8("张艺谋"));
 
     QStringList seenFocus;
-    QObject::connect(&search, &XSearchEdit::searchRequested, [&] {
+    QObject::connect(&search, &SearchEdit::searchRequested, [&] {
         // The search runs before the focus moves.
         seenFocus << (Field()->hasFocus() ? "field" : "elsewhere");
     });
@@ -144,7 +144,7 @@ TEST_F(SearchEditTest, ButtonSearchesTheSameTextAndMovesTheFocusToTheSink) {
 }
 
 TEST_F(SearchEditTest, ButtonOnAnEmptyFieldSearchesTheEmptyText) {
-    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    QSignalSpy requested(&search, &SearchEdit::searchRequested);
     QTest::mouseClick(search.Button(), Qt::LeftButton);
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.at(0).at(0).toString(), "");
@@ -182,7 +182,7 @@ TEST_P(SearchTextLimit, ReadsAtMost259Characters) {
     EXPECT_EQ(Field()->text(), c.typed);  // the field itself keeps everything
     EXPECT_EQ(search.Text(), c.read);
 
-    QSignalSpy requested(&search, &XSearchEdit::searchRequested);
+    QSignalSpy requested(&search, &SearchEdit::searchRequested);
     QTest::keyClick(Field(), Qt::Key_Return);
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.at(0).at(0).toString(), c.read);
@@ -238,7 +238,7 @@ TEST_F(SearchEditTest, DrawsTheStretchedBackgroundBehindTheButtonAndTheField) {
 
 TEST(SearchEditMissingHost, CreateWithoutTheHostElementDoesNothing) {
     QWidget window;
-    XSearchEdit search;
+    SearchEdit search;
     search.Create(&window, 180, 30, kHostId);
     EXPECT_EQ(search.Host(), nullptr);
     EXPECT_EQ(search.Text(), "");

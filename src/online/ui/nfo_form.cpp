@@ -462,9 +462,8 @@ void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag
         emit searchReplyHandled();
         return;
     }
-    const SearchDataArray found = reply.find("\"results\":[]") != std::string::npos
-                                      ? SearchDataArray{}
-                                      : ReadSearchReply(reply);
+    const SearchHits found =
+        reply.find("\"results\":[]") != std::string::npos ? SearchHits{} : ReadSearchReply(reply);
     if (found.empty()) {
         ShowSearchStatus(kNoHitsText);  // the list stays as the search left it: empty
         emit searchReplyHandled();
@@ -478,11 +477,11 @@ void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag
         hitList_->clear();
         for (const auto& hit : found) {
             auto* row = new QTreeWidgetItem(hitList_);
-            row->setText(0, FromUtf8(hit.DwTitle));
-            row->setText(1, FromUtf8(hit.DwYear));
+            row->setText(0, FromUtf8(hit.title));
+            row->setText(1, FromUtf8(hit.year));
             row->setText(2, FromUtf8(hit.filmId));
             row->setToolTip(0, row->text(0));
-            hits_.push_back({hit.filmId, hit.DwPoster});
+            hits_.push_back({hit.filmId, hit.posterPath});
         }
     }
     emit searchReplyHandled();
@@ -608,22 +607,22 @@ void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag
         return;
     }
     page_ = ReadDetailReply(reply);
-    if (TrimControls(page_.DwTitle).empty()) {
+    if (TrimControls(page_.title).empty()) {
         // Nothing to save: a save would blank the film.
         HandlePageFailed(1, tag, kNoFilmInReplyReason);
         return;
     }
 
     std::string info;
-    if (!page_.DwGrade.empty()) info += "评分: " + page_.DwGrade + "   ";
-    if (!page_.DwRunTime.empty()) info += page_.DwRunTime + "   ";
-    if (!page_.DwTime.empty()) info += page_.DwTime + "分钟";
+    if (!page_.rating.empty()) info += "评分: " + page_.rating + "   ";
+    if (!page_.releaseDate.empty()) info += page_.releaseDate + "   ";
+    if (!page_.runtimeMinutes.empty()) info += page_.runtimeMinutes + "分钟";
 
     detailsReady_ = true;
     CheckSaveButton();
-    title_->setText(FromUtf8(page_.DwTitle));
+    title_->setText(FromUtf8(page_.title));
     info_->setText(FromUtf8(info));
-    plot_->setPlainText(FromUtf8(std::string(TrimControls(page_.DwPlot))));
+    plot_->setPlainText(FromUtf8(std::string(TrimControls(page_.plot))));
     emit detailReplyHandled();
 }
 
@@ -669,7 +668,7 @@ void NfoForm::HandlePageFailed(int mode, const std::string& tag, const QString& 
     const HitRow* hit = SelectedHit();
     if (hit != nullptr && hit->filmId == tag) {
         // Without the film's details there is nothing to save.
-        page_ = PageData{};
+        page_ = FilmDetails{};
         detailsReady_ = false;
         saveButton_->setVisible(false);
         title_->clear();
@@ -717,21 +716,22 @@ class EditorSaveSink : public FilmSaveSink {
     EditorSaveSink(NfoFormHost& host, const std::function<void(QString, QString)>& notify)
         : host_(host), notify_(notify) {}
 
-    void ThumbnailSaved(const FileData& sidecars, const PageData& page, ThumbnailOutcome) override {
-        XImageList& wall = host_.HostWall();
+    void ThumbnailSaved(const Sidecars& sidecars, const FilmDetails& page,
+                        ThumbnailOutcome) override {
+        ImageList& wall = host_.HostWall();
         for (int group = 0; group < wall.GetGroupCount(); ++group) {
-            const int index = wall.FindItem(group, sidecars.dwFileName);
+            const int index = wall.FindItem(group, sidecars.video);
             if (index < 0) continue;
-            wall.UpdateItemData(group, index, [&](ImageListData& record) {
-                record.DwTiTle = page.DwTitle;
-                record.DwSmallImg = sidecars.dwSmallImg;
-                record.DwRuntime = page.DwRunTime;
+            wall.UpdateItemData(group, index, [&](WallItem& record) {
+                record.title = page.title;
+                record.thumbnail = sidecars.thumbnail;
+                record.date = page.releaseDate;
             });
             wall.ReloadPicture(group, index);
         }
     }
 
-    void UpdateColumn(const SetDBData& request) override { host_.UpdateColumn(request); }
+    void UpdateColumn(const ColumnUpdate& request) override { host_.UpdateColumn(request); }
 
     void Notice(std::string_view text, std::string_view caption) override {
         notify_(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
@@ -746,7 +746,7 @@ class EditorSaveSink : public FilmSaveSink {
 }  // namespace
 
 void NfoForm::Save() {
-    if (!detailsReady_ || !posterReady_ || TrimControls(page_.DwTitle).empty()) return;
+    if (!detailsReady_ || !posterReady_ || TrimControls(page_.title).empty()) return;
     PreparedPoster poster =
         preparedPoster_ ? std::move(*preparedPoster_) : PreparedPoster::Unavailable(videoPath_);
     preparedPoster_.reset();

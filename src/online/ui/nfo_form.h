@@ -76,7 +76,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
 
     const std::string& VideoPath() const { return videoPath_; }
     const std::string& CurrentSearchText() const { return searchText_; }
-    const PageData& CurrentPage() const { return page_; }
+    const FilmDetails& CurrentPage() const { return page_; }
     const std::vector<HitRow>& Hits() const { return hits_; }
     bool DetailsReady() const { return detailsReady_; }
     bool PosterReady() const { return posterReady_; }
@@ -144,7 +144,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     QPointer<QAbstractButton> saveButton_;
 
     std::string searchText_;
-    PageData page_;
+    FilmDetails page_;
     std::vector<HitRow> hits_;
     bool detailsReady_ = false;
     bool posterReady_ = false;

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace cineshelf {
 
-class XImageList;
+class ImageList;
 
 // What the metadata editor needs from the main window.
 class NfoFormHost {
@@ -20,9 +20,9 @@ class NfoFormHost {
     // The editor's parent.
     virtual QWidget* HostWindow() = 0;
     // The poster wall (element 101), whose items of the film the save updates.
-    virtual XImageList& HostWall() = 0;
+    virtual ImageList& HostWall() = 0;
     // Message 1212: change one column of one store row.
-    virtual void UpdateColumn(const SetDBData& request) = 0;
+    virtual void UpdateColumn(const ColumnUpdate& request) = 0;
     // Message 1513: show the film in the detail panel.
     virtual void ShowFilm(const std::string& path) = 0;
 };

@@ -33,34 +33,34 @@ class ActorLabel : public QAbstractButton {
 
 // The actor labels of the detail panel (element 803): one ActorLabel per name, flowing in
 // rows across the element's width; the element is as high as its rows.
-class XLableBox : public QObject {
+class ActorLabels : public QObject {
     Q_OBJECT
 
   public:
-    explicit XLableBox(QObject* parent = nullptr);
+    explicit ActorLabels(QObject* parent = nullptr);
 
-    // Takes element `hEleID` of the window `phwnd` as the box and gives it its flowing
+    // Takes element `elementId` of the window `window` as the box and gives it its flowing
     // arrangement. Nothing happens when there is no such element.
-    void CreateEx(QWidget* phwnd, int hEleID);
-    // The box element (nullptr before CreateEx).
-    QWidget* Thandle() const;
+    void Create(QWidget* window, int elementId);
+    // The box element (nullptr before Create).
+    QWidget* Box() const;
 
     // Appends a label for `Item`; clicking it emits actorClicked with its text.
-    void AddItem(const QString& Item);
+    void AddLabel(const QString& Item);
     // Removes every label. Safe from inside a label's own click: the labels are taken out of
     // the box at once and deleted once control is back in the event loop.
     void DeleteAllLabels();
 
     // The labels in the order they were added.
-    QList<QAbstractButton*> Items() const;
+    QList<QAbstractButton*> Labels() const;
 
   signals:
     // An actor label was clicked; the main window lists that actor's films.
     void actorClicked(const QString& name);
 
   private:
-    QPointer<QWidget> pSView;
-    QList<QPointer<QAbstractButton>> mItemLis;
+    QPointer<QWidget> box_;
+    QList<QPointer<QAbstractButton>> labels_;
 };
 
 }  // namespace cineshelf

@@ -1,4 +1,4 @@
-#include "views/lable_box.h"
+#include "views/actor_labels.h"
 
 #include <QFontMetricsF>
 #include <QLayout>
@@ -104,49 +104,49 @@ void ActorLabel::paintEvent(QPaintEvent*) {
     painter.drawText(rect().adjusted(kPadding, 0, -kPadding, 0), Qt::AlignCenter, shown);
 }
 
-XLableBox::XLableBox(QObject* parent) : QObject(parent) {}
+ActorLabels::ActorLabels(QObject* parent) : QObject(parent) {}
 
-void XLableBox::CreateEx(QWidget* phwnd, int hEleID) {
-    pSView = FindElement(phwnd, hEleID);
-    if (pSView == nullptr) return;
+void ActorLabels::Create(QWidget* window, int elementId) {
+    box_ = FindElement(window, elementId);
+    if (box_ == nullptr) return;
     // Fills the panel's width; as high as its rows of labels.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
-    pSView->setSizePolicy(policy);
-    if (pSView->layout() == nullptr) new FlowLayout(pSView, 6);
+    box_->setSizePolicy(policy);
+    if (box_->layout() == nullptr) new FlowLayout(box_, 6);
 }
 
-QWidget* XLableBox::Thandle() const { return pSView; }
+QWidget* ActorLabels::Box() const { return box_; }
 
-void XLableBox::AddItem(const QString& Item) {
-    if (pSView == nullptr) return;
-    auto* label = new ActorLabel(Item, pSView);
+void ActorLabels::AddLabel(const QString& Item) {
+    if (box_ == nullptr) return;
+    auto* label = new ActorLabel(Item, box_);
     connect(label, &QAbstractButton::clicked, this,
             [this, label] { emit actorClicked(label->text()); });
-    pSView->layout()->addWidget(label);
+    box_->layout()->addWidget(label);
     label->show();
-    mItemLis.append(label);
+    labels_.append(label);
 }
 
-void XLableBox::DeleteAllLabels() {
-    for (const QPointer<QAbstractButton>& label : std::as_const(mItemLis)) {
+void ActorLabels::DeleteAllLabels() {
+    for (const QPointer<QAbstractButton>& label : std::as_const(labels_)) {
         if (label == nullptr) continue;
         label->hide();
-        if (pSView != nullptr && pSView->layout() != nullptr) {
-            pSView->layout()->removeWidget(label);
+        if (box_ != nullptr && box_->layout() != nullptr) {
+            box_->layout()->removeWidget(label);
         }
         label->disconnect(this);
         // A label may be the sender of the click that got us here: delete it only after that
         // click has been handled.
         label->deleteLater();
     }
-    mItemLis.clear();
-    if (pSView != nullptr && pSView->layout() != nullptr) pSView->layout()->invalidate();
+    labels_.clear();
+    if (box_ != nullptr && box_->layout() != nullptr) box_->layout()->invalidate();
 }
 
-QList<QAbstractButton*> XLableBox::Items() const {
+QList<QAbstractButton*> ActorLabels::Labels() const {
     QList<QAbstractButton*> items;
-    for (const QPointer<QAbstractButton>& label : mItemLis) {
+    for (const QPointer<QAbstractButton>& label : labels_) {
         if (label != nullptr) items.append(label.data());
     }
     return items;

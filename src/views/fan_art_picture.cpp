@@ -1,4 +1,4 @@
-#include "views/shape_picture.h"
+#include "views/fan_art_picture.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -24,37 +24,37 @@ bool SendFanArtVisibility(QWidget* element, bool show) {
     return event.isAccepted();
 }
 
-XshapePicture::XshapePicture(QObject* parent) : QObject(parent) {}
+FanArtPicture::FanArtPicture(QObject* parent) : QObject(parent) {}
 
-void XshapePicture::Create(QWidget* hwnd, int pID) {
+void FanArtPicture::Create(QWidget* window, int pID) {
     shown_ = true;
-    if (shapePicture != nullptr) shapePicture->removeEventFilter(this);
-    shapePicture = FindElement(hwnd, pID);
-    if (shapePicture == nullptr) return;
-    shapePicture->setAutoFillBackground(false);
-    shapePicture->installEventFilter(this);
+    if (element_ != nullptr) element_->removeEventFilter(this);
+    element_ = FindElement(window, pID);
+    if (element_ == nullptr) return;
+    element_->setAutoFillBackground(false);
+    element_->installEventFilter(this);
 }
 
-void XshapePicture::Hide() {
-    if (shapePicture != nullptr) shapePicture->hide();
+void FanArtPicture::Hide() {
+    if (element_ != nullptr) element_->hide();
 }
 
-void XshapePicture::SetImg(const std::filesystem::path& FIleName) {
+void FanArtPicture::SetPicture(const std::filesystem::path& path) {
     picture_ = QPixmap();
     fullRect_ = QRect();
     fittedRect_ = QRect();
-    if (FIleName.empty()) {
+    if (path.empty()) {
         Hide();
         return;
     }
-    const std::filesystem::path file = FindFanArt(FIleName);
+    const std::filesystem::path file = FindFanArt(path);
     if (file.empty()) {
         Hide();
         return;
     }
-    if (shapePicture != nullptr) shapePicture->setVisible(shown_);
+    if (element_ != nullptr) element_->setVisible(shown_);
 
-    const qreal ratio = shapePicture != nullptr ? shapePicture->devicePixelRatioF() : 1.0;
+    const qreal ratio = element_ != nullptr ? element_->devicePixelRatioF() : 1.0;
     QSize fullSize;
     const QImage image = ReadFittedImage(file, fullSize, ratio);
     if (image.isNull()) {
@@ -66,26 +66,26 @@ void XshapePicture::SetImg(const std::filesystem::path& FIleName) {
     fittedRect_ = FitFanArt(fullSize);
     picture_ = QPixmap::fromImage(image);
     picture_.setDevicePixelRatio(ratio);
-    if (shapePicture != nullptr) {
-        shapePicture->setFixedHeight(fittedRect_.height());
-        shapePicture->update();
+    if (element_ != nullptr) {
+        element_->setFixedHeight(fittedRect_.height());
+        element_->update();
     }
 }
 
-void XshapePicture::SetFanArtShown(bool show) {
+void FanArtPicture::SetFanArtShown(bool show) {
     shown_ = show;
-    if (shapePicture != nullptr) shapePicture->setVisible(show);
+    if (element_ != nullptr) element_->setVisible(show);
 }
 
-bool XshapePicture::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != shapePicture) return QObject::eventFilter(watched, event);
+bool FanArtPicture::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != element_) return QObject::eventFilter(watched, event);
     if (event->type() == FanArtVisibilityEvent::EventType()) {
         SetFanArtShown(static_cast<FanArtVisibilityEvent*>(event)->show());
         event->accept();
         return true;
     }
     if (event->type() == QEvent::Paint && !picture_.isNull()) {
-        QPainter painter(shapePicture);
+        QPainter painter(element_);
         painter.drawPixmap(fittedRect_.topLeft(), picture_);
         return true;
     }

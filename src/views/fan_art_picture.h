@@ -29,20 +29,20 @@ bool SendFanArtVisibility(QWidget* element, bool show);
 
 // The fan-art picture of the detail panel (element 805): the picture found beside the video,
 // fitted into a 290 × 195 box, its element as high as the fitted picture.
-class XshapePicture : public QObject {
+class FanArtPicture : public QObject {
     Q_OBJECT
 
   public:
-    explicit XshapePicture(QObject* parent = nullptr);
+    explicit FanArtPicture(QObject* parent = nullptr);
 
-    // Takes element `pID` of the window `hwnd`, makes it transparent and starts handling its
+    // Takes element `pID` of the window `window`, makes it transparent and starts handling its
     // painting and event 1666. The fan-art-shown flag is set.
-    void Create(QWidget* hwnd, int pID);
-    // Finds and shows the fan-art of the video `FIleName`; an empty name, no fan-art file or
+    void Create(QWidget* window, int pID);
+    // Finds and shows the fan-art of the video `path`; an empty name, no fan-art file or
     // a picture that does not load hides the element and holds no picture.
-    void SetImg(const std::filesystem::path& FIleName);
+    void SetPicture(const std::filesystem::path& path);
 
-    QWidget* Element() const { return shapePicture; }
+    QWidget* Element() const { return element_; }
     bool HasPicture() const { return !picture_.isNull(); }
     // The held picture's own size as (0, 0, width, height) and the rectangle it is drawn into.
     QRect FullRect() const { return fullRect_; }
@@ -60,7 +60,7 @@ class XshapePicture : public QObject {
   private:
     void Hide();
 
-    QPointer<QWidget> shapePicture;
+    QPointer<QWidget> element_;
     QPixmap picture_;  // scaled once to the fitted size: it is drawn at that size only
     QRect fullRect_;
     QRect fittedRect_;
