@@ -350,10 +350,12 @@ void MainWindow::InitMainWindow() {
     handOver_ = std::make_unique<UiThreadHandOver>();
     workerView_ = std::make_unique<UiThreadLibraryView>(*wallView_, *handOver_);
     scanner_ = std::make_unique<LibraryScanner>(
-        store_, *workerView_, [this](const std::string& path, const std::string& info) {
+        store_, *workerView_,
+        [this](const std::string& path, const std::string& info) {
             // Message 1516: the probe worker waits until the window has taken the text.
             handOver_->Send([&] { ApplyProbeResult(path, info); });
-        });
+        },
+        DefaultThumbnailMaker());
     scanner_->SetImportProgressHook([this](const ImportProgress& progress) {
         handOver_->Post([this, progress] { ShowImportProgress(progress); });
     });

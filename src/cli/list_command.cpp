@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "library/settings.h"
 #include "library/video_db.h"
+#include "metadata/thumbnail.h"
 #include "scan/library_listing.h"
 #include "scan/library_scanner.h"
 
@@ -31,7 +32,7 @@ int List(const ListOptions& options, const CliContext& context) {
     VideoDatabase store;
     store.Create();
     ConsoleView view(false);
-    LibraryScanner scanner(store, view, nullptr);
+    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
     LibraryListing listing(store, scanner, view, view);
 
     // What the window shows at start, then what was asked for.

@@ -5,6 +5,7 @@
 #include "cli/output.h"
 #include "library/settings.h"
 #include "library/video_db.h"
+#include "metadata/thumbnail.h"
 #include "scan/library_listing.h"
 #include "scan/library_scanner.h"
 #include "scan/purge.h"
@@ -18,7 +19,7 @@ int Purge(const CliContext& context) {
     store.Create();
     // The view prints the notice of a clean-up that stopped early on stderr.
     ConsoleView view(false);
-    LibraryScanner scanner(store, view, nullptr);
+    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
     LibraryListing listing(store, scanner, view, view);
     const PurgeResult result = PurgeMissingVideos(store, view, listing);
     if (context.json) {

@@ -32,9 +32,12 @@ int Scan(const ScanOptions& options) {
     }
 
     ConsoleView view(true);
-    LibraryScanner scanner(store, view, [&store](const std::string& path, const std::string& info) {
-        store.UpdateItem(path, "INFO", info);
-    });
+    LibraryScanner scanner(
+        store, view,
+        [&store](const std::string& path, const std::string& info) {
+            store.UpdateItem(path, "INFO", info);
+        },
+        DefaultThumbnailMaker());
     scanner.SetProbeAfterImport(!options.noProbe);
     scanner.SetFileSeenHook([&view](const std::string& path) { view.FileSeen(path); });
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "library/posix_file.h"
+
 namespace cineshelf {
 
 std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
@@ -28,21 +30,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     if (fd < 0) {
         return false;
     }
-    bool ok = true;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
     ok = ok && (durability == Durability::kCache || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/atomic_file.h"
+#include "library/posix_file.h"
 
 namespace cineshelf {
 namespace {
@@ -40,39 +41,21 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // A settings file is a few kilobytes (each value is cut to 2047 characters); a larger one is
 // not ours, and reading it key by key would stall the start.
-constexpr off_t kMaxIniBytes = 1 << 20;
+constexpr std::size_t kMaxIniBytes = 1 << 20;
 
 enum class IniFile { kRead, kMissing, kUnreadable };
 
 // Reads a whole INI file. Anything but a regular file of a sane size is unreadable: a FIFO
-// would block the open (O_NONBLOCK prevents that) and /dev/zero would never end.
+// would block the open and /dev/zero would never end.
 IniFile ReadIniFile(const std::filesystem::path& file, std::string& content) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return errno == ENOENT ? IniFile::kMissing : IniFile::kUnreadable;
+    switch (ReadRegularFile(file, kMaxIniBytes, content)) {
+        case FileReadStatus::kOk:
+            return IniFile::kRead;
+        case FileReadStatus::kMissing:
+            return IniFile::kMissing;
+        default:
+            return IniFile::kUnreadable;
     }
-    struct stat info {};
-    IniFile result = IniFile::kUnreadable;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxIniBytes) {
-        result = IniFile::kRead;
-        char buffer[16384];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0 || content.size() > static_cast<std::size_t>(kMaxIniBytes)) {
-                result = IniFile::kUnreadable;
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            content.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    return result;
 }
 
 // Splits the file into lines without their line ends; reports whether it used CRLF.

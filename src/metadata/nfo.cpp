@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "library/atomic_file.h"
+#include "library/posix_file.h"
 #include "metadata/cache_paths.h"
 #include "metadata/nfo_date.h"
 #include "metadata/nfo_encoding.h"
@@ -22,35 +23,6 @@ namespace {
 // Comments and processing instructions are kept so that a root holding only them still
 // counts as a root with children. Whitespace-only text is dropped: " " is no title.
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-
-// Reads a regular file of at most kMaxNfoBytes. O_NONBLOCK keeps a FIFO that happens to carry
-// the name from blocking the open; it is then refused as not a regular file.
-bool ReadSmallFile(const std::filesystem::path& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-                    static_cast<std::size_t>(info.st_size) <= kMaxNfoBytes;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    return ok;
-}
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -273,7 +245,7 @@ bool IsBlankText(std::string_view text) {
 bool ReadNfo(const std::filesystem::path& path, NfoData& data) {
     data = NfoData{};
     std::string bytes;
-    if (!ReadSmallFile(path, bytes)) {
+    if (ReadRegularFile(path, kMaxNfoBytes, bytes) != FileReadStatus::kOk) {
         return false;
     }
     return ReadNfoBytes(std::move(bytes), data);

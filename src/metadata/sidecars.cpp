@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library/posix_file.h"
 #include "library/program_folder.h"
 #include "library/settings.h"
 #include "library/split_text.h"
@@ -322,11 +323,6 @@ class CaseVariants {
     std::shared_ptr<const FolderNames> names_;
     bool listed_ = false;
 };
-
-bool IsRegularFile(const std::filesystem::path& file) {
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 bool Exists(const std::filesystem::path& file) {
     struct stat info {};

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "library/atomic_file.h"
+#include "library/posix_file.h"
 
 namespace cineshelf {
 namespace {
@@ -82,37 +83,28 @@ class FileDescriptor {
 
 enum class ReadStatus { kOk, kMissing, kTooLarge, kFailed };
 
-// Reads a whole regular file. O_NONBLOCK keeps a FIFO named like a poster from blocking the
-// open; the type check then refuses it.
+// Reads a whole regular file into the thread's buffer; a FIFO named like a poster is refused
+// without blocking.
 ReadStatus ReadPosterFile(const std::filesystem::path& source, QByteArray& bytes) {
-    FileDescriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileReadStatus status = FileReadStatus::kOk;
+    FileDescriptor file(OpenRegularFile(source, status));
     if (file.get() < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing : ReadStatus::kFailed;
+        return status == FileReadStatus::kFailed ? ReadStatus::kFailed : ReadStatus::kMissing;
     }
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return ReadStatus::kMissing;
+    if (::fstat(file.get(), &info) != 0) {
+        return ReadStatus::kFailed;
     }
     if (info.st_size > kMaxSourceBytes) {
         return ReadStatus::kTooLarge;
     }
     bytes.resize(static_cast<qsizetype>(info.st_size));
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::read(file.get(), bytes.data() + filled,
-                                 static_cast<std::size_t>(bytes.size() - filled));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return ReadStatus::kFailed;
-        }
-        if (n == 0) {
-            break;  // shrank while we read; what is there is judged like any other file
-        }
-        filled += n;
+    // A file that shrank while it was read is judged by what is there, like any other.
+    const auto filled = ReadUpTo(file.get(), bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (filled < 0) {
+        return ReadStatus::kFailed;
     }
-    bytes.truncate(filled);
+    bytes.truncate(static_cast<qsizetype>(filled));
     return ReadStatus::kOk;
 }
 
@@ -288,23 +280,6 @@ ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& s
     return thumbnail.isNull() ? ThumbnailResult::kUnreadable : ThumbnailResult::kMade;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    auto left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Writes `jpeg` beside `target` and publishes it only if `target` is still absent, so a
 // reader never sees half a thumbnail and the first of two writers wins.
 ThumbnailResult Publish(const QByteArray& jpeg, const std::filesystem::path& target) {
@@ -316,7 +291,8 @@ ThumbnailResult Publish(const QByteArray& jpeg, const std::filesystem::path& tar
     }
     // Flushed before it gets its name: an existing thumbnail is never redone, so one left
     // empty by a crash would stay empty.
-    bool ok = WriteAll(file.get(), jpeg) && ::fsync(file.get()) == 0;
+    bool ok = WriteAll(file.get(), jpeg.constData(), static_cast<std::size_t>(jpeg.size())) &&
+              ::fsync(file.get()) == 0;
     ok = ::close(file.release()) == 0 && ok;
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -434,6 +410,12 @@ ThumbnailResult TryMakePosterThumbnail(const std::filesystem::path& source,
     } catch (...) {
         return ThumbnailResult::kWriteFailed;
     }
+}
+
+ThumbnailMaker DefaultThumbnailMaker() {
+    return [](const std::filesystem::path& source, const std::filesystem::path& target) {
+        return TryMakePosterThumbnail(source, target);
+    };
 }
 
 bool MakePosterThumbnail(const std::filesystem::path& source, const std::filesystem::path& target,

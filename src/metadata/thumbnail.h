@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace cineshelf {
 
@@ -48,6 +49,14 @@ ThumbnailResult TryMakePosterThumbnail(const std::filesystem::path& source,
                                        int width = kThumbnailWidth, int height = kThumbnailHeight);
 
 // The same, silent: true when `target` was made by this call.
+// Makes the thumbnail of a poster. The Qt-free core takes it as a parameter (it links no image
+// codecs); the programs pass DefaultThumbnailMaker().
+using ThumbnailMaker = std::function<ThumbnailResult(const std::filesystem::path& source,
+                                                     const std::filesystem::path& target)>;
+
+// TryMakePosterThumbnail at the standard size.
+ThumbnailMaker DefaultThumbnailMaker();
+
 bool MakePosterThumbnail(const std::filesystem::path& source, const std::filesystem::path& target,
                          int width = kThumbnailWidth, int height = kThumbnailHeight);
 

@@ -70,10 +70,6 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
 // joined with "|" as a scan stores them ("actor").
 std::array<ColumnUpdate, 3> FilmColumnUpdates(const std::string& video, const FilmDetails& page);
 
-// Makes a poster thumbnail (TryMakePosterThumbnail: the core links no image codecs).
-using ThumbnailMaker = std::function<ThumbnailResult(const std::filesystem::path& source,
-                                                     const std::filesystem::path& target)>;
-
 // What happened to the film's thumbnail.
 enum class ThumbnailOutcome {
     kReplaced,  // the new poster is in place

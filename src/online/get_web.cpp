@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "library/atomic_file.h"
+#include "library/posix_file.h"
 
 namespace cineshelf {
 namespace {
@@ -349,17 +350,9 @@ WebResult DownloadToFile(const std::string& url, const std::filesystem::path& ou
     transfer.progress = &progress;
     transfer.sinkFailureKind = SinkFailure::kFile;
     transfer.sink = [fd, &writeErrno](const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t written = ::write(fd, data, size);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                writeErrno = written < 0 ? errno : EIO;
-                return false;
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
+        if (!WriteAll(fd, data, size)) {
+            writeErrno = errno;
+            return false;
         }
         return true;
     };

@@ -117,8 +117,12 @@ std::string ImportStoppedText(int count) {
     return std::string(kImportStoppedText) + std::to_string(count) + std::string(kScanDoneTextEnd);
 }
 
-LibraryScanner::LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink)
-    : store_(store), view_(view), probeSink_(std::move(probeSink)) {}
+LibraryScanner::LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink,
+                               ThumbnailMaker makeThumbnail)
+    : store_(store),
+      view_(view),
+      probeSink_(std::move(probeSink)),
+      makeThumbnail_(std::move(makeThumbnail)) {}
 
 LibraryScanner::~LibraryScanner() { StopWorkers(); }
 
@@ -172,7 +176,7 @@ bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, boo
     if (file.date.empty()) {
         file.date = kNoDateText;
     }
-    MakePosterThumbnail(file.poster, file.thumbnail, 300, 450);
+    makeThumbnail_(file.poster, file.thumbnail);
     ++StoredCount;
     if (!FileExists(file.thumbnail)) {
         file.thumbnail.clear();
@@ -197,7 +201,7 @@ void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title)
     if (file.date.empty()) {
         file.date = kNoDateText;
     }
-    MakePosterThumbnail(file.poster, file.thumbnail, 300, 450);
+    makeThumbnail_(file.poster, file.thumbnail);
     if (!FileExists(file.thumbnail)) {
         file.thumbnail.clear();
     }

@@ -12,6 +12,7 @@
 
 #include "library/video_db.h"
 #include "metadata/sidecars.h"
+#include "metadata/thumbnail.h"
 #include "scan/library_view.h"
 #include "scan/worker_slot.h"
 
@@ -49,7 +50,9 @@ struct ImportProgress {
 // Workers are stopped and joined when the scanner is destroyed, before the store it uses.
 class LibraryScanner {
   public:
-    LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink);
+    // `makeThumbnail` makes the wall's poster thumbnails (DefaultThumbnailMaker()).
+    LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink,
+                   ThumbnailMaker makeThumbnail);
     ~LibraryScanner();
     LibraryScanner(const LibraryScanner&) = delete;
     LibraryScanner& operator=(const LibraryScanner&) = delete;
@@ -132,6 +135,7 @@ class LibraryScanner {
     VideoDatabase& store_;
     LibraryView& view_;
     ProbeResultSink probeSink_;
+    ThumbnailMaker makeThumbnail_;
     std::atomic<bool> probeAfterImport_{true};
     std::atomic<bool> workerFailed_{false};
     std::function<void(const std::string&)> fileSeen_;

@@ -14,13 +14,10 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "library/posix_file.h"
+
 namespace cineshelf {
 namespace {
-
-bool IsRegularFile(const std::filesystem::path& file) {
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The case-folded form of a UTF-8 name, or nothing for a name that is not UTF-8 (such a name
 // is only ever found by its exact spelling).
@@ -111,13 +108,9 @@ namespace {
 // Opens `file` by its bytes (no name conversion) and without blocking on a FIFO or device;
 // false unless it is a regular file.
 bool OpenRegularFile(const std::filesystem::path& file, QFile& device) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    FileReadStatus status = FileReadStatus::kOk;
+    const int fd = cineshelf::OpenRegularFile(file, status);
     if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;

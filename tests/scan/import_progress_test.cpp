@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "library/settings.h"
+#include "metadata/thumbnail.h"
 #include "scan/library_scanner.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
@@ -54,7 +55,7 @@ class ImportProgressTest : public testing::Test {
     std::filesystem::path second = home.path() / "films-b";
     VideoDatabase store;
     RecordingView view;
-    LibraryScanner scanner{store, view, nullptr};
+    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
     std::mutex mutex;
     std::vector<ImportProgress> reports;
     int stopAt = -1;

@@ -47,7 +47,7 @@ class LibraryListingTest : public testing::Test {
     test::TempHome home;
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr};
+    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
     LibraryListing listing{store, scanner, view, view};
 };
 

@@ -1,4 +1,5 @@
 #include "scan/library_scanner.h"
+#include "metadata/thumbnail.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ class LibraryScannerTest : public testing::Test {
     std::filesystem::path library = home.path() / "films";
     VideoDatabase store;
     RecordingView view;
-    LibraryScanner scanner{store, view, nullptr};
+    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
 };
 
 TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
@@ -333,7 +334,7 @@ TEST(LibraryScannerBusyTest, SecondImportIsRefusedWhileOneRuns) {
     VideoDatabase store;
     store.Create();
     GatedView view;
-    LibraryScanner scanner(store, view, nullptr);
+    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
     scanner.SetProbeAfterImport(false);
     WriteFile(home.path() / "a.mkv", "");
 
@@ -382,11 +383,14 @@ TEST_F(LibraryScannerTest, StoppingEndsTheScanAndKeepsWhatWasStored) {
 TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichReportsEveryNewVideo) {
     std::mutex mutex;
     std::vector<std::string> probed;
-    LibraryScanner probing(store, view, [&](const std::string& path, const std::string& info) {
-        std::lock_guard lock(mutex);
-        probed.push_back(path);
-        store.UpdateItem(path, "INFO", info);
-    });
+    LibraryScanner probing(
+        store, view,
+        [&](const std::string& path, const std::string& info) {
+            std::lock_guard lock(mutex);
+            probed.push_back(path);
+            store.UpdateItem(path, "INFO", info);
+        },
+        DefaultThumbnailMaker());
     const bool haveMediaInfo = LoadMediaInfo();
     const auto video = Video("a.mkv");
     ASSERT_TRUE(probing.StartLibraryScan());
@@ -410,7 +414,7 @@ TEST(LibraryScannerFailureTest, AStoreFailureEndsTheWorkerWithANotice) {
     LoadSettings();
     VideoDatabase store;  // never opened
     test::RecordingView view;
-    LibraryScanner scanner(store, view, nullptr);
+    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
     scanner.SetProbeAfterImport(false);
     test::WriteFile(home.path() / "a.mkv", "");
 

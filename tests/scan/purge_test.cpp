@@ -85,7 +85,7 @@ class PurgeTest : public testing::Test {
     fs::path notAFolder = home.path() / "nas";
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr};
+    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
     LibraryListing listing{store, scanner, view, view};
 };
 
@@ -161,7 +161,7 @@ TEST(PurgeFailureTest, AStoreThatFailsGivesANoticeNotACrash) {
     LoadSettings();
     VideoDatabase store;  // never opened
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr};
+    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
     LibraryListing listing{store, scanner, view, view};
 
     const PurgeResult result = PurgeMissingVideos(store, view, listing);

@@ -12,6 +12,7 @@
 
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "metadata/thumbnail.h"
 #include "scan/library_scanner.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
@@ -46,7 +47,7 @@ class ScanRobustnessTest : public testing::Test {
     fs::path library = home.path() / "films";
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr};
+    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
 };
 
 TEST_F(ScanRobustnessTest, FilesRemovedAfterTheWalkListedThemAreNotStored) {

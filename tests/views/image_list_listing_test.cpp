@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "library/video_db.h"
+#include "metadata/thumbnail.h"
 #include "scan/library_listing.h"
 #include "scan/library_scanner.h"
 #include "support/recording_view.h"
@@ -33,7 +34,7 @@ class ImageListListingTest : public test::WallFixture {
     ImageListLibraryView view{
         wall, [this] { ++cleared; },
         [this](const std::string& text, const std::string&) { notices.push_back(text); }};
-    LibraryScanner scanner{store, view, {}};
+    LibraryScanner scanner{store, view, {}, DefaultThumbnailMaker()};
     test::RecordingView controls;
     LibraryListing listing{store, scanner, view, controls};
 };
