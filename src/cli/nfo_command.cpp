@@ -16,8 +16,10 @@ nlohmann::json NfoJson(const NfoData& nfo) {
 
 int PrintNfo(const CliContext& context, const std::string& file) {
     NfoData nfo;
-    if (!ReadNfo(file, nfo)) {
-        std::cerr << "cineshelf-cli: 没有可读的 NFO 文档: " << Printable(file) << '\n';
+    std::string problem;
+    if (!ReadNfo(file, nfo, &problem)) {
+        std::cerr << "cineshelf-cli: 没有可读的 NFO 文档: " << Printable(file) << ": " << problem
+                  << '\n';
         return kExitFailure;
     }
     if (context.json) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <pugixml.hpp>
 #include <string_view>
@@ -104,7 +105,7 @@ void ReadElements(pugi::xml_node root, NfoData& data) {
 }
 
 // Reads the bytes of an NFO document as ReadNfo does; `data` is empty to begin with.
-bool ReadNfoBytes(std::string bytes, NfoData& data) {
+bool ReadNfoBytes(std::string bytes, NfoData& data, std::string* problem) {
     ConvertDocumentToUtf8(bytes);
     // Without a terminator the in-place parser drops the last character of a cut-off text.
     bytes.push_back('\0');
@@ -114,13 +115,27 @@ bool ReadNfoBytes(std::string bytes, NfoData& data) {
         document.load_buffer_inplace(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
     // Text after the root element (a link some tools append) is skipped by the parser.
     const pugi::xml_node root = document.document_element();
-    if (!root || !root.first_child()) {
+    const auto why = [&](std::string text) {
+        if (problem == nullptr) return;
+        if (!result) {
+            text += std::string(": ") + result.description() + " (第 " +
+                    std::to_string(result.offset) + " 字节处)";
+        }
+        *problem = std::move(text);
+    };
+    if (!root) {
+        why("不是 XML 文档, 没有根元素");
+        return false;
+    }
+    if (!root.first_child()) {
+        why("根元素 <" + std::string(root.name()) + "> 下没有内容");
         return false;
     }
     // A document broken part way keeps what came before the fault; it counts only when that
     // includes an element, so that stray text in a non-XML file is not taken for a document.
     if (!result &&
         !root.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
+        why("XML 文档在第一个元素之前就已损坏");
         return false;
     }
     ReadElements(root, data);
@@ -243,12 +258,34 @@ bool IsBlankText(std::string_view text) {
 }  // namespace
 
 bool ReadNfo(const std::filesystem::path& path, NfoData& data) {
+    return ReadNfo(path, data, nullptr);
+}
+
+bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* problem) {
     data = NfoData{};
     std::string bytes;
-    if (ReadRegularFile(path, kMaxNfoBytes, bytes) != FileReadStatus::kOk) {
+    const FileReadStatus status = ReadRegularFile(path, kMaxNfoBytes, bytes);
+    if (status != FileReadStatus::kOk) {
+        if (problem != nullptr) {
+            switch (status) {
+                case FileReadStatus::kMissing:
+                    *problem = "文件不存在";
+                    break;
+                case FileReadStatus::kNotRegular:
+                    *problem = "不是普通文件";
+                    break;
+                case FileReadStatus::kTooLarge:
+                    *problem = "文件超过 " + std::to_string(kMaxNfoBytes / (1024 * 1024)) +
+                               " MB, 不是 NFO 文档";
+                    break;
+                default:
+                    *problem = std::string("无法读取: ") + std::strerror(errno);
+                    break;
+            }
+        }
         return false;
     }
-    return ReadNfoBytes(std::move(bytes), data);
+    return ReadNfoBytes(std::move(bytes), data, problem);
 }
 
 std::string FormatNfo(const NfoData& data) { return FormatNfo(data, {}); }
@@ -408,7 +445,7 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
 
     // What comes out must read back with the new values and keep every other node.
     NfoData read;
-    if (!ReadNfoBytes(out, read) || (read.title.empty() && !IsBlankText(data.title))) {
+    if (!ReadNfoBytes(out, read, nullptr) || (read.title.empty() && !IsBlankText(data.title))) {
         return std::nullopt;
     }
     std::size_t names = 0;

@@ -35,6 +35,11 @@ inline constexpr std::size_t kMaxNfoBytes = 16 * 1024 * 1024;
 // Text made only of whitespace reads as empty: "<title> </title>" gives no title.
 bool ReadNfo(const std::filesystem::path& path, NfoData& data);
 
+// The same, saying in `problem` (when given) why a file gives no record: missing, not a
+// regular file, too large, unreadable, or not a usable document (with the XML parser's
+// description and the byte offset of the fault).
+bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* problem);
+
 // The document WriteNfo writes for `data`: UTF-8 without a byte-order mark, CRLF line ends,
 // one tab per level, empty elements in the self-closing form.
 std::string FormatNfo(const NfoData& data);

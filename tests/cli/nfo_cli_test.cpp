@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "support/run_cli.h"
@@ -52,17 +54,31 @@ TEST(NfoCliTest, PrintsTheRecordAsJson) {
                                    {"actors", {"Tom Skerritt", "Sigourney Weaver"}}}));
 }
 
-TEST(NfoCliTest, NoReadableNfoIsOneLineAndExitOne) {
+TEST(NfoCliTest, NoReadableNfoIsOneLineThatSaysWhyAndExitOne) {
     test::TempDir home;
     test::WriteFile(home.path() / "links.nfo", "https://www.imdb.com/title/tt0078748/\n");
-    for (const std::string name : {"links.nfo", "missing.nfo"}) {
+    test::WriteFile(home.path() / "empty-root.nfo", "<?xml version=\"1.0\"?>\n<movie/>\n");
+    std::filesystem::create_directory(home.path() / "folder.nfo");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"links.nfo", "不是 XML 文档, 没有根元素: No document element found"},
+        {"missing.nfo", "文件不存在"},
+        {"folder.nfo", "不是普通文件"},
+        {"empty-root.nfo", "根元素 <movie> 下没有内容"},
+    };
+    for (const auto& [name, reason] : cases) {
         for (const std::string json : {"", "--json "}) {
             const auto result = RunCliSeparately(
                 home.path(), "nfo " + json + ShellQuote((home.path() / name).string()));
             EXPECT_EQ(result.exitCode, 1) << name;
             EXPECT_EQ(result.out, "") << name;
-            EXPECT_EQ(result.err, "cineshelf-cli: 没有可读的 NFO 文档: " +
-                                      (home.path() / name).string() + "\n");
+            const std::string start =
+                "cineshelf-cli: 没有可读的 NFO 文档: " + (home.path() / name).string() + ": " +
+                reason;
+            EXPECT_TRUE(result.err.starts_with(start)) << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         }
     }
 }
