@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/notifier.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "platform/launcher.h"
+#include "platform/notifier.h"
 #include "style/pictures.h"
 #include "views/image_list.h"
 #include "views/nfo_box.h"

@@ -241,10 +241,6 @@ std::optional<std::string_view> CheckedText(
 
 }  // namespace
 
-void MessageBoxSetFormNotifier::Show(QWidget* owner, const QString& text, const QString& caption) {
-    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
-}
-
 int SliderPosition(std::string_view stored, int fallback, int maximum) {
     while (!stored.empty() && (stored.front() == ' ' || stored.front() == '\t')) {
         stored.remove_prefix(1);
@@ -263,11 +259,11 @@ int SliderPosition(std::string_view stored, int fallback, int maximum) {
     return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(maximum)));
 }
 
-SetForm::SetForm(QWidget* mainWindow, ImageList& wall, int page, SetFormNotifier* notifier)
+SetForm::SetForm(QWidget* mainWindow, ImageList& wall, int page, Notifier* notifier)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
       mainWindow_(mainWindow),
       wall_(wall),
-      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxSetFormNotifier>() : nullptr),
+      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>() : nullptr),
       notifier_(notifier == nullptr ? ownNotifier_.get() : notifier) {
     setWindowTitle(QStringLiteral("设置"));
     setModal(true);

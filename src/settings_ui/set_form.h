@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/notifier.h"
+
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
@@ -22,19 +24,6 @@ namespace cineshelf {
 
 class VideoDatabase;
 class ImageList;
-
-// The notices the settings window shows (a message box with an OK button), behind an
-// interface so tests see them without a modal dialog.
-class SetFormNotifier {
-  public:
-    virtual ~SetFormNotifier() = default;
-    virtual void Show(QWidget* owner, const QString& text, const QString& caption) = 0;
-};
-
-class MessageBoxSetFormNotifier : public SetFormNotifier {
-  public:
-    void Show(QWidget* owner, const QString& text, const QString& caption) override;
-};
 
 // Slider ranges: corner radius, horizontal and vertical gap.
 inline constexpr int kRadiusMaximum = 20;
@@ -55,8 +44,7 @@ class SetForm : public QDialog {
   public:
     // Page 2 opens on the poster-wall page, any other page on the library page. `notifier`
     // shows the message boxes (a QMessageBox when null); it must outlive the window.
-    SetForm(QWidget* mainWindow, ImageList& wall, int page = 1,
-            SetFormNotifier* notifier = nullptr);
+    SetForm(QWidget* mainWindow, ImageList& wall, int page = 1, Notifier* notifier = nullptr);
     ~SetForm() override;
 
     // The save button: checks the password pair and the values, writes every setting, reloads
@@ -110,8 +98,8 @@ class SetForm : public QDialog {
         std::string align;
         std::string mode;
     } lookAtOpen_;
-    std::unique_ptr<SetFormNotifier> ownNotifier_;
-    SetFormNotifier* notifier_;
+    std::unique_ptr<Notifier> ownNotifier_;
+    Notifier* notifier_;
 
     QStackedWidget* pages_ = nullptr;
     QButtonGroup* navigation_ = nullptr;

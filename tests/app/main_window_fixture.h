@@ -14,9 +14,9 @@
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
-#include "app/notifier.h"
 #include "library/settings.h"
 #include "platform/element_id.h"
+#include "platform/notifier.h"
 #include "platform/resource_archive.h"
 #include "support/temp_home.h"
 

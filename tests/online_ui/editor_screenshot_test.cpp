@@ -40,7 +40,7 @@ class ShotHost : public NfoFormHost {
     ImageList wall;
 };
 
-class SilentNotifier : public NfoFormNotifier {
+class SilentNotifier : public Notifier {
   public:
     void Show(QWidget*, const QString&, const QString&) override {}
 };

@@ -70,7 +70,7 @@ class TestHost : public NfoFormHost {
     std::vector<std::string> calls;
 };
 
-class RecordingNotifier : public NfoFormNotifier {
+class RecordingNotifier : public Notifier {
   public:
     void Show(QWidget*, const QString& text, const QString& caption) override {
         notices.push_back((caption + ":" + text).toStdString());

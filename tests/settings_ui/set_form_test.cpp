@@ -39,7 +39,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-class RecordingNotifier : public SetFormNotifier {
+class RecordingNotifier : public Notifier {
   public:
     void Show(QWidget*, const QString& text, const QString& caption) override {
         notices.push_back((caption + ":" + text).toStdString());

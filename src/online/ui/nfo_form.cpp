@@ -178,12 +178,11 @@ const QString kFieldStyle = QStringLiteral(
 
 }  // namespace
 
-NfoForm::NfoForm(NfoFormHost& host, std::string videoPath, NfoFormNotifier* notifier,
-                 WebLimits limits)
+NfoForm::NfoForm(NfoFormHost& host, std::string videoPath, Notifier* notifier, WebLimits limits)
     : QDialog(host.HostWindow(), Qt::Dialog | Qt::FramelessWindowHint),
       host_(host),
       videoPath_(std::move(videoPath)),
-      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNfoFormNotifier>() : nullptr),
+      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>() : nullptr),
       notifier_(notifier == nullptr ? ownNotifier_.get() : notifier),
       workers_(limits) {
     setWindowTitle(QStringLiteral("下载影片信息"));
@@ -828,7 +827,7 @@ void NfoForm::OnPosterFailed(const std::string& id, const WebResult& result) {
         this, [this, id, reason] { HandlePosterFailed(id, reason); }, Qt::QueuedConnection);
 }
 
-void ShowNfoForm(NfoFormHost& host, const std::string& videoPath, NfoFormNotifier* notifier) {
+void ShowNfoForm(NfoFormHost& host, const std::string& videoPath, Notifier* notifier) {
     NfoForm form(host, videoPath, notifier);
     form.exec();
 }

@@ -58,7 +58,7 @@ inline const QString kNoFilmInReplyReason = QStringLiteral("影片数据库的�
 class NfoForm : public QDialog, public WebReplyTarget {
     Q_OBJECT
   public:
-    NfoForm(NfoFormHost& host, std::string videoPath, NfoFormNotifier* notifier = nullptr,
+    NfoForm(NfoFormHost& host, std::string videoPath, Notifier* notifier = nullptr,
             WebLimits limits = {});
     ~NfoForm() override;
 
@@ -129,8 +129,8 @@ class NfoForm : public QDialog, public WebReplyTarget {
 
     NfoFormHost& host_;
     std::string videoPath_;
-    std::unique_ptr<NfoFormNotifier> ownNotifier_;
-    NfoFormNotifier* notifier_;
+    std::unique_ptr<Notifier> ownNotifier_;
+    Notifier* notifier_;
 
     QPointer<QComboBox> source_;
     QPointer<QLineEdit> searchEdit_;
@@ -162,7 +162,6 @@ class NfoForm : public QDialog, public WebReplyTarget {
 
 // Opens the metadata editor for `videoPath` over the host's window and returns when it
 // closes. Message boxes go to `notifier` (a QMessageBox when none is given).
-void ShowNfoForm(NfoFormHost& host, const std::string& videoPath,
-                 NfoFormNotifier* notifier = nullptr);
+void ShowNfoForm(NfoFormHost& host, const std::string& videoPath, Notifier* notifier = nullptr);
 
 }  // namespace cineshelf

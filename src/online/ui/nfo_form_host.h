@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QString>
 #include <string>
 
 #include "library/video_db.h"
+#include "platform/notifier.h"
 
 class QWidget;
 
@@ -25,21 +25,6 @@ class NfoFormHost {
     virtual void UpdateColumn(const ColumnUpdate& request) = 0;
     // Message 1513: show the film in the detail panel.
     virtual void ShowFilm(const std::string& path) = 0;
-};
-
-// The editor's message boxes (an OK button), behind an interface so tests see them without a
-// modal dialog.
-class NfoFormNotifier {
-  public:
-    virtual ~NfoFormNotifier() = default;
-    virtual void Show(QWidget* owner, const QString& text, const QString& caption) = 0;
-};
-
-class MessageBoxNfoFormNotifier : public NfoFormNotifier {
-  public:
-    void Show(QWidget* owner, const QString& text, const QString& caption) override {
-        QMessageBox::information(owner, caption, text, QMessageBox::Ok);
-    }
 };
 
 }  // namespace cineshelf
