@@ -569,13 +569,7 @@ void MainWindow::ApplyProbeResult(const std::string& path, const std::string& in
         return;  // the store is closing; the next probe run reads the file again
     }
     if (info.empty()) return;
-    for (int group = 0; group < wall_.GetGroupCount(); ++group) {
-        const int index = wall_.FindItem(group, path);
-        if (index >= 0) {
-            wall_.UpdateItemData(group, index, [&](WallItem& record) { record.info = info; });
-            wall_.Redraw();
-        }
-    }
+    wall_.UpdateItemsOf(path, [&](WallItem& record) { record.info = info; });
 }
 
 void MainWindow::Shutdown() {

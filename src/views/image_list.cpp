@@ -216,6 +216,19 @@ bool ImageList::UpdateItemData(int group, int index, const std::function<void(Wa
     return view_ && view_->Model().UpdateRecord(group, index, change);
 }
 
+bool ImageList::UpdateItemsOf(const std::string& path, const std::function<void(WallItem&)>& change,
+                              bool reloadPicture) {
+    bool changed = false;
+    for (int group = 0; group < GetGroupCount(); ++group) {
+        const int index = FindItem(group, path);
+        if (index < 0 || !UpdateItemData(group, index, change)) continue;
+        changed = true;
+        if (reloadPicture) ReloadPicture(group, index);
+    }
+    if (changed) Redraw();
+    return changed;
+}
+
 int ImageList::FindItem(int group, const std::string& path) const {
     return view_ ? view_->Model().Find(group, path) : -1;
 }

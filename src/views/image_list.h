@@ -91,6 +91,11 @@ class ImageList : public QObject {
     // Item records, for the commands, the metadata editor and the probe results.
     const WallItem* ItemData(int group, int index) const;
     bool UpdateItemData(int group, int index, const std::function<void(WallItem&)>& change);
+    // Changes the record of every item of the video at `path`, in both groups (a film is listed
+    // at most once in each), and redraws when any changed. With `reloadPicture` the items'
+    // thumbnails are read again. True when an item was changed.
+    bool UpdateItemsOf(const std::string& path, const std::function<void(WallItem&)>& change,
+                       bool reloadPicture = false);
     // The first item of the group with this path, or -1.
     int FindItem(int group, const std::string& path) const;
     // Reads the item's poster file again at its next paint (its thumbnail was rewritten).

@@ -40,16 +40,10 @@ void ImageListLibraryView::ShowNotice(const std::string& text, const std::string
 
 void ImageListLibraryView::UpdateItemTexts(const std::string& path, const std::string& title,
                                            const std::string& date) {
-    bool changed = false;
-    for (int group = 0; group < wall_.GetGroupCount(); ++group) {
-        const int index = wall_.FindItem(group, path);
-        if (index < 0) continue;
-        changed |= wall_.UpdateItemData(group, index, [&](WallItem& record) {
-            record.title = title;
-            record.date = date;
-        });
-    }
-    if (changed) wall_.Redraw();
+    wall_.UpdateItemsOf(path, [&](WallItem& record) {
+        record.title = title;
+        record.date = date;
+    });
 }
 
 }  // namespace cineshelf

@@ -717,17 +717,14 @@ class EditorSaveSink : public FilmSaveSink {
 
     void ThumbnailSaved(const Sidecars& sidecars, const FilmDetails& page,
                         ThumbnailOutcome) override {
-        ImageList& wall = host_.HostWall();
-        for (int group = 0; group < wall.GetGroupCount(); ++group) {
-            const int index = wall.FindItem(group, sidecars.video);
-            if (index < 0) continue;
-            wall.UpdateItemData(group, index, [&](WallItem& record) {
+        host_.HostWall().UpdateItemsOf(
+            sidecars.video,
+            [&](WallItem& record) {
                 record.title = page.title;
                 record.thumbnail = sidecars.thumbnail;
                 record.date = page.releaseDate;
-            });
-            wall.ReloadPicture(group, index);
-        }
+            },
+            true);
     }
 
     void UpdateColumn(const ColumnUpdate& request) override { host_.UpdateColumn(request); }
