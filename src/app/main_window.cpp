@@ -479,25 +479,14 @@ void MainWindow::AddVideo() {
 void MainWindow::ShowSortMenu() {
     QMenu menu(this);
     ApplyMenuSkin(&menu);
-    const std::pair<int, const char*> entries[] = {
-        {21, "按影片标题"}, {22, "按发布时间"}, {24, "随机排序"}};
-    for (const auto& [id, text] : entries) {
-        ImageList::AddMenuItem(menu, id, QString::fromUtf8(text));
+    const std::pair<const char*, ListingMode> entries[] = {{"按影片标题", ListingMode::kSortTitle},
+                                                           {"按发布时间", ListingMode::kSortDate},
+                                                           {"随机排序", ListingMode::kSortRandom}};
+    for (const auto& [text, mode] : entries) {
+        menu.addAction(QString::fromUtf8(text))->setData(static_cast<int>(mode));
     }
-    const QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen == nullptr) return;
-    switch (chosen->data().toInt()) {
-        case 21:
-            ListLibrary({}, ListingMode::kSortTitle);
-            break;
-        case 22:
-            ListLibrary({}, ListingMode::kSortDate);
-            break;
-        case 24:
-            ListLibrary({}, ListingMode::kSortRandom);
-            break;
-        default:
-            break;
+    if (const QAction* chosen = menu.exec(QCursor::pos())) {
+        ListLibrary({}, static_cast<ListingMode>(chosen->data().toInt()));
     }
 }
 
