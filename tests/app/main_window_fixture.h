@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <filesystem>
 #include <string>
@@ -18,6 +17,7 @@
 #include "library/settings.h"
 #include "platform/element_id.h"
 #include "platform/resource_archive.h"
+#include "support/wait_until.h"
 #include "support/temp_home.h"
 
 // The main window on a temporary home with a library folder, and a notifier that records.
@@ -30,18 +30,6 @@ class RecordingNotifier : public Notifier {
     }
     std::vector<std::string> notices;
 };
-
-// Runs the event loop until `done` holds (or five seconds pass).
-template <typename Condition>
-bool WaitFor(Condition done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
 
 class MainWindowTest : public testing::Test {
   protected:
