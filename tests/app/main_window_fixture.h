@@ -16,9 +16,8 @@
 #include "app/notifier.h"
 #include "library/settings.h"
 #include "platform/element_id.h"
-#include "platform/resource_archive.h"
-#include "support/wait_until.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 // The main window on a temporary home with a library folder, and a notifier that records.
 namespace cineshelf::test {
@@ -33,10 +32,6 @@ class RecordingNotifier : public Notifier {
 
 class MainWindowTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-    }
-
     void SetUp() override {
         WriteSetting(ini::kFilter, ini::kDirList, library.string());
         LoadSettings();

@@ -23,8 +23,6 @@
 #include "metadata/sidecars.h"
 #include "online/ui/nfo_form_ids.h"
 #include "platform/element_id.h"
-#include "platform/resource_archive.h"
-#include "style/theme.h"
 #include "support/loopback_http_server.h"
 #include "views/image_list.h"
 
@@ -95,11 +93,6 @@ std::string FightClubWithCredits(const std::string& recorded) {
 
 class NfoFormTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-        ApplyDarkTheme(*qApp);
-    }
-
     void SetUp() override {
         ASSERT_TRUE(server.listening());
         search = test::TmdbFixture("ceg-search-movie.json");

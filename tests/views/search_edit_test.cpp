@@ -13,9 +13,7 @@
 #include <filesystem>
 
 #include "platform/element_id.h"
-#include "platform/resource_archive.h"
 #include "style/pictures.h"
-#include "style/theme.h"
 #include "views/search_edit.h"
 
 namespace cineshelf::test {
@@ -25,12 +23,6 @@ constexpr int kHostId = 6;
 
 class SearchEditTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-#ifdef CINESHELF_RESOURCE_ARCHIVE
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-#endif
-    }
-
     explicit SearchEditTest(bool withSink = true) {
         auto* layout = new QHBoxLayout(&window);
         auto* host = new QWidget(&window);
@@ -215,8 +207,6 @@ TEST_F(SearchEditTest, DrawsTheStretchedBackgroundBehindTheButtonAndTheField) {
         GTEST_SKIP() << "the resource archive has no search box background";
     }
     const char* shots = std::getenv("CINESHELF_SCREENSHOT_DIR");
-    if (shots != nullptr)
-        ApplyDarkTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     window.setStyleSheet(QStringLiteral("background: rgb(30, 30, 30);"));
     window.show();
     QCoreApplication::processEvents();
