@@ -10,15 +10,17 @@
 
 #include "metadata/cache_paths.h"
 #include "metadata/nfo_encoding.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
 
 void PrintTo(const NfoData& data, std::ostream* out) {
-    *out << "{title=\"" << data.title << "\" premiered=\"" << data.premiered << "\" runtime=\""
-         << data.runtimeMinutes << "\" plot=\"" << data.plot << "\" studio=\"" << data.studio
-         << "\" genre=\"" << data.genres << "\" actors=[";
-    for (const auto& name : data.actors) *out << "\"" << name << "\",";
+    using test::Quoted;
+    *out << "{title=" << Quoted(data.title) << " premiered=" << Quoted(data.premiered)
+         << " runtime=" << Quoted(data.runtimeMinutes) << " plot=" << Quoted(data.plot)
+         << " studio=" << Quoted(data.studio) << " genre=" << Quoted(data.genres) << " actors=[";
+    for (const auto& name : data.actors) *out << Quoted(name) << ",";
     *out << "]}";
 }
 
@@ -61,6 +63,8 @@ struct ReadCase {
     bool read;
     NfoData expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadNfoCases : public testing::TestWithParam<ReadCase> {};
 
@@ -150,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Record("X", "", "", "a ", "", "", {})},
         ReadCase{"NulBytesAndBinaryGarbage", std::string("\x00\x01<\xFF\x00>\x89PNG\r\n", 11),
                  false, NfoData{}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    test::CaseName());
 
 TEST(ReadNfoTest, HandWrittenFileWithEveryKindOfEdge) {
     NfoData data;
@@ -164,6 +168,8 @@ struct DateFileCase {
     const char* file;
     const char* date;
 };
+
+void PrintTo(const DateFileCase& c, std::ostream* out) { *out << c.file; }
 
 class NfoDateFiles : public testing::TestWithParam<DateFileCase> {};
 
@@ -324,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "中"},
         EncodingCase{"DeclarationClaimingUtf16ButWrittenAsAscii", Declared("UTF-16", "Plain"),
                      "Plain"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    test::CaseName());
 
 TEST(NfoEncodingTest, ActorsAndGenresAreConvertedToo) {
     const auto result = ReadBytes(
@@ -333,6 +339,8 @@ TEST(NfoEncodingTest, ActorsAndGenresAreConvertedToo) {
     ASSERT_TRUE(result.read);
     EXPECT_EQ(result.data.genres, "剧情");
     EXPECT_EQ(result.data.actors, std::vector<std::string>{"张三"});
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.name; }
+
 }
 
 TEST(NfoEncodingTest, DeclaredEncodingIsFoundOnlyInTheDeclaration) {
@@ -410,7 +418,11 @@ INSTANTIATE_TEST_SUITE_P(
         Record(" Padded ", "", "", "Windows\r\nline ends\rand a lone CR\nand LF\twith a tab", "",
                "", {}),
         Record("Quotes \"double\" and 'single' & <angles> ]]>", "", "", "", "AT&T", "", {"O'Hara"}),
-        Record("Not UTF-8: \xFF\xFE", "", "", "", "", "", {"\xC3"})));
+        Record("Not UTF-8: \xFF\xFE", "", "", "", "", "", {"\xC3"})),
+    [](const auto& param) {
+        const std::string title = test::NamePart(param.param.title);
+        return title.empty() ? "Record" + std::to_string(param.index) : title;
+    });
 
 TEST(FormatNfoTest, ControlCharactersAreLeftOutSoOtherReadersCanParseTheFile) {
     // "&#1;" is not allowed in XML 1.0: a strict reader would refuse the whole document.
@@ -552,7 +564,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\t<actor>\n\t\t<name>Al Pacino</name>\n\t\t<role>Lt. Vincent Hanna</role>\n"
                   "\t</actor>\n\t<actor>\n\t\t<name>Robert De Niro</name>\n\t</actor>\n"
                   "</movie>\n"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    test::CaseName());
 
 TEST(MergeNfoTest, ALegacyEncodingComesBackAsUtf8SayingSo) {
     // "霸王别姬" in GBK.
@@ -585,6 +597,8 @@ TEST(MergeNfoTest, RealFilesKeepWhatTheyHold) {
     for (const char* name : {"jellyfin-Justice_League.nfo", "emby_multiple_sets.nfo", "kodi.nfo",
                              "kodi_v18_Alien_1979.nfo", "mp-myvideo.nfo"}) {
         const std::string existing = ReadFile(folder / "nfo" / name);
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+
         const auto merged = MergeNfo(existing, Heat(), kHeatRoles);
         ASSERT_TRUE(merged.has_value()) << name;
         EXPECT_EQ(ReadBytes(*merged).data, Heat()) << name;
@@ -707,6 +721,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Record("9", "2009-08-19", "79", "", "Arc Productions",
                         "Animation,Science Fiction,Action,Adventure,Thriller",
                         {"Elijah Wood", "Tom Kane"}),
+void PrintTo(const RealCase& c, std::ostream* out) { *out << c.file; }
+
                  "When 9 first comes to life"},
         RealCase{"kodi_v18_movie_all.nfo", true,
                  Record("Allegiant", "2016-03-09", "88", "", "Summit Entertainment",

@@ -11,6 +11,7 @@
 
 namespace cineshelf {
 namespace {
+#include "support/case_names.h"
 
 const std::string kKey(kDefaultTmdbApiKey);
 
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         GarbageCase{"DeepNested", std::string(300000, '[') + std::string(300000, ']')},
         GarbageCase{"RawNul", std::string("{\"title\":\"a\0b\"}", 15)},
         GarbageCase{"Html", "<html>502 Bad Gateway</html>"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Detail replies

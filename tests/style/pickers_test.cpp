@@ -11,9 +11,10 @@
 #include <chrono>
 #include <functional>
 
+#include "support/case_names.h"
 #include "support/temp_home.h"
-
 #include "support/wait_until.h"
+
 namespace cineshelf {
 namespace {
 
@@ -21,6 +22,8 @@ struct FilterCase {
     const char* patterns;
     const char* filter;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << test::Quoted(c.patterns); }
 
 class VideoFilterTest : public testing::TestWithParam<FilterCase> {};
 

@@ -14,6 +14,7 @@
 
 #include "platform/element_id.h"
 #include "style/pictures.h"
+#include "support/case_names.h"
 #include "views/search_edit.h"
 
 namespace cineshelf::test {
@@ -166,6 +167,8 @@ struct LimitCase {
     QString read;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
 class SearchTextLimit : public SearchEditTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(SearchTextLimit, ReadsAtMost259Characters) {
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"PairAcrossTheLimit", QString(258, 'a') + kEmoji + "z", QString(258, 'a')},
         LimitCase{"PairBeforeTheLimit", QString(257, 'a') + kEmoji + "z",
                   QString(257, 'a') + kEmoji}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST_F(SearchEditTest, TypedTextOverTheLimitIsCutWhenRead) {
     ShowAndFocusField();
