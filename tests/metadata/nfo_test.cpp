@@ -191,6 +191,72 @@ INSTANTIATE_TEST_SUITE_P(OwnFiles, NfoDateFiles,
                              return name.substr(0, name.find('.'));
                          });
 
+// Our own documents in the layouts media programs write: beside what is read they hold
+// ratings, unique ids, a set, stream details, artwork and actors with roles and billing order,
+// whose inner elements (<name>, <value>, <thumb>, <language>...) must not leak into the record.
+// One is UTF-8 with Chinese texts; the other starts with a byte-order mark, has CRLF line ends,
+// a plain-text <set> and only an <outline>.
+struct ScrapedFileCase {
+    const char* file;
+    NfoData expected;
+    std::vector<std::string> kept;  // parts of the document that saving over it keeps
+};
+
+void PrintTo(const ScrapedFileCase& c, std::ostream* out) { *out << c.file; }
+
+class ScrapedNfoFiles : public testing::TestWithParam<ScrapedFileCase> {};
+
+TEST_P(ScrapedNfoFiles, ReadEveryField) {
+    NfoData data;
+    ASSERT_TRUE(ReadNfo(fs::path(CINESHELF_TEST_DATA) / "nfo" / GetParam().file, data));
+    EXPECT_EQ(data, GetParam().expected);
+}
+
+TEST_P(ScrapedNfoFiles, SavingOverThemKeepsWhatTheMediaProgramWrote) {
+    const std::string existing = ReadFile(fs::path(CINESHELF_TEST_DATA) / "nfo" / GetParam().file);
+    const NfoData edited = Record("New title", "2020-01-02", "90", "New plot", "New studio",
+                                  "New genre", {"New actor"});
+    const auto merged = MergeNfo(existing, edited, {"New role"});
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(ReadBytes(*merged).data, edited);
+    for (const auto& part : GetParam().kept) {
+        EXPECT_NE(merged->find(part), std::string::npos) << part;
+    }
+    // The new lines end like the document's own.
+    const bool crlf = existing.find("\r\n") != std::string::npos;
+    for (std::size_t at = merged->find('\n'); at != std::string::npos;
+         at = merged->find('\n', at + 1)) {
+        ASSERT_EQ(at > 0 && (*merged)[at - 1] == '\r', crlf) << "line end at byte " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnFiles, ScrapedNfoFiles,
+    testing::Values(
+        ScrapedFileCase{
+            "scraped_full.nfo",
+            Record("灯塔守望者", "2017-09-22", "112",
+                   "1962年冬，年轻的测绘员林舟被派往东海一座偏远的灯塔，接替失踪的老守灯人。"
+                   "风暴封岛的七天里，他在日志中发现了一段被刻意抹去的往事。",
+                   "北风影业", "剧情,悬疑", {"陈默", "苏晚晴", "Henrik Aalto", "王启明"}),
+            {"<uniqueid type=\"tmdb\" default=\"true\">480117</uniqueid>",
+             "<rating name=\"themoviedb\" max=\"10\" default=\"true\">", "<name>东海三部曲</name>",
+             "<durationinseconds>6721</durationinseconds>",
+             "<thumb aspect=\"poster\" preview=", "<dateadded>2023-04-02 21:14:05</dateadded>"}},
+        ScrapedFileCase{
+            "scraped_windows.nfo",
+            Record("Winter Crossing", "2009-03-12", "97",
+                   "Two estranged brothers drive a failing truck across a frozen border pass.",
+                   "Ferrylight Films", "Drama,Adventure",
+                   {"Tomas Reyne", "Jonah Pell", "Ada Kristensen"}),
+            {"<set>Northern Roads Collection</set>\r\n",
+             "<uniqueid default=\"true\" type=\"imdb\">tt1190588</uniqueid>\r\n",
+             "<codec>hevc</codec>\r\n", "<outline>Two estranged brothers"}}),
+    [](const auto& param) {
+        std::string name = param.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
 TEST(NfoDateTest, OtherProgramsFilesGiveTheirDateOrYear) {
     const fs::path peers = fs::path(CINESHELF_REAL_FIXTURES) / "nfo-peers";
     if (!fs::is_directory(peers)) GTEST_SKIP() << "no real fixtures in this clone";
@@ -273,6 +339,8 @@ struct EncodingCase {
     std::string title;
 };
 
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.name; }
+
 class NfoEncodings : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(NfoEncodings, TitleComesBackAsUtf8) {
@@ -339,8 +407,6 @@ TEST(NfoEncodingTest, ActorsAndGenresAreConvertedToo) {
     ASSERT_TRUE(result.read);
     EXPECT_EQ(result.data.genres, "剧情");
     EXPECT_EQ(result.data.actors, std::vector<std::string>{"张三"});
-void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.name; }
-
 }
 
 TEST(NfoEncodingTest, DeclaredEncodingIsFoundOnlyInTheDeclaration) {
@@ -531,6 +597,8 @@ struct MergeCase {
     std::string expected;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+
 class MergeNfoCases : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeNfoCases, GivesTheDocumentWithTheNewValues) {
@@ -597,8 +665,6 @@ TEST(MergeNfoTest, RealFilesKeepWhatTheyHold) {
     for (const char* name : {"jellyfin-Justice_League.nfo", "emby_multiple_sets.nfo", "kodi.nfo",
                              "kodi_v18_Alien_1979.nfo", "mp-myvideo.nfo"}) {
         const std::string existing = ReadFile(folder / "nfo" / name);
-void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
-
         const auto merged = MergeNfo(existing, Heat(), kHeatRoles);
         ASSERT_TRUE(merged.has_value()) << name;
         EXPECT_EQ(ReadBytes(*merged).data, Heat()) << name;
@@ -654,6 +720,8 @@ struct RealCase {
     NfoData expected;  // the plot is checked by its start only, in `plotStart`
     const char* plotStart;
 };
+
+void PrintTo(const RealCase& c, std::ostream* out) { *out << c.file; }
 
 class RealNfoFiles : public testing::TestWithParam<RealCase> {};
 
@@ -721,8 +789,6 @@ INSTANTIATE_TEST_SUITE_P(
                  Record("9", "2009-08-19", "79", "", "Arc Productions",
                         "Animation,Science Fiction,Action,Adventure,Thriller",
                         {"Elijah Wood", "Tom Kane"}),
-void PrintTo(const RealCase& c, std::ostream* out) { *out << c.file; }
-
                  "When 9 first comes to life"},
         RealCase{"kodi_v18_movie_all.nfo", true,
                  Record("Allegiant", "2016-03-09", "88", "", "Summit Entertainment",
