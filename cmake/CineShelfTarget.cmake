@@ -67,9 +67,15 @@ function(cineshelf_tests name)
   cineshelf_test_executable(${name} GTest::gtest_main ${ARGN})
 endfunction()
 
-# A GoogleTest executable for Qt code: its main() makes a QApplication first.
+# A GoogleTest executable for Qt code: its main() makes a QApplication first and gives the run
+# the program's look (resource archive, dark theme); with BARE, the QApplication only.
 function(cineshelf_qt_tests name)
-  cineshelf_test_executable(${name} cineshelf_qt_test_main Qt6::Test ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BARE" "" "")
+  set(main cineshelf_qt_test_main)
+  if(arg_BARE)
+    set(main cineshelf_bare_qt_test_main)
+  endif()
+  cineshelf_test_executable(${name} ${main} Qt6::Test ${arg_UNPARSED_ARGUMENTS})
   if(TARGET ${name})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     add_dependencies(${name} cineshelf_resources)

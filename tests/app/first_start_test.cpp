@@ -15,7 +15,7 @@
 namespace cineshelf {
 namespace {
 
-using test::WaitFor;
+using test::WaitUntil;
 
 class FolderAnswer : public Pickers {
   public:
@@ -57,7 +57,7 @@ TEST_F(FirstStartTest, WithoutLibraryFoldersTheEmptyWallSaysHowToBegin) {
     // and its films come in; the hint goes.
     FolderAnswer answer(QString::fromStdString(library.string()));
     QTest::mouseClick(hint->AddFolderButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return window.Wall().Count(0) == 1 && IdleAndSettled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window.Wall().Count(0) == 1 && IdleAndSettled(); }));
     EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(GetSettings().libraryFolders, std::vector<std::string>{library.string()});
 }
@@ -84,7 +84,7 @@ TEST_F(FirstStartTest, LibraryFoldersAndAnEmptyStoreAreScannedAtStartUp) {
     Film("brazil", "Brazil");
     window.InitMainWindow();  // the fixture's settings name the library folder
     Show();
-    ASSERT_TRUE(WaitFor([&] { return window.Wall().Count(0) == 2 && IdleAndSettled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window.Wall().Count(0) == 2 && IdleAndSettled(); }));
     EXPECT_EQ(window.Store().AllRows().size(), 2u);
     EXPECT_EQ(StatusText().toStdString(), "扫描完毕,共存入2个未扫描的视频");
     EXPECT_FALSE(window.EmptyHint()->isVisible());
@@ -120,9 +120,9 @@ TEST_F(FirstStartTest, ALongImportShowsItsTotalAndCanBeStopped) {
     window.InitMainWindow();
     Show();
     QPushButton* stop = window.ImportStopButton();
-    ASSERT_TRUE(WaitFor([&] { return stop->isVisible() && window.Wall().Count(0) >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return stop->isVisible() && window.Wall().Count(0) >= 2; }));
     QTest::mouseClick(stop, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return IdleAndSettled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return IdleAndSettled(); }));
 
     const int stored = static_cast<int>(window.Store().AllRows().size());
     EXPECT_GE(stored, 2);

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <filesystem>
 #include <string>
@@ -17,8 +16,8 @@
 #include "library/settings.h"
 #include "platform/element_id.h"
 #include "platform/notifier.h"
-#include "platform/resource_archive.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 // The main window on a temporary home with a library folder, and a notifier that records.
 namespace cineshelf::test {
@@ -31,24 +30,8 @@ class RecordingNotifier : public Notifier {
     std::vector<std::string> notices;
 };
 
-// Runs the event loop until `done` holds (or five seconds pass).
-template <typename Condition>
-bool WaitFor(Condition done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
 class MainWindowTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-    }
-
     void SetUp() override {
         WriteSetting(ini::kFilter, ini::kDirList, library.string());
         LoadSettings();

@@ -24,7 +24,7 @@ namespace cineshelf {
 namespace {
 
 using test::MainWindowTest;
-using test::WaitFor;
+using test::WaitUntil;
 using testing::ElementsAre;
 using testing::MatchesRegex;
 
@@ -80,13 +80,13 @@ TEST_F(MainWindowTest, DropWhileAnImportRunsIsRefusedAndImportsNothing) {
     EXPECT_THAT(notifier.notices, ElementsAre("提示:已经有线程正在扫描,请等待扫描完成后再操作"));
 
     // (The probe that follows an import may still run: it does not hold the import slot.)
-    ASSERT_TRUE(WaitFor([&] { return !window.Scanner().IsImportRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.Scanner().IsImportRunning(); }));
     EXPECT_EQ(window.Store().GetItem(outside, "Path"), "");
     EXPECT_EQ(window.Store().AllRows().size(), 200u);
 
     // The same drop once the scan is over is imported.
     window.ImportPaths({QString::fromStdString(outside)});
-    ASSERT_TRUE(WaitFor([&] { return !window.Scanner().IsImportRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.Scanner().IsImportRunning(); }));
     EXPECT_EQ(window.Store().GetItem(outside, "Path"), outside);
     EXPECT_EQ(notifier.notices.size(), 1u);
 }
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, ProbeResultUpdatesTheStoreAndBothGroups) {
     const auto alien = Film("Alien");
     Store({{"Alien", alien}, {"Heat", Film("Heat")}});
     window.InitMainWindow();
-    ASSERT_TRUE(WaitFor([&] { return !window.Scanner().IsBusy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.Scanner().IsBusy(); }));
     window.ListLibrary("Alien", ListingMode::kSearch);
     ASSERT_EQ(window.Wall().Count(1), 1);
 

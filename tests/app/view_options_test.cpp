@@ -18,6 +18,11 @@ struct GeometryCase {
     QRect expected;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* out) {
+    *out << "window at " << c.window.x() << "," << c.window.y() << " " << c.window.width() << "x"
+         << c.window.height();
+}
+
 class ViewOptionsGeometryTest : public testing::TestWithParam<GeometryCase> {};
 
 TEST_P(ViewOptionsGeometryTest, OpensUnderTheButtonNeverLeftOfTheScreen) {

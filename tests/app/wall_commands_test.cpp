@@ -22,7 +22,7 @@ namespace cineshelf {
 namespace {
 
 using test::RecordingLauncher;
-using test::WaitFor;
+using test::WaitUntil;
 using testing::ElementsAre;
 
 class WallCommandsTest : public test::MainWindowTest {
@@ -142,7 +142,7 @@ TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
         EXPECT_EQ(box->selectedText(), box->text()) << "all text selected";
         box->setText(text);
         QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return !Wall().IsRenaming(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !Wall().IsRenaming(); }));
     };
 
     renameTo("异形 (1979)");
@@ -161,7 +161,7 @@ TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
     EXPECT_TRUE(std::filesystem::exists(brazil)) << "the video stays on disk";
     ASSERT_EQ(Wall().Count(0), 2);
     EXPECT_EQ(PathAt(0, 1), casablanca);
-    ASSERT_TRUE(WaitFor([&] { return Shown() == "Casablanca"; }))
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == "Casablanca"; }))
         << "the item in the deleted one's place is shown";
     EXPECT_EQ(Wall().CurrentItem(), std::make_optional(std::make_pair(0, 1)));
 
@@ -219,7 +219,7 @@ TEST_F(WallCommandsTest, CleanUpRemovesMissingFilmsAndTheirThumbnailsButKeepsCac
     test::WriteFile(cachedNfo, "<movie/>");
     std::filesystem::remove(brazil);
     QTest::mouseClick(Button(main_id::kCleanUpButton), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Wall().Count(0) == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wall().Count(0) == 2; }));
     EXPECT_EQ(window.Store().AllRows().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(gone.thumbnail));
     EXPECT_TRUE(std::filesystem::exists(cachedNfo));
@@ -242,7 +242,7 @@ TEST_F(WallCommandsTest, KeyboardShortcutsRunTheCommands) {
     EXPECT_TRUE(Wall().IsRenaming());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     sink->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return !Wall().IsRenaming(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Wall().IsRenaming(); }));
 
     QTest::keyClick(sink, Qt::Key_Delete);
     EXPECT_EQ(Wall().Count(0), 2);

@@ -17,7 +17,7 @@ namespace cineshelf {
 namespace {
 
 using test::RecordingLauncher;
-using test::WaitFor;
+using test::WaitUntil;
 using testing::ElementsAre;
 
 class WallKeyboardTest : public test::MainWindowTest {
@@ -40,7 +40,7 @@ class WallKeyboardTest : public test::MainWindowTest {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         sink = FindElement(&window, main_id::kFocusSink);
         sink->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return sink->hasFocus(); }));
+        ASSERT_TRUE(WaitUntil([&] { return sink->hasFocus(); }));
         columns = Wall().View()->ColumnCount();
         ASSERT_GT(columns, 2) << "the wall is wide enough for a few columns";
         ASSERT_LT(columns, kFilms);
@@ -60,7 +60,8 @@ class WallKeyboardTest : public test::MainWindowTest {
         EXPECT_EQ(Current(), index) << "after key " << key;
         char name[16];
         std::snprintf(name, sizeof name, "Film %02d", index);
-        EXPECT_TRUE(WaitFor([&] { return Shown() == name; })) << Shown() << " instead of " << name;
+        EXPECT_TRUE(WaitUntil([&] { return Shown() == name; }))
+            << Shown() << " instead of " << name;
     }
 
     static constexpr int kFilms = 14;
@@ -124,14 +125,14 @@ TEST_F(WallKeyboardTest, EnterAndADoubleClickPlayTheSelectedFilm) {
 }
 
 TEST_F(WallKeyboardTest, EscCancelsARenameAndEnterCommitsItIntoThePanel) {
-    ASSERT_TRUE(WaitFor([&] { return Shown() == "Film 00"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == "Film 00"; }));
     QTest::keyClick(sink, Qt::Key_F2);
     ASSERT_TRUE(Wall().IsRenaming());
     auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(box, nullptr);
     QTest::keyClicks(box, "Typed but cancelled");
     QTest::keyClick(box, Qt::Key_Escape);
-    ASSERT_TRUE(WaitFor([&] { return !Wall().IsRenaming(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Wall().IsRenaming(); }));
     QApplication::processEvents();
     EXPECT_EQ(window.Store().GetItem(paths[0], "name"), "Film 00") << "Esc stores nothing";
     EXPECT_EQ(Wall().ItemData(0, 0)->title, "Film 00");
@@ -145,14 +146,14 @@ TEST_F(WallKeyboardTest, EscCancelsARenameAndEnterCommitsItIntoThePanel) {
     ASSERT_NE(box, nullptr);
     box->insert(QStringLiteral("新的名字"));  // typed through an input method
     QTest::keyClick(box, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return !Wall().IsRenaming(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Wall().IsRenaming(); }));
     EXPECT_EQ(window.Store().GetItem(paths[1], "name"), "新的名字");
-    EXPECT_TRUE(WaitFor([&] { return Shown() == "新的名字"; }))
+    EXPECT_TRUE(WaitUntil([&] { return Shown() == "新的名字"; }))
         << "the panel shows the new title, not the NFO's: " << Shown();
     // Shown again later, the film keeps the library's title.
     Press(Qt::Key_Left, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    EXPECT_TRUE(WaitFor([&] { return Shown() == "新的名字"; })) << Shown();
+    EXPECT_TRUE(WaitUntil([&] { return Shown() == "新的名字"; })) << Shown();
 }
 
 TEST_F(WallKeyboardTest, EscLeavesSearchResultsStraightAfterASearch) {
@@ -186,7 +187,7 @@ TEST_F(WallKeyboardTest, TheArrowsWalkTheSearchResults) {
     sink->setFocus();
     QTest::keyClick(sink, Qt::Key_End);
     ASSERT_EQ(Wall().CurrentItem(), std::make_optional(std::make_pair(1, 3)));
-    EXPECT_TRUE(WaitFor([&] { return Shown() == "Film 13"; })) << Shown();
+    EXPECT_TRUE(WaitUntil([&] { return Shown() == "Film 13"; })) << Shown();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/loopback_http_server.h"
 #include "support/run_cli.h"
 #include "support/temp_home.h"
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kRefused},
         NfoCase{"LinkToItself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, 1,
                 kRefused}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // A library full of odd files, names and folders: one scan stores what is a film and ends.
@@ -305,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"EndlessWithoutLength",
                   test::Reply(std::string(6 << 20, ' ')).NoLength().Pieces(65536, {}),
                   "服务器的回复超过了大小上限"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace cineshelf

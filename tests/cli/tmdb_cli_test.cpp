@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/case_names.h"
 #include "support/loopback_http_server.h"
 #include "support/run_cli.h"
 #include "support/temp_home.h"
@@ -354,6 +355,8 @@ struct FetchFailure {
     std::string error;                                     // the whole of stderr
 };
 
+void PrintTo(const FetchFailure& c, std::ostream* out) { *out << c.name; }
+
 class TmdbFetchFailureTest : public TmdbFetchTest,
                              public testing::WithParamInterface<FetchFailure> {};
 
@@ -391,13 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          "[联网设置]\n接口地址=api.example.org\n");
                      },
                      " --id 550", "cineshelf-cli: 联网设置中的地址无效.*api.example.org\n"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test::CaseName());
 
 struct PosterFailure {
     const char* name;
     std::function<void(test::LoopbackHttpServer& server)> arrange;
     std::string error;  // the whole of stderr
 };
+
+void PrintTo(const PosterFailure& c, std::ostream* out) { *out << c.name; }
 
 class TmdbFetchPosterFailureTest : public TmdbFetchTest,
                                    public testing::WithParamInterface<PosterFailure> {};
@@ -438,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                    test::Reply("gone", 404));
                                   },
                                   "cineshelf-cli: 海报下载失败: 服务器返回了 HTTP 404; .*\n"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test::CaseName());
 
 TEST(TmdbFetchDeadServerTest, FailsWithOneClearLine) {
     test::TempDir home;

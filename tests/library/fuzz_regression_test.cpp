@@ -8,6 +8,7 @@
 
 #include "library/ini_file.h"
 #include "library/settings.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineBreakCase{"LoneCrInValue", "过滤", "媒体库", "/a\r"},
                     LineBreakCase{"LfInKey", "过滤", "媒体库\n密码", "x"},
                     LineBreakCase{"LfInSection", "过滤]\n[安全设置", "密码", ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(IniLineBreak, OtherControlCharactersAreStoredAsTheyAre) {
     TempHome home;

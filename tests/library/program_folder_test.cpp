@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -17,6 +18,8 @@ struct FolderCase {
     ProgramFolderFacts facts;
     const char* expected;
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 ProgramFolderFacts Facts(bool writable, bool installed, std::string cineshelfHome,
                          std::string xdgDataHome, std::string home) {
@@ -49,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/home/u/.local/share/cineshelf"},
         FolderCase{"NoHomeAtAllFallsBackToTheExecutableFolder", Facts(false, true, "", "", ""),
                    "/opt/films/bin"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 // Lays out a prefix: <root>/bin and, as asked, an archive beside it and/or in share/cineshelf.
 struct Prefix {
@@ -69,6 +72,8 @@ struct LayoutCase {
     bool installed;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
 class InstalledCopyTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(InstalledCopyTest, TellsAnInstalledCopyFromABuildOrAPortableCopy) {
@@ -82,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, InstalledCopyTest,
                                          LayoutCase{"BuildOrPortable", true, false, false},
                                          LayoutCase{"ArchiveBesideWins", true, true, false},
                                          LayoutCase{"NoArchiveAnywhere", false, false, false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         test::CaseName());
 
 TEST(ProgramFolderTest, WritableFolderChecks) {
     test::TempDir dir;

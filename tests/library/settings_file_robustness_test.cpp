@@ -12,6 +12,7 @@
 #include <string>
 
 #include "library/ini_file.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& file) {
                     test::WriteFile(file, "[过滤]\n媒体库=/films\n" + std::string(1 << 20, ';'));
                 }}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 // The file cannot be read, but its folder can be written: a write that took the file for
 // empty would rename one key over all the others.

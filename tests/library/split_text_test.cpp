@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
+
 namespace cineshelf {
 namespace {
 
@@ -10,6 +12,10 @@ struct SplitCase {
     std::string delimiters;
     std::vector<std::string> pieces;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << test::Quoted(c.text) << " at " << test::Quoted(c.delimiters);
+}
 
 class SplitTextTest : public testing::TestWithParam<SplitCase> {};
 

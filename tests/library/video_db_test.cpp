@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -86,6 +87,8 @@ struct SearchCase {
     std::vector<std::string> paths;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
+
 class VideoDBSearchTest : public VideoDBTest, public testing::WithParamInterface<SearchCase> {};
 
 TEST_P(VideoDBSearchTest, FindsTitleOrPathIgnoringCaseAndWidth) {
@@ -134,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/films/sequel.mkv", "/films/中文电影/wandering.mkv",
                                 "/films/x1.mkv", "/films/x2.mkv", "/films/x3.mkv", "/films/x4.mkv",
                                 "/films/x5.mkv", "/films/x6.mkv", "/films/HEAT.mkv"}}),
-    [](const auto& param) { return param.param.name; });
+    test::CaseName());
 
 TEST_F(VideoDBTest, ActorSearchTakesWildcardsAsPlainCharacters) {
     store.AddItem("A", "/a", "Ann_Lee", "");

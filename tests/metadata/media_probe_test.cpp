@@ -16,6 +16,7 @@
 #include "library/split_text.h"
 #include "library/video_db.h"
 #include "metadata/media_info.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -53,6 +54,8 @@ struct VideoCase {
     const char* file;
     const char* info;
 };
+
+void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.file; }
 
 const VideoCase kVideos[] = {
     {"androidx-mkv_sample.mkv", "1080,720,108536,Matroska,31.024,3:2,AC-3,740KBS"},
@@ -350,6 +353,8 @@ struct ParseCase {
     TechnicalInfo expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << test::Quoted(c.info); }
+
 class ParseInfoTextTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseInfoTextTest, Fields) {
@@ -391,7 +396,7 @@ TEST(ParseInfoTextTest, LongGarbageNeverCrashes) {
     EXPECT_EQ(commas.videoBitRate, "");
 }
 
-class FormatFileSizeTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+class FormatFileSizeTest : public testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(FormatFileSizeTest, Shows) {
     EXPECT_EQ(FormatFileSize(GetParam().first), GetParam().second) << GetParam().first;
@@ -409,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"-5", "-5Byte"}, std::pair{"9223372036854775807", "8589934592.00GB"},
                     std::pair{"9223372036854775808", "0Byte"}));
 
-class FormatFrameRateTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+class FormatFrameRateTest : public testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(FormatFrameRateTest, Shows) {
     EXPECT_EQ(FormatFrameRate(GetParam().first), GetParam().second) << GetParam().first;
@@ -449,7 +454,7 @@ TEST(FormatterLocaleTest, FollowTheDecimalSeparatorOfTheLocale) {
     std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
-class ShortContainerNameTest : public testing::TestWithParam<std::pair<const char*, const char*>> {
+class ShortContainerNameTest : public testing::TestWithParam<std::pair<std::string, std::string>> {
 };
 
 TEST_P(ShortContainerNameTest, Shortens) {

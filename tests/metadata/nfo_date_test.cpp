@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/case_names.h"
+
 namespace cineshelf {
 namespace {
 
@@ -12,6 +14,8 @@ struct DateCase {
     const char* written;
     const char* kept;
 };
+
+void PrintTo(const DateCase& c, std::ostream* out) { *out << c.name; }
 
 class NormalisedDateTest : public testing::TestWithParam<DateCase> {};
 
@@ -37,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"TwoDigitYear", "19-08-09", "19-08-09"},
                     DateCase{"DateAndTime", "2009-08-19 20:00", "2009-08-19 20:00"},
                     DateCase{"Words", "August 2009", "August 2009"}, DateCase{"Empty", "", ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(PremiereDateTest, TakesTheFirstElementThatHasADate) {
     EXPECT_EQ(PremiereDate("2010-06-16", "2010-07-01", "", "2010"), "2010-06-16");

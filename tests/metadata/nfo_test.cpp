@@ -10,15 +10,17 @@
 
 #include "metadata/cache_paths.h"
 #include "metadata/nfo_encoding.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
 
 void PrintTo(const NfoData& data, std::ostream* out) {
-    *out << "{title=\"" << data.title << "\" premiered=\"" << data.premiered << "\" runtime=\""
-         << data.runtimeMinutes << "\" plot=\"" << data.plot << "\" studio=\"" << data.studio
-         << "\" genre=\"" << data.genres << "\" actors=[";
-    for (const auto& name : data.actors) *out << "\"" << name << "\",";
+    using test::Quoted;
+    *out << "{title=" << Quoted(data.title) << " premiered=" << Quoted(data.premiered)
+         << " runtime=" << Quoted(data.runtimeMinutes) << " plot=" << Quoted(data.plot)
+         << " studio=" << Quoted(data.studio) << " genre=" << Quoted(data.genres) << " actors=[";
+    for (const auto& name : data.actors) *out << Quoted(name) << ",";
     *out << "]}";
 }
 
@@ -61,6 +63,8 @@ struct ReadCase {
     bool read;
     NfoData expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadNfoCases : public testing::TestWithParam<ReadCase> {};
 
@@ -150,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Record("X", "", "", "a ", "", "", {})},
         ReadCase{"NulBytesAndBinaryGarbage", std::string("\x00\x01<\xFF\x00>\x89PNG\r\n", 11),
                  false, NfoData{}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    test::CaseName());
 
 TEST(ReadNfoTest, HandWrittenFileWithEveryKindOfEdge) {
     NfoData data;
@@ -164,6 +168,8 @@ struct DateFileCase {
     const char* file;
     const char* date;
 };
+
+void PrintTo(const DateFileCase& c, std::ostream* out) { *out << c.file; }
 
 class NfoDateFiles : public testing::TestWithParam<DateFileCase> {};
 
@@ -184,6 +190,72 @@ INSTANTIATE_TEST_SUITE_P(OwnFiles, NfoDateFiles,
                              std::string name = param.param.file;
                              return name.substr(0, name.find('.'));
                          });
+
+// Our own documents in the layouts media programs write: beside what is read they hold
+// ratings, unique ids, a set, stream details, artwork and actors with roles and billing order,
+// whose inner elements (<name>, <value>, <thumb>, <language>...) must not leak into the record.
+// One is UTF-8 with Chinese texts; the other starts with a byte-order mark, has CRLF line ends,
+// a plain-text <set> and only an <outline>.
+struct ScrapedFileCase {
+    const char* file;
+    NfoData expected;
+    std::vector<std::string> kept;  // parts of the document that saving over it keeps
+};
+
+void PrintTo(const ScrapedFileCase& c, std::ostream* out) { *out << c.file; }
+
+class ScrapedNfoFiles : public testing::TestWithParam<ScrapedFileCase> {};
+
+TEST_P(ScrapedNfoFiles, ReadEveryField) {
+    NfoData data;
+    ASSERT_TRUE(ReadNfo(fs::path(CINESHELF_TEST_DATA) / "nfo" / GetParam().file, data));
+    EXPECT_EQ(data, GetParam().expected);
+}
+
+TEST_P(ScrapedNfoFiles, SavingOverThemKeepsWhatTheMediaProgramWrote) {
+    const std::string existing = ReadFile(fs::path(CINESHELF_TEST_DATA) / "nfo" / GetParam().file);
+    const NfoData edited = Record("New title", "2020-01-02", "90", "New plot", "New studio",
+                                  "New genre", {"New actor"});
+    const auto merged = MergeNfo(existing, edited, {"New role"});
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(ReadBytes(*merged).data, edited);
+    for (const auto& part : GetParam().kept) {
+        EXPECT_NE(merged->find(part), std::string::npos) << part;
+    }
+    // The new lines end like the document's own.
+    const bool crlf = existing.find("\r\n") != std::string::npos;
+    for (std::size_t at = merged->find('\n'); at != std::string::npos;
+         at = merged->find('\n', at + 1)) {
+        ASSERT_EQ(at > 0 && (*merged)[at - 1] == '\r', crlf) << "line end at byte " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnFiles, ScrapedNfoFiles,
+    testing::Values(
+        ScrapedFileCase{
+            "scraped_full.nfo",
+            Record("灯塔守望者", "2017-09-22", "112",
+                   "1962年冬，年轻的测绘员林舟被派往东海一座偏远的灯塔，接替失踪的老守灯人。"
+                   "风暴封岛的七天里，他在日志中发现了一段被刻意抹去的往事。",
+                   "北风影业", "剧情,悬疑", {"陈默", "苏晚晴", "Henrik Aalto", "王启明"}),
+            {"<uniqueid type=\"tmdb\" default=\"true\">480117</uniqueid>",
+             "<rating name=\"themoviedb\" max=\"10\" default=\"true\">", "<name>东海三部曲</name>",
+             "<durationinseconds>6721</durationinseconds>",
+             "<thumb aspect=\"poster\" preview=", "<dateadded>2023-04-02 21:14:05</dateadded>"}},
+        ScrapedFileCase{
+            "scraped_windows.nfo",
+            Record("Winter Crossing", "2009-03-12", "97",
+                   "Two estranged brothers drive a failing truck across a frozen border pass.",
+                   "Ferrylight Films", "Drama,Adventure",
+                   {"Tomas Reyne", "Jonah Pell", "Ada Kristensen"}),
+            {"<set>Northern Roads Collection</set>\r\n",
+             "<uniqueid default=\"true\" type=\"imdb\">tt1190588</uniqueid>\r\n",
+             "<codec>hevc</codec>\r\n", "<outline>Two estranged brothers"}}),
+    [](const auto& param) {
+        std::string name = param.param.file;
+        return name.substr(0, name.find('.'));
+    });
 
 TEST(NfoDateTest, OtherProgramsFilesGiveTheirDateOrYear) {
     const fs::path peers = fs::path(CINESHELF_REAL_FIXTURES) / "nfo-peers";
@@ -267,6 +339,8 @@ struct EncodingCase {
     std::string title;
 };
 
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.name; }
+
 class NfoEncodings : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(NfoEncodings, TitleComesBackAsUtf8) {
@@ -324,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "中"},
         EncodingCase{"DeclarationClaimingUtf16ButWrittenAsAscii", Declared("UTF-16", "Plain"),
                      "Plain"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    test::CaseName());
 
 TEST(NfoEncodingTest, ActorsAndGenresAreConvertedToo) {
     const auto result = ReadBytes(
@@ -410,7 +484,11 @@ INSTANTIATE_TEST_SUITE_P(
         Record(" Padded ", "", "", "Windows\r\nline ends\rand a lone CR\nand LF\twith a tab", "",
                "", {}),
         Record("Quotes \"double\" and 'single' & <angles> ]]>", "", "", "", "AT&T", "", {"O'Hara"}),
-        Record("Not UTF-8: \xFF\xFE", "", "", "", "", "", {"\xC3"})));
+        Record("Not UTF-8: \xFF\xFE", "", "", "", "", "", {"\xC3"})),
+    [](const auto& param) {
+        const std::string title = test::NamePart(param.param.title);
+        return title.empty() ? "Record" + std::to_string(param.index) : title;
+    });
 
 TEST(FormatNfoTest, ControlCharactersAreLeftOutSoOtherReadersCanParseTheFile) {
     // "&#1;" is not allowed in XML 1.0: a strict reader would refuse the whole document.
@@ -519,6 +597,8 @@ struct MergeCase {
     std::string expected;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+
 class MergeNfoCases : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeNfoCases, GivesTheDocumentWithTheNewValues) {
@@ -552,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\t<actor>\n\t\t<name>Al Pacino</name>\n\t\t<role>Lt. Vincent Hanna</role>\n"
                   "\t</actor>\n\t<actor>\n\t\t<name>Robert De Niro</name>\n\t</actor>\n"
                   "</movie>\n"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    test::CaseName());
 
 TEST(MergeNfoTest, ALegacyEncodingComesBackAsUtf8SayingSo) {
     // "霸王别姬" in GBK.
@@ -640,6 +720,8 @@ struct RealCase {
     NfoData expected;  // the plot is checked by its start only, in `plotStart`
     const char* plotStart;
 };
+
+void PrintTo(const RealCase& c, std::ostream* out) { *out << c.file; }
 
 class RealNfoFiles : public testing::TestWithParam<RealCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/case_names.h"
+
 namespace cineshelf {
 namespace {
 
@@ -19,6 +21,8 @@ struct NameCase {
     bool sample = false;
     const char* ignored = "";
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class ReleaseNameTest : public testing::TestWithParam<NameCase> {};
 
@@ -86,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"NoExtensionFolderStyle", "Blade.Runner.2049.2017", "Blade Runner 2049", "2017"},
         NameCase{"UnknownSuffixIsAWord", "Mr.Nobody.mkv", "Mr Nobody", ""},
         NameCase{"UnclosedBracket", "[Heat.1995.mkv", "Heat", "1995"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(ReleaseNameEdges, AlwaysGivesATitle) {
     for (const char* path : {"/", ".", "..", "[]", "【】", "---.mkv", "\xFF\xFE.mkv", "a"}) {

@@ -14,6 +14,7 @@
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -53,6 +54,8 @@ struct DigestCase {
     std::string path;
     std::string digest;
 };
+
+void PrintTo(const DigestCase& c, std::ostream* out) { *out << test::Quoted(c.path); }
 
 class PathDigests : public testing::TestWithParam<DigestCase> {};
 
@@ -99,6 +102,8 @@ struct StripCase {
     std::string expected;
 };
 
+void PrintTo(const StripCase& c, std::ostream* out) { *out << c.name; }
+
 class StripKeywords : public testing::TestWithParam<StripCase> {};
 
 TEST_P(StripKeywords, RemovesEveryKeyword) {
@@ -132,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"FullUpperCaseSharpS", "straße STRASSE", "STRASSE", " "},
         StripCase{"KeywordNeverSplitsACharacter", "ß", "S", "ß"},
         StripCase{"BytesThatAreNotUtf8Stay", "Film\xFF.x264.\xC3", "x264", "Film\xFF..\xC3"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    test::CaseName());
 
 class SettingsKeywords : public testing::Test {
   protected:
@@ -307,6 +312,8 @@ struct SidecarNameCase {
     std::string chosen;
 };
 
+void PrintTo(const SidecarNameCase& c, std::ostream* out) { *out << c.name; }
+
 class SidecarNames : public LookupTest, public testing::WithParamInterface<SidecarNameCase> {};
 
 TEST_P(SidecarNames, ExactNameFirstThenAnyLetterCase) {
@@ -332,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"movie.nfo", "Movie.nfo", "MOVIE.nfo", "Movie.NFO"},
                                     "MOVIE.nfo"},
                     SidecarNameCase{"NonAsciiLetters", "Äpfel.mkv", {"äPFEL.nfo"}, "äPFEL.nfo"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    test::CaseName());
 
 TEST_F(LookupTest, SimilarNamesAreNotSidecars) {
     const auto video = Video("Movie.mkv");
@@ -374,6 +381,8 @@ struct PosterCase {
     std::string chosen;  // empty: no poster
 };
 
+void PrintTo(const PosterCase& c, std::ostream* out) { *out << c.name; }
+
 class PosterNames : public LookupTest, public testing::WithParamInterface<PosterCase> {};
 
 TEST_P(PosterNames, FirstNameThatExists) {
@@ -408,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         PosterCase{
             "SmallestVariantInByteOrder", {"movie.JPG", "MOVIE.jpg", "Movie.JPG"}, "MOVIE.jpg"},
         PosterCase{"OtherPicturesDoNotCount", {"Movie.png", "Movie-fanart.jpg", "folder.jpg"}, ""}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    test::CaseName());
 
 TEST_F(LookupTest, FolderPosterServesEveryVideoWithoutItsOwn) {
     const auto a = Video("A.mkv");

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -221,6 +222,8 @@ struct CutCase {
     PosterCut cut;
 };
 
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
+
 class CentredPosterCutTest : public testing::TestWithParam<CutCase> {};
 
 TEST_P(CentredPosterCutTest, CutsTheMiddleToTheFrameShape) {
@@ -247,6 +250,10 @@ struct BandCase {
     QRect kept;
     const char* format;
 };
+
+void PrintTo(const BandCase& c, std::ostream* out) {
+    *out << c.size.width() << "x" << c.size.height() << " " << c.format;
+}
 
 class ThumbnailCutTest : public testing::TestWithParam<BandCase> {};
 
@@ -331,6 +338,8 @@ struct OddImageCase {
     QRgb colour;  // the thumbnail's expected colour everywhere
 };
 
+void PrintTo(const OddImageCase& c, std::ostream* out) { *out << c.name; }
+
 class ThumbnailOddImageTest : public testing::TestWithParam<OddImageCase> {};
 
 TEST_P(ThumbnailOddImageTest, FillsTheFrameWithTheImage) {
@@ -383,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      return image;
                                  },
                                  qRgb(200, 150, 10)}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 // ---- bad inputs ---------------------------------------------------------------------------
 
@@ -430,6 +439,8 @@ struct BadInputCase {
     std::function<fs::path(const fs::path& folder)> make;
     ThumbnailResult expected;
 };
+
+void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
 
 class ThumbnailBadInputTest : public testing::TestWithParam<BadInputCase> {};
 
@@ -516,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return f / "poster.jpg";
                      },
                      ThumbnailResult::kNoSource}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(ThumbnailTest, TargetFolderThatCannotBeMadeFails) {
     test::TempDir dir;
@@ -664,6 +675,8 @@ struct RealCase {
     const char* file;
     ThumbnailResult expected;
 };
+
+void PrintTo(const RealCase& c, std::ostream* out) { *out << c.file; }
 
 class ThumbnailRealFixtureTest : public testing::TestWithParam<RealCase> {};
 

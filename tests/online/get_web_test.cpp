@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
 
@@ -39,7 +40,7 @@ struct EncodeCase {
     std::string expected;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << test::Quoted(c.input); }
 
 class UrlEncodeTest : public testing::TestWithParam<EncodeCase> {};
 
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StallCase{
                         "HalfABody",
                         test::Reply(std::string(2000, 'x')).StallAfter(1000, test::kForever)}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST_F(FetchTest, ASlowButSteadyReplyIsNotCutOff) {
     // Longer in total than the limit, but never silent for that long.
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TooBigUnannounced",
             [] { return test::Reply(std::string(kMaxDownloadBytes + 1, 'x')).NoLength(); },
             WebError::kTooBig}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST_F(DownloadTest, AStoppedDownloadDeletesItsFile) {
     test::WriteFile(output, "earlier poster");

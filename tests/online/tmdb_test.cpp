@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "library/settings.h"
 #include "online/get_web.h"
 #include "online/recording_target.h"
 #include "online/web_workers.h"
+#include "support/case_names.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
 
@@ -159,6 +165,36 @@ TEST(TmdbAddressTest, OnlyPlainPosterPathsGetAnAddress) {
 // ---------------------------------------------------------------------------------------------
 // Search replies
 
+// Our own replies in the service's whole shape (every member a reply carries, not only those
+// read), so that a clone without the real fixtures still reads realistic replies.
+std::string OwnReply(const char* name) {
+    return test::ReadFile(std::filesystem::path(CINESHELF_TEST_DATA) / "tmdb" / name);
+}
+
+TEST(ReadSearchReplyTest, OurSearchReplyGivesEveryHit) {
+    const std::string reply = OwnReply("search_reply.json");
+    ASSERT_FALSE(reply.empty());
+    struct ExpectedHit {
+        const char* title;  // the title in the requested language, not original_title
+        const char* year;
+        const char* filmId;
+        const char* posterPath;
+    };
+    const ExpectedHit expected[] = {
+        {"灯塔守望者", "2017", "480117", "/aB3kLhT9qWzP5sRvN8uYc2mXoE4.jpg"},
+        {"Keepers of the Light: Making The Last Lighthouse", "", "1093385", "null"},  // no date
+        {"灯塔之路", "1994", "60412", "/fQ2nC7wVr1xKpT6hMz9uYb3LsA8.jpg"}};
+    const auto hits = ReadSearchReply(reply);
+    ASSERT_EQ(hits.size(), std::size(expected));
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        SCOPED_TRACE("hit " + std::to_string(i));
+        EXPECT_EQ(hits[i].title, expected[i].title);
+        EXPECT_EQ(hits[i].year, expected[i].year);
+        EXPECT_EQ(hits[i].filmId, expected[i].filmId);
+        EXPECT_EQ(hits[i].posterPath, expected[i].posterPath);
+    }
+}
+
 TEST(ReadSearchReplyTest, OneHitFromTheService) {
     LOAD_FIXTURE(reply, "jdrouet-search-movie.json");
     const auto hits = ReadSearchReply(reply);
@@ -255,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         GarbageCase{"DeepNested", std::string(300000, '[') + std::string(300000, ']')},
         GarbageCase{"RawNul", std::string("{\"title\":\"a\0b\"}", 15)},
         GarbageCase{"Html", "<html>502 Bad Gateway</html>"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Detail replies
@@ -273,6 +309,30 @@ TEST(ReadDetailReplyTest, FightClub) {
     // This reply was made without the credits.
     EXPECT_TRUE(page.cast.empty());
     EXPECT_EQ(page.studio, "");
+}
+
+TEST(ReadDetailReplyTest, OurDetailReplyWithCredits) {
+    const std::string reply = OwnReply("detail_reply.json");
+    ASSERT_FALSE(reply.empty());
+    const auto page = ReadDetailReply(reply);
+    EXPECT_EQ(page.title, "灯塔守望者");
+    EXPECT_EQ(page.rating, "3.7");  // 7.4 / 2
+    EXPECT_EQ(page.releaseDate, "2017-09-22");
+    EXPECT_EQ(page.runtimeMinutes, "112");
+    EXPECT_EQ(page.plot,
+              "1962年冬，年轻的测绘员林舟被派往东海一座偏远的灯塔，接替失踪的老守灯人。风暴封岛的七"
+              "天里，他在日志中发现了一段被刻意抹去的往事。");
+    EXPECT_EQ(page.genreList, (std::vector<std::string>{"剧情", "悬疑", "历史"}));
+    EXPECT_EQ(page.genres, "剧情,悬疑,历史");
+    // The cast in billing order with the characters (an uncredited one has none); the crew and
+    // the collection's name are not actors.
+    std::vector<std::pair<std::string, std::string>> cast;
+    for (const auto& member : page.cast) cast.emplace_back(member.name, member.role);
+    EXPECT_EQ(
+        cast,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"陈默", "林舟"}, {"苏晚晴", "阿鸢"}, {"Henrik Aalto", "老守灯人"}, {"王启明", ""}}));
+    EXPECT_EQ(page.studio, "北风影业");  // the first production company
 }
 
 TEST(ReadDetailReplyTest, CastAndStudioFromTheCredits) {

@@ -9,6 +9,7 @@
 #include "online/recording_target.h"
 #include "online/tmdb.h"
 #include "support/loopback_http_server.h"
+#include "support/poll_until.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -47,10 +48,7 @@ class WebWorkersTest : public testing::Test {
 
 // Waits until the workers are through by themselves; false after 20 s.
 bool WaitIdle(const WebWorkers& workers) {
-    for (int i = 0; i < 4000 && !workers.Idle(); ++i) {
-        std::this_thread::sleep_for(5ms);
-    }
-    return workers.Idle();
+    return test::PollUntil([&] { return workers.Idle(); }, 20s);
 }
 
 // Runs `start` and says how long it took.
@@ -152,9 +150,7 @@ TEST_F(WebWorkersTest, ANewFetchStopsARunningDownloadWhichDeletesItsFile) {
         target, "550", "/stalls.jpg", [&](std::uint64_t, std::uint64_t) { bytesArrived = true; },
         poster);
     ASSERT_TRUE(server.WaitForRequests(1));
-    while (!bytesArrived) {
-        std::this_thread::sleep_for(5ms);
-    }
+    ASSERT_TRUE(test::PollUntil([&] { return bytesArrived.load(); }));
     workers.StartWebPageThread(target, "550", server.Url("/fast"), 1);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();

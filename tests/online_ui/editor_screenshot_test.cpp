@@ -16,7 +16,6 @@
 #include "online/ui/nfo_form.h"
 #include "online/ui/nfo_form_ids.h"
 #include "platform/element_id.h"
-#include "platform/resource_archive.h"
 #include "style/theme.h"
 #include "support/loopback_http_server.h"
 #include "views/image_list.h"
@@ -94,8 +93,6 @@ std::pair<std::string, std::string> Replies() {
 }
 
 TEST(EditorScreenshot, SearchDoneAndHitChosen) {
-    RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-    ApplyDarkTheme(*qApp);
     test::TempHome home;
     test::LoopbackHttpServer server;
     ASSERT_TRUE(server.listening());

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -12,31 +11,12 @@
 #include <vector>
 
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 namespace cineshelf::test {
 
-// Runs the event loop until `done` holds or `ms` have passed; whether it held.
-template <typename Done>
-bool WaitUntil(Done done, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return done();
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 // Lets queued calls run for a while (to see that nothing more happens).
-inline void Settle(int ms = 150) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-}
+inline void Settle(int ms = 150) { QTest::qWait(ms); }
 
 // A poster as the image host would send it: a JPEG of `size` in one colour with a white band
 // across the middle, so a thumbnail shows whether it was cut from the centre.

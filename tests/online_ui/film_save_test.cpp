@@ -13,6 +13,7 @@
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
+#include "support/case_names.h"
 
 namespace cineshelf {
 namespace {
@@ -182,6 +183,8 @@ struct UntouchableCase {
     std::string existing;  // the NFO beside the video
 };
 
+void PrintTo(const UntouchableCase& c, std::ostream* out) { *out << c.name; }
+
 class FilmNfoUnreadableTest : public FilmNfoTest,
                               public testing::WithParamInterface<UntouchableCase> {};
 
@@ -203,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UntouchableCase{"LinksOnly", "https://www.imdb.com/title/tt0113277/\n"},
                     UntouchableCase{"CutOff", "<movie>\n  <title>Heat</title>\n  <uniqueid>9"},
                     UntouchableCase{"Empty", ""}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    test::CaseName());
 
 TEST_F(FilmNfoTest, AnUnreadableNfoBesideTheVideoLetsTheCachedCopyBeUpdatedInPlace) {
     test::WriteFile(home.path() / "films" / "Heat.nfo", "https://www.imdb.com/title/tt0113277/");

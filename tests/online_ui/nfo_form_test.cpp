@@ -23,8 +23,7 @@
 #include "metadata/sidecars.h"
 #include "online/ui/nfo_form_ids.h"
 #include "platform/element_id.h"
-#include "platform/resource_archive.h"
-#include "style/theme.h"
+#include "support/case_names.h"
 #include "support/loopback_http_server.h"
 #include "views/image_list.h"
 
@@ -95,11 +94,6 @@ std::string FightClubWithCredits(const std::string& recorded) {
 
 class NfoFormTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-        ApplyDarkTheme(*qApp);
-    }
-
     void SetUp() override {
         ASSERT_TRUE(server.listening());
         search = test::TmdbFixture("ceg-search-movie.json");
@@ -177,6 +171,8 @@ struct FileNameCase {
     const char* file;
     const char* searchText;
 };
+
+void PrintTo(const FileNameCase& c, std::ostream* out) { *out << test::Quoted(c.file); }
 
 class NfoFormOpeningTest : public NfoFormTest, public testing::WithParamInterface<FileNameCase> {};
 
@@ -296,6 +292,8 @@ struct SearchFailureCase {
     const char* status;
 };
 
+void PrintTo(const SearchFailureCase& c, std::ostream* out) { *out << c.name; }
+
 class NfoFormSearchFailureTest : public NfoFormTest,
                                  public testing::WithParamInterface<SearchFailureCase> {};
 
@@ -331,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, NfoFormSearchFailureTest,
     testing::Values(SearchFailureCase{"Down", true, "搜索失败: 无法连接服务器"},
                     SearchFailureCase{"Silent", false, "搜索失败: 服务器没有及时响应"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    test::CaseName());
 
 TEST_F(NfoFormTest, ARefusedServiceAddressIsShownInsteadOfSearching) {
     PointAt("api.themoviedb.example");  // no scheme
@@ -351,6 +349,8 @@ struct ArrivalCase {
     int detailDelayMs;
     int posterDelayMs;
 };
+
+void PrintTo(const ArrivalCase& c, std::ostream* out) { *out << c.name; }
 
 class NfoFormArrivalTest : public NfoFormTest, public testing::WithParamInterface<ArrivalCase> {};
 
@@ -398,7 +398,7 @@ TEST_P(NfoFormArrivalTest, SaveButtonAppearsOnceDetailsAndPosterAreBothIn) {
 INSTANTIATE_TEST_SUITE_P(Orders, NfoFormArrivalTest,
                          testing::Values(ArrivalCase{"DetailsFirst", 0, 700},
                                          ArrivalCase{"PosterFirst", 700, 0}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test::CaseName());
 
 TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndLosesItsThumbnail) {
     const auto thumbnail = ThumbnailCachePath(video);
@@ -501,6 +501,8 @@ struct DetailFailureCase {
     const char* shown;  // what the info element says
 };
 
+void PrintTo(const DetailFailureCase& c, std::ostream* out) { *out << c.name; }
+
 class NfoFormDetailFailureTest : public NfoFormTest,
                                  public testing::WithParamInterface<DetailFailureCase> {};
 
@@ -551,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetailFailureCase{"NoFilm", test::Reply(R"({"id":550})"),
                           "获取影片信息失败: 影片数据库的回复中没有影片信息"},
         DetailFailureCase{"Empty", test::Reply(""), "获取影片信息失败: 影片数据库的回复无法读取"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    test::CaseName());
 
 TEST_F(NfoFormTest, ADetailRequestToADeadServerSaysSo) {
     Open();
@@ -575,6 +577,8 @@ struct PosterFailureCase {
     test::HttpReply reply;   // what the image host answers
     const char* reason;
 };
+
+void PrintTo(const PosterFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class NfoFormPosterFailureTest : public NfoFormTest,
                                  public testing::WithParamInterface<PosterFailureCase> {};
@@ -632,7 +636,7 @@ INSTANTIATE_TEST_SUITE_P(
         PosterFailureCase{"CutOffPicture", "/gone.jpg",
                           test::Reply(test::PosterJpeg(Qt::blue).substr(0, 900)).Type("image/jpeg"),
                           "服务器返回的不是可读的图片"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    test::CaseName());
 
 TEST_F(NfoFormTest, ATempFolderThatCannotBeMadeSavesWithoutThePoster) {
     const auto thumbnail = ThumbnailCachePath(video);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -17,6 +18,8 @@ struct PathCase {
     const char* name;
     const char* path;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << test::Quoted(c.name); }
 
 class ResourcePathTest : public testing::TestWithParam<PathCase> {};
 
@@ -32,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ResourcePathTest,
                                                   ":/Resource/SysBtn/menu_ico_folder.png"},
                                          PathCase{"/SysBtn/Play.svg", ":/SysBtn/Play.svg"},
                                          PathCase{":/SysBtn/Play.svg", ":/SysBtn/Play.svg"},
-                                         PathCase{"SysBtn\\设置关闭.png",
-                                                  ":/SysBtn/设置关闭.png"}));
+                                         PathCase{"SysBtn\\设置关闭.png", ":/SysBtn/设置关闭.png"}),
+                         test::CaseName());
 
 // Registers the built archive for one test and unregisters it again.
 class RegisteredArchive {
@@ -93,6 +96,8 @@ struct ArchiveLayout {
     const char* expected;  // "home", "beside" or "share"
 };
 
+void PrintTo(const ArchiveLayout& c, std::ostream* out) { *out << c.name; }
+
 class FindResourceArchiveTest : public testing::TestWithParam<ArchiveLayout> {};
 
 TEST_P(FindResourceArchiveTest, FindsTheArchiveOfEachLayout) {
@@ -123,13 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ArchiveLayout{"HomeBeatsBoth", true, true, true, true, "home"},
                     ArchiveLayout{"UnnamedHomeIsNotSearched", true, false, true, false, "share"},
                     ArchiveLayout{"NoneNamesTheUsualPlace", false, false, false, true, "beside"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 struct BadArchive {
     const char* name;
     std::string content;  // empty: a folder in its place
     const char* errorStart;
 };
+
+void PrintTo(const BadArchive& c, std::ostream* out) { *out << c.name; }
 
 class BadArchiveTest : public testing::TestWithParam<BadArchive> {};
 
@@ -155,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadArchiveTest,
                                          BadArchive{"garbage", std::string(4096, 'x'), "资源包"},
                                          BadArchive{"truncated", std::string("qres\0\0\0\3", 8),
                                                     "资源包"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace cineshelf

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/poll_until.h"
 #include "support/recording_view.h"
+#include "support/wait_until.h"
 
 namespace cineshelf {
 namespace {
@@ -80,10 +82,10 @@ void ScanScript(LibraryView& view, std::vector<int>& counts) {
     counts.push_back(view.Count(kSearchGroup));
 }
 
-// Processes UI events until `done` holds, at most 20 s.
+// Processes UI events until `done` holds, at most 20 s: the scan script makes many calls.
 template <typename Done>
 bool RunUiUntil(Done done) {
-    return QTest::qWaitFor(done, 20000);
+    return test::WaitUntil(done, std::chrono::seconds(20));
 }
 
 TEST(UiThreadLibraryViewTest, WorkerCallsArriveOnTheUiThreadInOrder) {
@@ -157,7 +159,7 @@ TEST(UiThreadHandOverTest, CloseReleasesAWorkerWaitingForTheUiThread) {
         calling = true;
         return view.Count(kLibraryGroup);
     });
-    while (!calling) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(test::PollUntil([&] { return calling.load(); }));
     EXPECT_EQ(worker.wait_for(50ms), std::future_status::timeout);  // blocked on the UI
 
     // The UI thread shuts down: it closes the hand-over and joins the worker, without

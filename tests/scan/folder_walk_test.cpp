@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "library/settings.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -25,6 +26,10 @@ struct PatternCase {
     std::string path;
     bool video;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* out) {
+    *out << test::Quoted(c.path) << " against " << test::Quoted(c.patterns);
+}
 
 class VideoPatternsTest : public testing::TestWithParam<PatternCase> {};
 
@@ -53,6 +58,8 @@ struct DefaultCase {
     const char* path;
     bool video;
 };
+
+void PrintTo(const DefaultCase& c, std::ostream* out) { *out << test::Quoted(c.path); }
 
 class DefaultPatternsTest : public testing::TestWithParam<DefaultCase> {};
 

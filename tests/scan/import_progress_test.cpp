@@ -9,6 +9,7 @@
 #include "library/settings.h"
 #include "metadata/thumbnail.h"
 #include "scan/library_scanner.h"
+#include "scan/scanner_wait.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
 
@@ -45,9 +46,7 @@ class ImportProgressTest : public testing::Test {
         store.Close();
     }
 
-    void WaitUntilIdle() {
-        while (scanner.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    void WaitUntilIdle() { test::WaitUntilIdle(scanner); }
 
     static constexpr int kFilms = 6;
     test::TempHome home;

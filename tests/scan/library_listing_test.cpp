@@ -20,6 +20,10 @@ struct StatusCase {
     std::string text;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.count << " films in " << c.milliseconds << " ms";
+}
+
 class ListingStatusTextTest : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(ListingStatusTextTest, ShowsSecondsInTheShortestForm) {

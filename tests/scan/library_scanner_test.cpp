@@ -13,6 +13,7 @@
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
 #include "scan/library_listing.h"
+#include "scan/scanner_wait.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
 
@@ -30,9 +31,7 @@ constexpr char kNfo[] =
     "<premiered>1979-05-25</premiered><actor><name>Sigourney Weaver</name></actor>"
     "<actor><name>Tom Skerritt</name></actor></movie>\n";
 
-void WaitUntilIdle(const LibraryScanner& scanner) {
-    while (scanner.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
+using test::WaitUntilIdle;
 
 class LibraryScannerTest : public testing::Test {
   protected:
@@ -367,7 +366,7 @@ TEST_F(LibraryScannerTest, NonUtf8FileNameRoundTripsThroughTheStore) {
 TEST_F(LibraryScannerTest, StoppingEndsTheScanAndKeepsWhatWasStored) {
     for (int i = 0; i < 300; ++i) Video("many/" + std::to_string(i) + ".mkv");
     ASSERT_TRUE(scanner.StartLibraryScan());
-    while (store.AllRows().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::PollUntil([&] { return !store.AllRows().empty(); }));
     scanner.StopWorkers();
     EXPECT_FALSE(scanner.IsBusy());
     const auto stored = store.AllRows().size();

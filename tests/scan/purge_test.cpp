@@ -9,6 +9,7 @@
 
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "support/case_names.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
 
@@ -25,6 +26,10 @@ struct BelowCase {
     const char* folder;
     bool below;
 };
+
+void PrintTo(const BelowCase& c, std::ostream* out) {
+    *out << test::Quoted(c.path) << " in " << test::Quoted(c.folder);
+}
 
 class IsBelowFolderTest : public testing::TestWithParam<BelowCase> {};
 

@@ -14,6 +14,7 @@
 #include "metadata/cache_paths.h"
 #include "metadata/thumbnail.h"
 #include "scan/library_scanner.h"
+#include "scan/scanner_wait.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
 
@@ -23,9 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::WriteFile;
 
-void WaitUntilIdle(const LibraryScanner& scanner) {
-    while (scanner.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
+using test::WaitUntilIdle;
 
 class ScanRobustnessTest : public testing::Test {
   protected:

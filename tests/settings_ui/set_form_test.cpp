@@ -28,6 +28,7 @@
 #include "platform/element_id.h"
 #include "settings_ui/set_form_ids.h"
 #include "style/pickers.h"
+#include "support/case_names.h"
 #include "support/temp_home.h"
 #include "views/image_list_fixture.h"
 #include "views/poster_delegate.h"
@@ -192,6 +193,10 @@ struct OptionCase {
     std::vector<int> group;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* out) {
+    *out << c.key << (c.value == nullptr ? std::string(" missing") : "=" + test::Quoted(c.value));
+}
+
 class SetFormOptionTest : public SetFormTest, public testing::WithParamInterface<OptionCase> {};
 
 TEST_P(SetFormOptionTest, SelectsTheOptionOfTheStoredValue) {
@@ -233,6 +238,10 @@ struct SliderCase {
     int maximum;
     int position;
 };
+
+void PrintTo(const SliderCase& c, std::ostream* out) {
+    *out << test::Quoted(c.stored) << " up to " << c.maximum;
+}
 
 class SliderPositionTest : public testing::TestWithParam<SliderCase> {};
 
@@ -565,6 +574,8 @@ struct PageCase {
     int button;
     int page;
 };
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << "button " << c.button; }
 
 class SetFormPageTest : public SetFormTest, public testing::WithParamInterface<PageCase> {};
 

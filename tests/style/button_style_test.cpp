@@ -12,6 +12,7 @@
 #include "platform/resource_archive.h"
 #include "style/theme.h"
 #include "style_environment.h"
+#include "support/case_names.h"
 
 namespace cineshelf {
 namespace {
@@ -43,6 +44,8 @@ struct IconCase {
     Pose pose;
     int alpha;
 };
+
+void PrintTo(const IconCase& c, std::ostream* out) { *out << c.name; }
 
 class IconButtonTest : public testing::TestWithParam<IconCase> {};
 
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IconCase{"disabled", Pose::Disabled, theme::kIconAlphaDisabled},
                     IconCase{"disabled_under_mouse", Pose::DisabledHover,
                              theme::kIconAlphaDisabled}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(IconButtonTest, TakesTextFocusAndBorderAway) {
     QPushButton button(QStringLiteral("layout text"));

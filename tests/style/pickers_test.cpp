@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
+#include "support/case_names.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 namespace cineshelf {
 namespace {
@@ -19,6 +22,8 @@ struct FilterCase {
     const char* patterns;
     const char* filter;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << test::Quoted(c.patterns); }
 
 class VideoFilterTest : public testing::TestWithParam<FilterCase> {};
 
@@ -89,8 +94,9 @@ TEST_F(PickerDialogTest, VideoPickerOffersOneFilterAndReturnsTheChosenFile) {
             // listed, the text file is not.
             auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
             if (view != nullptr) {
-                (void)QTest::qWaitFor(
-                    [&] { return view->model()->rowCount(view->rootIndex()) == 3; }, 5000);
+                (void)test::WaitUntil(
+                    [&] { return view->model()->rowCount(view->rootIndex()) == 3; },
+                    std::chrono::seconds(5));
                 listed = view->model()->rowCount(view->rootIndex());
             }
             Choose(dialog, Native(dir.path() / "a.mp4"));
@@ -142,8 +148,9 @@ TEST_F(PickerDialogTest, ProgramPickerListsAndAcceptsOnlyPrograms) {
             // Only the program and the folder are listed: no videos, no text file.
             auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
             if (view != nullptr) {
-                (void)QTest::qWaitFor(
-                    [&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 5000);
+                (void)test::WaitUntil(
+                    [&] { return view->model()->rowCount(view->rootIndex()) == 2; },
+                    std::chrono::seconds(5));
                 for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
                     listed.append(
                         view->model()->index(row, 0, view->rootIndex()).data().toString());

@@ -18,6 +18,8 @@ struct Picture {
     bool whiteIcon;  // a white drawing on transparency
 };
 
+void PrintTo(const Picture& c, std::ostream* out) { *out << c.name; }
+
 const Picture kPictures[] = {
     {"SysBtn\\Btn_min_16.svg", {16, 16}, true},
     {"SysBtn\\Btn_max_16.svg", {16, 16}, true},

@@ -1,31 +1,9 @@
 #include "style_environment.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QPainter>
-
-#include "platform/resource_archive.h"
-#include "style/theme.h"
+#include <algorithm>
 
 namespace cineshelf::test {
-
-namespace {
-
-class StyleEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        QString error;
-        ASSERT_TRUE(RegisterResourceArchive(CINESHELF_RESOURCE_ARCHIVE, &error))
-            << error.toStdString();
-        ApplyDarkTheme(*qApp);
-    }
-};
-
-[[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new StyleEnvironment);
-
-}  // namespace
 
 QImage RenderAlone(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);

@@ -9,8 +9,8 @@
 
 namespace cineshelf::test {
 
-// The style tests run as the program does: the built archive registered and the dark theme
-// applied (see style_environment.cpp).
+// The style tests run as the program does: the Qt test main registers the built archive and
+// applies the dark theme before them.
 
 // The widget alone painted onto transparency (no parent background), at device ratio 1.
 QImage RenderAlone(QWidget& widget);

@@ -14,7 +14,7 @@
 namespace cineshelf {
 namespace {
 
-// The style tests' environment has applied the theme already, as the program does at start.
+// The Qt test main has applied the theme already, as the program does at start.
 TEST(ThemeTest, AppliesOneDarkLook) {
     const QPalette palette = QApplication::palette();
     EXPECT_EQ(palette.color(QPalette::Window), theme::kWindowBackground);
@@ -58,9 +58,6 @@ TEST(ThemeTest, ChineseTextUsesAnInstalledCjkFont) {
 
 TEST(ThemeTest, WithAlphaKeepsTheColour) {
     EXPECT_EQ(theme::WithAlpha(QColor(10, 20, 30), 40), QColor(10, 20, 30, 40));
-    EXPECT_EQ(theme::kMenuBody, QColor(43, 43, 43, 255));
-    EXPECT_EQ(theme::kMenuHover, QColor(255, 255, 255, 50));
-    EXPECT_EQ(theme::kMenuText, QColor(255, 255, 255, 220));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,25 +17,13 @@
 #include "library/settings.h"
 #include "platform/element_id.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "views/image_list.h"
 #include "views/image_list_model.h"
 #include "views/poster_cache.h"
 #include "views/poster_hover.h"
 
 namespace cineshelf::test {
-
-// Runs the event loop until `done` holds or `ms` have passed; whether it held.
-template <typename Done>
-bool WaitUntil(Done done, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return done();
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // A solid-colour JPEG thumbnail of the usual 300 x 450.
 inline std::string WriteThumbnail(const std::filesystem::path& file, QColor colour,

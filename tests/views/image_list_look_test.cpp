@@ -2,6 +2,7 @@
 // item size and the play button's hit area.
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "views/poster_look.h"
 
 namespace cineshelf {
@@ -12,6 +13,10 @@ struct SubtitleCase {
     const char* mode;
     const char* expected;
 };
+
+void PrintTo(const SubtitleCase& c, std::ostream* out) {
+    *out << test::Quoted(c.runtime) << " in mode " << test::Quoted(c.mode);
+}
 
 class PosterSubtitleTest : public ::testing::TestWithParam<SubtitleCase> {};
 
@@ -50,6 +55,8 @@ struct NumberCase {
     int radius;
     int spacing;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << test::Quoted(c.text); }
 
 class PosterNumberSettingTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -96,6 +103,8 @@ struct HitCase {
     QPoint point;
     bool hit;
 };
+
+void PrintTo(const HitCase& c, std::ostream* out) { *out << c.point.x() << "," << c.point.y(); }
 
 class PlayButtonHitTest : public ::testing::TestWithParam<HitCase> {};
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/temp_home.h"
 #include "views/fan_art.h"
 
@@ -22,6 +23,8 @@ struct LookupCase {
     std::vector<std::string> folders;  // likewise, as folders
     const char* expected;              // the file found, or "" for none
 };
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
 class FanArtLookup : public ::testing::TestWithParam<LookupCase> {};
 
@@ -97,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"thumb.jpg"},
                    {"Movie-fanart.jpg", "FANART.JPG"},
                    "thumb.jpg"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST(FanArtLookup, VideoInAFolderThatIsGoneFindsNothing) {
     TempDir dir;
@@ -118,6 +121,8 @@ struct FitCase {
     int height;
     QRect fitted;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
 
 class FanArtFit : public ::testing::TestWithParam<FitCase> {};
 

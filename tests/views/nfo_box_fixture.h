@@ -14,7 +14,6 @@
 
 #include "metadata/cache_paths.h"
 #include "platform/element_id.h"
-#include "platform/resource_archive.h"
 #include "support/temp_home.h"
 #include "views/nfo_box.h"
 #include "views/nfo_box_layout.h"
@@ -57,12 +56,6 @@ inline void WritePicture(const std::filesystem::path& file, QSize size, QColor c
 // temporary program folder for the caches.
 class PanelTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-#ifdef CINESHELF_RESOURCE_ARCHIVE
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-#endif
-    }
-
     PanelTest() {
         window.resize(kDetailPanelWidth, 1000);
         auto* layout = new QHBoxLayout(&window);

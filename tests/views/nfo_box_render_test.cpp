@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "style/pictures.h"
-#include "style/theme.h"
 #include "views/nfo_box_fixture.h"
 
 namespace cineshelf::test {
@@ -77,8 +76,6 @@ class PanelRender : public PanelTest {};
 
 TEST_F(PanelRender, AWholeFilmDrawsPosterTextsLabelsPlotAndFanArt) {
     const char* shots = std::getenv("CINESHELF_SCREENSHOT_DIR");
-    if (shots != nullptr)
-        ApplyDarkTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));
 
     const auto video = films / "星际穿越 Interstellar (2014).mkv";
     WriteFile(video, "x");

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include "style/pictures.h"
+#include "support/case_names.h"
 #include "views/fan_art_picture.h"
 #include "views/nfo_box_fixture.h"
 
@@ -32,6 +33,8 @@ struct LinesCase {
     const char* techLine;
     const char* genreLine;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
 
 class DetailPanelLines : public PanelTest, public ::testing::WithParamInterface<LinesCase> {};
 
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An NFO without a title keeps the file-name title rather than showing no name.
         LinesCase{"NfoWithoutTitle", NfoText{"", "2001-02-03", "88", {"动画"}, {}, ""}, "",
                   "Untitled Film.mkv", "Untitled Film", "2001年02月03日  (88分钟)", "", "动画"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST_F(PanelTest, ShowsTheActorsAsLabelsInNfoOrderSkippingEmptyNames) {
     Show(MakeVideo("Movie.mkv",

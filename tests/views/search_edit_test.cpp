@@ -13,9 +13,8 @@
 #include <filesystem>
 
 #include "platform/element_id.h"
-#include "platform/resource_archive.h"
 #include "style/pictures.h"
-#include "style/theme.h"
+#include "support/case_names.h"
 #include "views/search_edit.h"
 
 namespace cineshelf::test {
@@ -25,12 +24,6 @@ constexpr int kHostId = 6;
 
 class SearchEditTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-#ifdef CINESHELF_RESOURCE_ARCHIVE
-        RegisterResourceArchive(std::filesystem::path(CINESHELF_RESOURCE_ARCHIVE));
-#endif
-    }
-
     explicit SearchEditTest(bool withSink = true) {
         auto* layout = new QHBoxLayout(&window);
         auto* host = new QWidget(&window);
@@ -174,6 +167,8 @@ struct LimitCase {
     QString read;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
 class SearchTextLimit : public SearchEditTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(SearchTextLimit, ReadsAtMost259Characters) {
@@ -201,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"PairAcrossTheLimit", QString(258, 'a') + kEmoji + "z", QString(258, 'a')},
         LimitCase{"PairBeforeTheLimit", QString(257, 'a') + kEmoji + "z",
                   QString(257, 'a') + kEmoji}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::CaseName());
 
 TEST_F(SearchEditTest, TypedTextOverTheLimitIsCutWhenRead) {
     ShowAndFocusField();
@@ -215,8 +210,6 @@ TEST_F(SearchEditTest, DrawsTheStretchedBackgroundBehindTheButtonAndTheField) {
         GTEST_SKIP() << "the resource archive has no search box background";
     }
     const char* shots = std::getenv("CINESHELF_SCREENSHOT_DIR");
-    if (shots != nullptr)
-        ApplyDarkTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     window.setStyleSheet(QStringLiteral("background: rgb(30, 30, 30);"));
     window.show();
     QCoreApplication::processEvents();
