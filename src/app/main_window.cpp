@@ -36,6 +36,7 @@
 #include "style/menu_skin.h"
 #include "style/pickers.h"
 #include "style/theme.h"
+#include "style/window_frame.h"
 #include "views/image_list_model.h"
 #include "views/nfo_box_layout.h"
 
@@ -43,6 +44,8 @@ namespace cineshelf {
 namespace {
 
 constexpr int kResizeBorder = 1;
+// The edge band a press resizes the window in: a little easier to catch than the border.
+constexpr int kResizeGrip = kResizeBorder + 3;
 
 // The wall as the listing and the workers see it; a selected film also comes into view once
 // the wall has done the scrolls it queued while filling (a listing selects its first film, an
@@ -610,50 +613,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
     ImportPaths(paths);
 }
 
-Qt::Edges MainWindow::EdgesAt(const QPoint& position) const {
-    Qt::Edges edges;
-    if (isMaximized()) return edges;
-    constexpr int grip = kResizeBorder + 3;  // a little easier to catch than one pixel
-    if (position.x() < grip) edges |= Qt::LeftEdge;
-    if (position.x() >= width() - grip) edges |= Qt::RightEdge;
-    if (position.y() < grip) edges |= Qt::TopEdge;
-    if (position.y() >= height() - grip) edges |= Qt::BottomEdge;
-    return edges;
-}
-
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    const Qt::Edges edges = EdgesAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && edges && windowHandle() != nullptr) {
-        windowHandle()->startSystemResize(edges);
-        return;
-    }
+    if (StartWindowResize(this, event, kResizeGrip)) return;
     QWidget::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    const Qt::Edges edges = EdgesAt(event->position().toPoint());
-    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) ||
-        (edges & Qt::RightEdge && edges & Qt::BottomEdge)) {
-        setCursor(Qt::SizeFDiagCursor);
-    } else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) ||
-               (edges & Qt::LeftEdge && edges & Qt::BottomEdge)) {
-        setCursor(Qt::SizeBDiagCursor);
-    } else if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
-        setCursor(Qt::SizeHorCursor);
-    } else if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
-        setCursor(Qt::SizeVerCursor);
-    } else {
-        unsetCursor();
-    }
+    ShowResizeCursor(this, event, kResizeGrip);
     QWidget::mouseMoveEvent(event);
 }
 
-void MainWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), theme::kWindowBackground);
-    painter.setPen(QColor(255, 255, 255, 25));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
+void MainWindow::paintEvent(QPaintEvent*) { PaintWindowFrame(this); }
 
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {

@@ -138,7 +138,6 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     // Shows the film with the title the library holds for it (which a rename changes).
     void ShowFilmWithInfo(const std::string& path, const std::string& info);
     void ShowLibraryTitle(const std::string& path);
-    Qt::Edges EdgesAt(const QPoint& position) const;
     QAbstractButton* Button(int id) const;
 
     std::unique_ptr<Notifier> ownNotifier_;

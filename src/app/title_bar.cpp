@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "style/theme.h"
+#include "style/window_frame.h"
 
 namespace cineshelf {
 
@@ -13,11 +14,7 @@ TitleBar::TitleBar(QWidget* parent) : QWidget(parent) {
 }
 
 void TitleBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-        window()->windowHandle()->startSystemMove();
-        event->accept();
-        return;
-    }
+    if (StartWindowMove(this, event)) return;
     QWidget::mousePressEvent(event);
 }
 

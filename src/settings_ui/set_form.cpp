@@ -38,6 +38,7 @@
 #include "style/pickers.h"
 #include "style/scroll_bar.h"
 #include "style/theme.h"
+#include "style/window_frame.h"
 #include "views/image_list.h"
 #include "views/poster_look.h"
 
@@ -74,11 +75,7 @@ class Header : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-            window()->windowHandle()->startSystemMove();
-            event->accept();
-            return;
-        }
+        if (StartWindowMove(this, event)) return;
         QWidget::mousePressEvent(event);
     }
 
@@ -898,12 +895,7 @@ void SetForm::Notify(const QString& text, const QString& caption) {
     notifier_->Show(this, text, caption);
 }
 
-void SetForm::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), theme::kWindowBackground);
-    painter.setPen(kBorder);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
+void SetForm::paintEvent(QPaintEvent*) { PaintWindowFrame(this, kBorder); }
 
 bool SetForm::eventFilter(QObject* watched, QEvent* event) {
     // The filter fields wrap long lists but hold one line: Enter adds no line break.

@@ -31,6 +31,7 @@
 #include "style/pictures.h"
 #include "style/scroll_bar.h"
 #include "style/theme.h"
+#include "style/window_frame.h"
 #include "views/image_list.h"
 
 namespace cineshelf {
@@ -776,19 +777,11 @@ bool NfoForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void NfoForm::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), theme::kWindowBackground);
-    painter.setPen(QColor(255, 255, 255, 25));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
+void NfoForm::paintEvent(QPaintEvent*) { PaintWindowFrame(this); }
 
 void NfoForm::mousePressEvent(QMouseEvent* event) {
     // The window has no frame: a press on its background moves it.
-    if (event->button() == Qt::LeftButton && windowHandle() != nullptr) {
-        windowHandle()->startSystemMove();
-        return;
-    }
+    if (StartWindowMove(this, event)) return;
     QDialog::mousePressEvent(event);
 }
 
