@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "app/empty_library_hint.h"
+#include "app/film_saved.h"
 #include "app/listing_overlay.h"
 #include "app/main_window_ids.h"
 #include "app/title_bar.h"
@@ -325,7 +326,10 @@ void MainWindow::OpenSettings(int page) {
 
 void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
     if (shutDown_) return;
-    ShowNfoForm(*this, videoPath);
+    ShowNfoForm(this, videoPath, [this](const FilmSaved& saved) {
+        ApplyFilmSaved(saved, wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
+        ShowFilm(saved.path);
+    });
 }
 
 void MainWindow::OpenViewOptions() {

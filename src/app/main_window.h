@@ -12,7 +12,6 @@
 #include "app/listing_overlay.h"
 #include "app/wall_commands.h"
 #include "library/video_db.h"
-#include "online/ui/nfo_form_host.h"
 #include "platform/ui_thread_view.h"
 #include "scan/library_listing.h"
 #include "scan/library_scanner.h"
@@ -49,7 +48,7 @@ WindowPlacement PlaceMainWindow(const QRect& available, QSize preferred = kMainW
 
 // The main window: a frameless window with its own title bar and toolbar, the detail panel on
 // the left and the poster wall on the right. It owns the store, the views and the workers.
-class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
+class MainWindow : public QWidget, public ListingControls {
     Q_OBJECT
   public:
     explicit MainWindow(Notifier* notifier = nullptr, QWidget* parent = nullptr);
@@ -74,7 +73,7 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     void ImportPaths(const QStringList& paths);
 
     // The custom messages.
-    void UpdateColumn(const ColumnUpdate& request) override;                  // 1212
+    void UpdateColumn(const ColumnUpdate& request);                           // 1212
     void ShowFilm(const QString& path, const QString& info);                  // 1513
     void ShowDetailPanel(int show);                                           // 1514
     void SetPosterPainting(int paint);                                        // 1515
@@ -101,11 +100,8 @@ class MainWindow : public QWidget, public ListingControls, public NfoFormHost {
     // A notice owned by the window (an OK button).
     void ShowNotice(const std::string& text, const std::string& caption);
 
-    // NfoFormHost: what the metadata editor reaches. ShowFilm (1513) reads the film's
-    // technical text from the store.
-    QWidget* HostWindow() override { return this; }
-    ImageList& HostWall() override { return wall_; }
-    void ShowFilm(const std::string& path) override;
+    // Shows the film in the detail panel (1513) with its technical text from the store.
+    void ShowFilm(const std::string& path);
 
     // ListingControls.
     void EnableBackButton(bool enable) override;

@@ -146,6 +146,17 @@ class FilmSaveSink {
     virtual void Notice(std::string_view text, std::string_view caption) = 0;
 };
 
+// What an editor's save changed, for the main window to apply to the store, the wall and the
+// detail panel.
+struct FilmSaved {
+    std::string path;  // the video
+    std::string title;
+    std::string date;            // the release date
+    std::string runtimeMinutes;  // as the service gave it
+    std::string thumbnail;       // Data/海报/<digest>.jpg (absent when the film has no poster)
+    std::vector<ColumnUpdate> storeUpdates;  // the store row's columns, in order
+};
+
 // Saves `page` for the film `video`: the thumbnail from `poster` (replaced by a rename, removed
 // for a film without a poster, kept when the poster could not be had), then the store row's
 // title, date and actors, then the NFO (WriteFilmNfo). A busy thumbnail, an NFO beside the

@@ -23,17 +23,14 @@
 namespace cineshelf {
 namespace {
 
-class ShotHost : public NfoFormHost {
+// The main window under the editor: a wall.
+class ShotHost {
   public:
     ShotHost() {
         auto* layout = new QVBoxLayout(&window);
         wall.Create(&window, kWallElementId);
         layout->addWidget(wall.View());
     }
-    QWidget* HostWindow() override { return &window; }
-    ImageList& HostWall() override { return wall; }
-    void UpdateColumn(const ColumnUpdate&) override {}
-    void ShowFilm(const std::string&) override {}
 
     QWidget window;
     ImageList wall;
@@ -108,7 +105,7 @@ TEST(EditorScreenshot, SearchDoneAndHitChosen) {
     const auto video = std::filesystem::path("/media/films/Fight.Club.1999.1080p.BluRay.mkv");
     ShotHost host;
     SilentNotifier notifier;
-    NfoForm form(host, video.string(), &notifier);
+    NfoForm form(&host.window, video.string(), &notifier);
     form.show();
     FindElementAs<QLineEdit>(&form, nfo_form_id::kSearchEdit)->setText("Fight Club");
     form.Search();

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
+#include "app/film_saved.h"
 #include "editor_test_support.h"
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
@@ -36,9 +37,10 @@ using testing::IsEmpty;
 
 constexpr const char* kFightClubPoster = "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg";
 
-// The main window as the editor sees it: a wall, a real store in the temporary home, and a
-// record of messages 1212 and 1513 (1212 is applied to the store as the main window does).
-class TestHost : public NfoFormHost {
+// The main window around the editor: a wall, a real store in the temporary home, and a record
+// of messages 1212 and 1513. A save is applied as the main window applies it (1212 changes
+// the store).
+class TestHost {
   public:
     TestHost() {
         window.resize(900, 600);
@@ -47,15 +49,19 @@ class TestHost : public NfoFormHost {
         layout->addWidget(wall.View());
         store.Create();
     }
-    ~TestHost() override { store.Close(); }
+    ~TestHost() { store.Close(); }
 
-    QWidget* HostWindow() override { return &window; }
-    ImageList& HostWall() override { return wall; }
-    void UpdateColumn(const ColumnUpdate& request) override {
-        calls.push_back("1212 " + request.column + "=" + request.text);
-        store.UpdateItem(request.path, request.column, request.text);
+    void Apply(const FilmSaved& saved) {
+        ApplyFilmSaved(saved, wall, [this](const ColumnUpdate& request) {
+            calls.push_back("1212 " + request.column + "=" + request.text);
+            store.UpdateItem(request.path, request.column, request.text);
+        });
+        calls.push_back("1513 " + saved.path);
     }
-    void ShowFilm(const std::string& path) override { calls.push_back("1513 " + path); }
+    void Follow(NfoForm& form) {
+        QObject::connect(&form, &NfoForm::filmSaved, &form,
+                         [this](const FilmSaved& saved) { Apply(saved); });
+    }
 
     // Lists the film on the wall in `group` as the listing does.
     void AddToWall(int group, const std::string& path, const std::string& title) {
@@ -117,7 +123,8 @@ class NfoFormTest : public testing::Test {
     }
 
     NfoForm& Open(WebLimits limits = {}) {
-        form = std::make_unique<NfoForm>(host, video.string(), &notifier, limits);
+        form = std::make_unique<NfoForm>(&host.window, video.string(), &notifier, limits);
+        host.Follow(*form);
         form->show();
         return *form;
     }
@@ -796,7 +803,9 @@ TEST_F(NfoFormTest, ShowNfoFormRunsModallyUntilClosed) {
         sawEditor = editor != nullptr && editor->VideoPath() == video.string();
         if (editor != nullptr) editor->reject();
     });
-    ShowNfoForm(host, video.string(), &notifier);
+    ShowNfoForm(
+        &host.window, video.string(), [&](const FilmSaved& saved) { host.Apply(saved); },
+        &notifier);
     EXPECT_TRUE(sawEditor);
 }
 

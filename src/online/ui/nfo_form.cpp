@@ -32,7 +32,6 @@
 #include "style/scroll_bar.h"
 #include "style/theme.h"
 #include "style/window_frame.h"
-#include "views/image_list.h"
 
 namespace cineshelf {
 
@@ -179,9 +178,8 @@ const QString kFieldStyle = QStringLiteral(
 
 }  // namespace
 
-NfoForm::NfoForm(NfoFormHost& host, std::string videoPath, Notifier* notifier, WebLimits limits)
-    : QDialog(host.HostWindow(), Qt::Dialog | Qt::FramelessWindowHint),
-      host_(host),
+NfoForm::NfoForm(QWidget* parent, std::string videoPath, Notifier* notifier, WebLimits limits)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       videoPath_(std::move(videoPath)),
       ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>() : nullptr),
       notifier_(notifier == nullptr ? ownNotifier_.get() : notifier),
@@ -710,25 +708,20 @@ void NfoForm::CheckSaveButton() {
 
 namespace {
 
-// The editor's side of a save: the wall items of the film, the store row, the message boxes.
+// The editor's side of a save: it collects what the main window applies (FilmSaved) and
+// shows the notices.
 class EditorSaveSink : public FilmSaveSink {
   public:
-    EditorSaveSink(NfoFormHost& host, const std::function<void(QString, QString)>& notify)
-        : host_(host), notify_(notify) {}
+    EditorSaveSink(FilmSaved& saved, const std::function<void(QString, QString)>& notify)
+        : saved_(saved), notify_(notify) {}
 
-    void ThumbnailSaved(const Sidecars& sidecars, const FilmDetails& page,
-                        ThumbnailOutcome) override {
-        host_.HostWall().UpdateItemsOf(
-            sidecars.video,
-            [&](WallItem& record) {
-                record.title = page.title;
-                record.thumbnail = sidecars.thumbnail;
-                record.date = page.releaseDate;
-            },
-            true);
+    void ThumbnailSaved(const Sidecars& sidecars, const FilmDetails&, ThumbnailOutcome) override {
+        saved_.thumbnail = sidecars.thumbnail;
     }
 
-    void UpdateColumn(const ColumnUpdate& request) override { host_.UpdateColumn(request); }
+    void UpdateColumn(const ColumnUpdate& request) override {
+        saved_.storeUpdates.push_back(request);
+    }
 
     void Notice(std::string_view text, std::string_view caption) override {
         notify_(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
@@ -736,7 +729,7 @@ class EditorSaveSink : public FilmSaveSink {
     }
 
   private:
-    NfoFormHost& host_;
+    FilmSaved& saved_;
     const std::function<void(QString, QString)>& notify_;
 };
 
@@ -751,14 +744,12 @@ void NfoForm::Save() {
     const std::function<void(QString, QString)> notify = [this](QString text, QString caption) {
         Notify(text, caption);
     };
-    EditorSaveSink sink(host_, notify);
+    FilmSaved saved{videoPath_, page_.title, page_.releaseDate, page_.runtimeMinutes, {}, {}};
+    EditorSaveSink sink(saved, notify);
     SaveFilm(videoPath_, page_, std::move(poster), sink);
-    host_.HostWall().Redraw();
 
-    const std::string path = videoPath_;
-    NfoFormHost& host = host_;
     accept();
-    host.ShowFilm(path);
+    emit filmSaved(saved);
 }
 
 // --- Window --------------------------------------------------------------------------------
@@ -817,9 +808,14 @@ void NfoForm::OnPosterFailed(const std::string& id, const WebResult& result) {
         this, [this, id, reason] { HandlePosterFailed(id, reason); }, Qt::QueuedConnection);
 }
 
-void ShowNfoForm(NfoFormHost& host, const std::string& videoPath, Notifier* notifier) {
-    NfoForm form(host, videoPath, notifier);
+void ShowNfoForm(QWidget* parent, const std::string& videoPath,
+                 const std::function<void(const FilmSaved&)>& saved, Notifier* notifier) {
+    NfoForm form(parent, videoPath, notifier);
+    std::optional<FilmSaved> result;
+    QObject::connect(&form, &NfoForm::filmSaved, &form,
+                     [&result](const FilmSaved& film) { result = film; });
     form.exec();
+    if (result && saved) saved(*result);
 }
 
 }  // namespace cineshelf

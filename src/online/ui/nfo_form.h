@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,8 @@
 
 #include "online/film_save.h"
 #include "online/tmdb.h"
-#include "online/ui/nfo_form_host.h"
 #include "online/web_workers.h"
+#include "platform/notifier.h"
 
 class QComboBox;
 class QLabel;
@@ -58,7 +59,9 @@ inline const QString kNoFilmInReplyReason = QStringLiteral("影片数据库的�
 class NfoForm : public QDialog, public WebReplyTarget {
     Q_OBJECT
   public:
-    NfoForm(NfoFormHost& host, std::string videoPath, Notifier* notifier = nullptr,
+    // The editor for the film `videoPath`, over `parent` (the main window). A save is
+    // announced by filmSaved; the editor itself changes only the film's files.
+    NfoForm(QWidget* parent, std::string videoPath, Notifier* notifier = nullptr,
             WebLimits limits = {});
     ~NfoForm() override;
 
@@ -87,6 +90,8 @@ class NfoForm : public QDialog, public WebReplyTarget {
     bool WorkersIdle() const { return workers_.Idle(); }
 
   signals:
+    // A save went through (the editor has closed): what the main window applies.
+    void filmSaved(const cineshelf::FilmSaved& saved);
     // After each reply or poster message was handled (or dropped).
     void searchReplyHandled();
     void detailReplyHandled();
@@ -127,7 +132,6 @@ class NfoForm : public QDialog, public WebReplyTarget {
     std::optional<TmdbSettings> ServiceSettings();
     void Notify(const QString& text, const QString& caption);
 
-    NfoFormHost& host_;
     std::string videoPath_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
@@ -160,8 +164,10 @@ class NfoForm : public QDialog, public WebReplyTarget {
     WebWorkers workers_;  // last: stopped before anything above goes
 };
 
-// Opens the metadata editor for `videoPath` over the host's window and returns when it
-// closes. Message boxes go to `notifier` (a QMessageBox when none is given).
-void ShowNfoForm(NfoFormHost& host, const std::string& videoPath, Notifier* notifier = nullptr);
+// Opens the metadata editor for `videoPath` over `parent` and returns when it closes; a save
+// is handed to `saved` after the editor has closed. Message boxes go to `notifier` (a
+// QMessageBox when none is given).
+void ShowNfoForm(QWidget* parent, const std::string& videoPath,
+                 const std::function<void(const FilmSaved&)>& saved, Notifier* notifier = nullptr);
 
 }  // namespace cineshelf
