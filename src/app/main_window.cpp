@@ -458,18 +458,14 @@ void MainWindow::Reload() {
 void MainWindow::AddFolder() {
     const QString folder = AppPickers().PickFolder(this);
     if (!folder.isEmpty()) {
-        auto folders = GetSettings().libraryFolders;
-        const std::string added = PathBytes(folder);
-        if (std::find(folders.begin(), folders.end(), added) == folders.end()) {
-            std::string joined;
-            for (const auto& entry : folders) joined += entry + "|";
-            joined += added;
-            try {
-                WriteSetting(ini::kFilter, ini::kDirList, joined);
-                LoadSettings();
-            } catch (const std::exception& e) {
-                ShowNotice(e.what(), "提示");
+        try {
+            if (AddLibraryFolder(PathBytes(folder)) == FolderAdded::kUnusable) {
+                // Its films are imported all the same; only the folder is not remembered.
+                ShowNotice("文件夹路径中含有“|”或换行符,无法加入媒体库:\n" + PathBytes(folder),
+                           "提示");
             }
+        } catch (const std::exception& e) {
+            ShowNotice(e.what(), "提示");
         }
         ImportPaths({folder});
     }

@@ -88,7 +88,7 @@ std::string UnscramblePassword(std::string_view stored, std::string_view key) {
 }
 
 void CheckUnlock(std::string_view entered) {
-    const std::string stored = ReadSetting(ini::kSecurity, ini::kPassword);
+    const std::string stored = ReadSetting(ini::kSecuritySection, ini::kPassword);
     int state = 0;
     if (stored.empty()) {
         state = -1;

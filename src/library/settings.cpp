@@ -1,5 +1,6 @@
 #include "library/settings.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "library/ini_file.h"
@@ -49,19 +50,41 @@ void WriteSetting(std::string_view section, std::string_view key, std::string_vi
     WriteIniValue(SettingsFilePath(), section, key, value);
 }
 
+bool CanKeepLibraryFolder(std::string_view folder) {
+    for (const std::string_view refused : {"|", "\n", "\r", "\u2028", "\u2029"}) {
+        if (folder.find(refused) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+FolderAdded AddLibraryFolder(std::string_view folder) {
+    if (!CanKeepLibraryFolder(folder)) return FolderAdded::kUnusable;
+    const auto folders = GetSettings().libraryFolders;
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) {
+        return FolderAdded::kKnown;
+    }
+    std::string joined;
+    for (const auto& entry : folders) joined += entry + "|";
+    joined += folder;
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders, joined);
+    LoadSettings();
+    return FolderAdded::kAdded;
+}
+
 void LoadSettings() {
     Settings loaded;
-    loaded.videoPatterns = ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats);
-    loaded.excludedFolders = ReadSetting(ini::kFilter, ini::kNoFolders);
-    loaded.ignoredWords = ReadSetting(ini::kFilter, ini::kNoText);
-    loaded.cornerRadius = ReadSetting(ini::kPoster, ini::kRadius, "8");
-    loaded.libraryFolders = SplitText(ReadSetting(ini::kFilter, ini::kDirList), "|");
-    loaded.player = ReadSetting(ini::kPlay, ini::kPlayer);
-    loaded.password = ReadSetting(ini::kSecurity, ini::kPassword);
-    loaded.horizontalGap = ReadSetting(ini::kPoster, ini::kHspacer, "12");
-    loaded.verticalGap = ReadSetting(ini::kPoster, ini::kVspacer, "12");
-    loaded.titleAlign = ReadSetting(ini::kPoster, ini::kTitleAlign, "中");
-    loaded.dateStyle = ReadSetting(ini::kPoster, ini::kTitleMode, "年月日");
+    loaded.videoPatterns =
+        ReadSetting(ini::kFilterSection, ini::kVideoPatterns, kDefaultVideoPatterns);
+    loaded.excludedFolders = ReadSetting(ini::kFilterSection, ini::kExcludedFolders);
+    loaded.ignoredWords = ReadSetting(ini::kFilterSection, ini::kIgnoredWords);
+    loaded.cornerRadius = ReadSetting(ini::kPosterSection, ini::kCornerRadius, "8");
+    loaded.libraryFolders = SplitText(ReadSetting(ini::kFilterSection, ini::kLibraryFolders), "|");
+    loaded.player = ReadSetting(ini::kPlaySection, ini::kPlayer);
+    loaded.password = ReadSetting(ini::kSecuritySection, ini::kPassword);
+    loaded.horizontalGap = ReadSetting(ini::kPosterSection, ini::kHorizontalGap, "12");
+    loaded.verticalGap = ReadSetting(ini::kPosterSection, ini::kVerticalGap, "12");
+    loaded.titleAlign = ReadSetting(ini::kPosterSection, ini::kTitleAlign, "中");
+    loaded.dateStyle = ReadSetting(ini::kPosterSection, ini::kDateStyle, "年月日");
 
     std::lock_guard lock(settingsMutex);
     loaded.titleIndex = std::move(currentSettings.titleIndex);

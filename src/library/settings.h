@@ -28,32 +28,32 @@ struct Settings {
 
 // Section and key names of the settings file.
 namespace ini {
-inline constexpr std::string_view kFilter = "过滤";
-inline constexpr std::string_view kFormat = "读取格式";
-inline constexpr std::string_view kNoFolders = "不包含";
-inline constexpr std::string_view kNoText = "忽略关键字";
-inline constexpr std::string_view kDirList = "媒体库";
-inline constexpr std::string_view kPoster = "海报设置";
-inline constexpr std::string_view kRadius = "圆角";
-inline constexpr std::string_view kHspacer = "横向间隔";
-inline constexpr std::string_view kVspacer = "纵向间隔";
+inline constexpr std::string_view kFilterSection = "过滤";
+inline constexpr std::string_view kVideoPatterns = "读取格式";
+inline constexpr std::string_view kExcludedFolders = "不包含";
+inline constexpr std::string_view kIgnoredWords = "忽略关键字";
+inline constexpr std::string_view kLibraryFolders = "媒体库";
+inline constexpr std::string_view kPosterSection = "海报设置";
+inline constexpr std::string_view kCornerRadius = "圆角";
+inline constexpr std::string_view kHorizontalGap = "横向间隔";
+inline constexpr std::string_view kVerticalGap = "纵向间隔";
 inline constexpr std::string_view kTitleAlign = "标题对齐";
-inline constexpr std::string_view kTitleMode = "副标题";
+inline constexpr std::string_view kDateStyle = "副标题";
 inline constexpr std::string_view kTitle = "标题";
-inline constexpr std::string_view kPlay = "播放设置";
+inline constexpr std::string_view kPlaySection = "播放设置";
 inline constexpr std::string_view kPlayer = "播放器";
-inline constexpr std::string_view kSecurity = "安全设置";
+inline constexpr std::string_view kSecuritySection = "安全设置";
 inline constexpr std::string_view kPassword = "密码";
 }  // namespace ini
 
 // Default of "读取格式", as the settings window restores it (with its trailing blank): the
 // known video containers only. No bare "*" entry, which would take every file without an
 // extension (README, LICENSE, ...) for a film.
-inline constexpr std::string_view kDefaultFormats =
+inline constexpr std::string_view kDefaultVideoPatterns =
     "*.wmv;*.asf;*.asx;*.rm;*.rmvb;*.mpg;*.mpeg;*.mpe;*.3gp;*.mov;*.mp4;*.m4v;*.avi;*.dat;*.mkv;"
     "*.flv;*.vob;*.bdmv;*.webm;*.ts;*.m2ts;*.mts;*.ogv;*.m2v;*.divx;*.iso ";
-inline constexpr std::string_view kDefaultNoFolders = "sample;demo";
-inline constexpr std::string_view kDefaultNoText =
+inline constexpr std::string_view kDefaultExcludedFolders = "sample;demo";
+inline constexpr std::string_view kDefaultIgnoredWords =
     "4K;1080P;720P;AAC;576P;480P;360P;x264;HDTV;KORSUB;HDRip;BluRay;DTS;H264;WEB-DL;WEBRip;WEB;"
     "2160P;AC3";
 
@@ -71,6 +71,22 @@ std::string ReadSetting(std::string_view section, std::string_view key,
 // Writes key=value (empty values as "key="), creating the file on first use.
 // Throws IniWriteError ("Unable to write to <path>") when the write is refused.
 void WriteSetting(std::string_view section, std::string_view key, std::string_view value);
+
+// Whether `folder` can be kept in the "媒体库" list: "|" joins the folders there and a line
+// break (also U+2028 and U+2029) would end the value, so such a path could not come back as
+// the same folder.
+bool CanKeepLibraryFolder(std::string_view folder);
+
+// What AddLibraryFolder did.
+enum class FolderAdded {
+    kAdded,     // written to the settings file, and the settings reloaded
+    kKnown,     // it was listed already: nothing written
+    kUnusable,  // CanKeepLibraryFolder refuses it: nothing written
+};
+
+// Adds `folder` to the library folders in the settings file. Throws IniWriteError when the
+// file cannot be written.
+FolderAdded AddLibraryFolder(std::string_view folder);
 
 // Reads every setting into the process's current settings (titleIndex and unlockState kept).
 void LoadSettings();

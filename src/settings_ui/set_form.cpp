@@ -599,9 +599,10 @@ void SetForm::LoadValues() {
 
     // Without the key the field shows the patterns the scan uses then: an empty field saved as
     // it is would make every later scan find no video at all.
-    formats_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats)));
-    noFolders_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kNoFolders)));
-    noText_->setPlainText(Utf8(ReadSetting(ini::kFilter, ini::kNoText)));
+    formats_->setPlainText(
+        Utf8(ReadSetting(ini::kFilterSection, ini::kVideoPatterns, kDefaultVideoPatterns)));
+    noFolders_->setPlainText(Utf8(ReadSetting(ini::kFilterSection, ini::kExcludedFolders)));
+    noText_->setPlainText(Utf8(ReadSetting(ini::kFilterSection, ini::kIgnoredWords)));
 
     for (const std::string& folder : settings.libraryFolders) {
         const QByteArray bytes = QByteArray::fromStdString(folder);
@@ -609,7 +610,7 @@ void SetForm::LoadValues() {
         row->setData(kPathBytesRole, bytes);
     }
 
-    playerBytes_ = ReadSetting(ini::kPlay, ini::kPlayer);
+    playerBytes_ = ReadSetting(ini::kPlaySection, ini::kPlayer);
     player_->setText(QFile::decodeName(QByteArray::fromStdString(playerBytes_)));
     playerShown_ = player_->text();
 
@@ -716,7 +717,7 @@ void SetForm::AddFolder() {
     if (folder.isEmpty()) return;
     // "|" joins the folders in the settings file and a line break would end the value: such
     // a path could not come back as the same folder.
-    if (folder.contains(u'|') || HasLineBreak(folder)) {
+    if (!CanKeepLibraryFolder(folder.toStdString())) {
         Notify(QStringLiteral("文件夹路径中含有“|”或换行符,无法加入媒体库:\n%1").arg(folder),
                QStringLiteral("提示"));
         return;
@@ -776,9 +777,9 @@ void SetForm::RestoreRemovedFilms() {
 }
 
 void SetForm::RestoreFilterDefaults() {
-    formats_->setPlainText(Utf8(kDefaultFormats));
-    noFolders_->setPlainText(Utf8(kDefaultNoFolders));
-    noText_->setPlainText(Utf8(kDefaultNoText));
+    formats_->setPlainText(Utf8(kDefaultVideoPatterns));
+    noFolders_->setPlainText(Utf8(kDefaultExcludedFolders));
+    noText_->setPlainText(Utf8(kDefaultIgnoredWords));
 }
 
 bool SetForm::Save() {
@@ -818,25 +819,30 @@ bool SetForm::Save() {
         const char* name;
     };
     std::vector<Value> values;
-    values.push_back({ini::kFilter, ini::kFormat, Utf8(FilterText(formats_)), "视频格式"});
-    values.push_back({ini::kFilter, ini::kNoFolders, Utf8(FilterText(noFolders_)), "排除文件夹"});
-    values.push_back({ini::kFilter, ini::kNoText, Utf8(FilterText(noText_)), "忽略关键字"});
+    values.push_back(
+        {ini::kFilterSection, ini::kVideoPatterns, Utf8(FilterText(formats_)), "视频格式"});
+    values.push_back(
+        {ini::kFilterSection, ini::kExcludedFolders, Utf8(FilterText(noFolders_)), "排除文件夹"});
+    values.push_back(
+        {ini::kFilterSection, ini::kIgnoredWords, Utf8(FilterText(noText_)), "忽略关键字"});
     if (auto align = CheckedText(alignment_, {{set_id::kAlignLeft, "左"},
                                               {set_id::kAlignCentre, "中"},
                                               {set_id::kAlignRight, "右"}})) {
-        values.push_back({ini::kPoster, ini::kTitleAlign, std::string(*align), "标题对齐"});
+        values.push_back({ini::kPosterSection, ini::kTitleAlign, std::string(*align), "标题对齐"});
     }
     if (auto mode = CheckedText(subtitle_, {{set_id::kSubtitleFullDate, kSubtitleFullDate},
                                             {set_id::kSubtitleYear, kSubtitleYear},
                                             {set_id::kSubtitleNone, kSubtitleNone}})) {
-        values.push_back({ini::kPoster, ini::kTitleMode, std::string(*mode), "副标题"});
+        values.push_back({ini::kPosterSection, ini::kDateStyle, std::string(*mode), "副标题"});
     }
-    values.push_back({ini::kPoster, ini::kRadius, std::to_string(radius_->value()), "海报圆角"});
     values.push_back(
-        {ini::kPoster, ini::kHspacer, std::to_string(columnSpace_->value()), "横向间隔"});
-    values.push_back({ini::kPoster, ini::kVspacer, std::to_string(rowSpace_->value()), "纵向间隔"});
-    values.push_back({ini::kFilter, ini::kDirList, folderList, "媒体库文件夹"});
-    values.push_back({ini::kPlay, ini::kPlayer, player, "外部播放器"});
+        {ini::kPosterSection, ini::kCornerRadius, std::to_string(radius_->value()), "海报圆角"});
+    values.push_back({ini::kPosterSection, ini::kHorizontalGap,
+                      std::to_string(columnSpace_->value()), "横向间隔"});
+    values.push_back(
+        {ini::kPosterSection, ini::kVerticalGap, std::to_string(rowSpace_->value()), "纵向间隔"});
+    values.push_back({ini::kFilterSection, ini::kLibraryFolders, folderList, "媒体库文件夹"});
+    values.push_back({ini::kPlaySection, ini::kPlayer, player, "外部播放器"});
 
     // A longer value would come back cut: refuse it before anything is written.
     for (const Value& value : values) {
@@ -851,7 +857,7 @@ bool SetForm::Save() {
 
     try {
         if (!password.isEmpty()) {
-            WriteSetting(ini::kSecurity, ini::kPassword,
+            WriteSetting(ini::kSecuritySection, ini::kPassword,
                          ScramblePassword(Utf8(password), kPasswordKey));
         }
         for (const Value& value : values) WriteSetting(value.section, value.key, value.text);

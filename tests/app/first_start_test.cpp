@@ -40,7 +40,7 @@ class FirstStartTest : public test::MainWindowTest {
 };
 
 TEST_F(FirstStartTest, WithoutLibraryFoldersTheEmptyWallSaysHowToBegin) {
-    WriteSetting(ini::kFilter, ini::kDirList, "");
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders, "");
     LoadSettings();
     Film("alien", "Alien");
     window.InitMainWindow();
@@ -63,7 +63,7 @@ TEST_F(FirstStartTest, WithoutLibraryFoldersTheEmptyWallSaysHowToBegin) {
 }
 
 TEST_F(FirstStartTest, TheHintComesBackWhenTheLastFilmIsRemovedAndStaysAwayDuringSearches) {
-    WriteSetting(ini::kFilter, ini::kDirList, "");
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders, "");
     LoadSettings();
     const std::string alien = Film("alien", "Alien");
     Store({{"Alien", alien}});

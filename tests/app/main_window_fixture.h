@@ -33,7 +33,7 @@ class RecordingNotifier : public Notifier {
 class MainWindowTest : public testing::Test {
   protected:
     void SetUp() override {
-        WriteSetting(ini::kFilter, ini::kDirList, library.string());
+        WriteSetting(ini::kFilterSection, ini::kLibraryFolders, library.string());
         LoadSettings();
     }
 

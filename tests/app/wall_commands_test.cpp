@@ -68,7 +68,7 @@ TEST_F(WallCommandsTest, TheContextMenuOffersTheFiveCommandsInOrder) {
 TEST_F(WallCommandsTest, PlayUsesThePlayerOrTheAssociatedProgram) {
     const std::string odd = Film("dir with space/It's a \"Quoted\" Film (2001)");
     window.Commands().Play(QString::fromStdString(odd));
-    WriteSetting(ini::kPlay, ini::kPlayer, "/opt/my player/play");
+    WriteSetting(ini::kPlaySection, ini::kPlayer, "/opt/my player/play");
     LoadSettings();
     window.Commands().Play(QString::fromStdString(odd));
     // The path reaches the player as one argument, exactly as it is.
@@ -98,7 +98,7 @@ TEST_F(WallCommandsTest, FailuresToStartAreToldInNotices) {
     ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteSetting(ini::kPlay, ini::kPlayer, c.player);
+        WriteSetting(ini::kPlaySection, ini::kPlayer, c.player);
         LoadSettings();
         if (c.fileGone) std::filesystem::remove(brazil);
         notifier.notices.clear();

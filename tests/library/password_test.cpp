@@ -52,7 +52,7 @@ TEST(PasswordTest, CheckUnlockRecordsTheState) {
     CheckUnlock("");
     EXPECT_EQ(GetSettings().unlockState, -1);
 
-    WriteSetting(ini::kSecurity, ini::kPassword, ScramblePassword("Pass", kPasswordKey));
+    WriteSetting(ini::kSecuritySection, ini::kPassword, ScramblePassword("Pass", kPasswordKey));
     CheckUnlock("");
     EXPECT_EQ(GetSettings().unlockState, 0);
     CheckUnlock("pass");
@@ -60,7 +60,7 @@ TEST(PasswordTest, CheckUnlockRecordsTheState) {
     CheckUnlock("Pass");
     EXPECT_EQ(GetSettings().unlockState, 1);
 
-    WriteSetting(ini::kSecurity, ini::kPassword, "not hex");
+    WriteSetting(ini::kSecuritySection, ini::kPassword, "not hex");
     CheckUnlock("Pass");
     EXPECT_EQ(GetSettings().unlockState, 0);
 }

@@ -32,6 +32,27 @@ TEST(SettingsTest, DefaultsApplyWithoutAFile) {
     EXPECT_FALSE(std::filesystem::exists(SettingsFilePath())) << "reading must not create the file";
 }
 
+TEST(SettingsTest, AddLibraryFolderKeepsEachFolderOnceAndRefusesUnkeepableNames) {
+    TempHome home;
+    LoadSettings();
+    const struct {
+        std::string folder;
+        FolderAdded result;
+    } steps[] = {
+        {"/films/a", FolderAdded::kAdded},           {"/films/电影 b", FolderAdded::kAdded},
+        {"/films/a", FolderAdded::kKnown},           {"/films/a|b", FolderAdded::kUnusable},
+        {"/films/a\nb", FolderAdded::kUnusable},     {"/films/a\rb", FolderAdded::kUnusable},
+        {"/films/a\u2028b", FolderAdded::kUnusable},
+    };
+    for (const auto& [folder, result] : steps) {
+        EXPECT_EQ(AddLibraryFolder(folder), result) << folder;
+    }
+    EXPECT_EQ(GetSettings().libraryFolders,
+              (std::vector<std::string>{"/films/a", "/films/电影 b"}));
+    EXPECT_NE(ReadFile(SettingsFilePath()).find("媒体库=/films/a|/films/电影 b"),
+              std::string::npos);
+}
+
 TEST(SettingsTest, LoadsEveryKeyFromTheFile) {
     TempHome home;
     WriteFile(SettingsFilePath(),
@@ -66,8 +87,8 @@ TEST(SettingsTest, LongValueIsCutTo2047Characters) {
     TempHome home;
     std::string folders;
     for (int i = 0; i < 600; ++i) folders += "/电影/库|";  // 3000 characters, most multi-byte
-    WriteSetting(ini::kFilter, ini::kDirList, folders);
-    const auto value = ReadSetting(ini::kFilter, ini::kDirList);
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders, folders);
+    const auto value = ReadSetting(ini::kFilterSection, ini::kLibraryFolders);
     std::size_t characters = 0;
     for (unsigned char c : value) characters += (c & 0xC0) != 0x80;
     EXPECT_EQ(characters, 2047u);
@@ -78,19 +99,20 @@ TEST(SettingsTest, LongValueIsCutTo2047Characters) {
 
 TEST(SettingsTest, DefaultLosesTrailingBlanks) {
     TempHome home;
-    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kFormat, kDefaultFormats).back(), 'o');
+    EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kVideoPatterns, kDefaultVideoPatterns).back(),
+              'o');
     EXPECT_EQ(ReadSetting("a", "b"), "");
 }
 
 TEST(SettingsTest, WriteCreatesFileKeepsOtherLinesAndWritesEmptyValues) {
     TempHome home;
-    WriteSetting(ini::kFilter, ini::kNoFolders, "sample;demo");
-    WriteSetting(ini::kPlay, ini::kPlayer, "/usr/bin/mpv");
-    WriteSetting(ini::kFilter, ini::kNoText, "");
-    WriteSetting(ini::kFilter, ini::kNoFolders, "demo");
+    WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "sample;demo");
+    WriteSetting(ini::kPlaySection, ini::kPlayer, "/usr/bin/mpv");
+    WriteSetting(ini::kFilterSection, ini::kIgnoredWords, "");
+    WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "demo");
     EXPECT_EQ(ReadFile(SettingsFilePath()),
               "[过滤]\n不包含=demo\n忽略关键字=\n[播放设置]\n播放器=/usr/bin/mpv\n");
-    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kNoText, "default"), "");
+    EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kIgnoredWords, "default"), "");
     // Nothing but the settings file is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()),
                             std::filesystem::directory_iterator()),
@@ -101,7 +123,7 @@ TEST(SettingsTest, RefusedWriteNamesTheFullPath) {
     TempHome home;
     std::filesystem::create_directory(SettingsFilePath());  // a folder in the file's place
     try {
-        WriteSetting(ini::kFilter, ini::kNoText, "x");
+        WriteSetting(ini::kFilterSection, ini::kIgnoredWords, "x");
         FAIL() << "write to a folder succeeded";
     } catch (const IniWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + SettingsFilePath().string());
@@ -121,7 +143,7 @@ TEST(SettingsTest, BadLinesAreSkippedAndEverythingElseLoads) {
     EXPECT_EQ(s.cornerRadius, "3");
 
     // A write keeps the file's CRLF line ends and its other lines.
-    WriteSetting(ini::kPoster, ini::kRadius, "5");
+    WriteSetting(ini::kPosterSection, ini::kCornerRadius, "5");
     const auto content = ReadFile(SettingsFilePath());
     EXPECT_NE(content.find("圆角=5\r\n"), std::string::npos);
     EXPECT_NE(content.find("garbage line\r\n"), std::string::npos);

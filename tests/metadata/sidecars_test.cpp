@@ -111,7 +111,7 @@ TEST_P(StripKeywords, RemovesEveryKeyword) {
     EXPECT_EQ(StripIgnoredKeywords(param.title, param.keywords), param.expected);
 }
 
-const std::string kDefaults(kDefaultNoText);
+const std::string kDefaults(kDefaultIgnoredWords);
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, StripKeywords,
@@ -154,7 +154,7 @@ class SettingsKeywords : public testing::Test {
 };
 
 TEST_F(SettingsKeywords, TheListComesFromTheCurrentSettings) {
-    UseKeywords(kDefaultNoText);
+    UseKeywords(kDefaultIgnoredWords);
     EXPECT_EQ(StripIgnoredKeywords("Film.2019.1080P.BluRay.x264"), "Film.2019...");
     UseKeywords("2019");
     EXPECT_EQ(StripIgnoredKeywords("Film.2019.1080P.BluRay.x264"), "Film..1080P.BluRay.x264");
@@ -168,7 +168,7 @@ class LookupTest : public SettingsKeywords {
   protected:
     void SetUp() override {
         SettingsKeywords::SetUp();
-        UseKeywords(kDefaultNoText);
+        UseKeywords(kDefaultIgnoredWords);
     }
 
     fs::path Video(const std::string& name) {

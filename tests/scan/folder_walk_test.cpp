@@ -38,7 +38,7 @@ TEST_P(VideoPatternsTest, MatchesByExtension) {
     EXPECT_EQ(VideoPatterns(c.patterns).Matches(c.path), c.video) << c.patterns << " / " << c.path;
 }
 
-const std::string kDefaults(kDefaultFormats.substr(0, kDefaultFormats.size() - 1));
+const std::string kDefaults(kDefaultVideoPatterns.substr(0, kDefaultVideoPatterns.size() - 1));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoPatternsTest,
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FolderWalkTest, OwnPatternListInTheSettingsFileIsKept) {
     TempHome home;
-    WriteSetting(ini::kFilter, ini::kFormat, "*.mkv;*");
+    WriteSetting(ini::kFilterSection, ini::kVideoPatterns, "*.mkv;*");
     LoadSettings();
     EXPECT_EQ(GetSettings().videoPatterns, "*.mkv;*");
     EXPECT_TRUE(IsVideoFile("/f/README")) << "the user's own bare entry still counts";
@@ -115,7 +115,7 @@ TEST(FolderWalkTest, WalkWithTheDefaultsSkipsFilesWithoutExtension) {
 
 TEST(FolderWalkTest, WalksNestedFoldersWithSubfolderFilesWhereTheyStand) {
     TempHome home;
-    WriteSetting(ini::kFilter, ini::kFormat, "*.mkv;*.mp4");
+    WriteSetting(ini::kFilterSection, ini::kVideoPatterns, "*.mkv;*.mp4");
     LoadSettings();
     TempDir library;
     const auto root = library.path().string();
@@ -216,7 +216,7 @@ TEST(FolderWalkTest, AnUnreadableFolderIsSkippedAndTheWalkGoesOn) {
 
 TEST(FolderWalkTest, ExcludedFolderIsJudgedByItsOwnNameOnly) {
     TempHome home;
-    WriteSetting(ini::kFilter, ini::kNoFolders, "sample;demo");
+    WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "sample;demo");
     LoadSettings();
     EXPECT_TRUE(IsExcludedFolder("/films/Sample"));
     EXPECT_TRUE(IsExcludedFolder("DEMO"));
@@ -224,7 +224,7 @@ TEST(FolderWalkTest, ExcludedFolderIsJudgedByItsOwnNameOnly) {
     EXPECT_FALSE(IsExcludedFolder("/films/sample/"));  // the last component is empty
     EXPECT_FALSE(IsExcludedFolder("/films/samples"));
 
-    WriteSetting(ini::kFilter, ini::kNoFolders, "sample;");
+    WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "sample;");
     LoadSettings();
     EXPECT_TRUE(IsExcludedFolder("/films/"));
 

@@ -29,7 +29,8 @@ class ImportProgressTest : public testing::Test {
             const auto folder = i % 2 == 0 ? first : second;
             WriteFile(folder / ("film" + std::to_string(i) + ".mkv"), "");
         }
-        WriteSetting(ini::kFilter, ini::kDirList, first.string() + "|" + second.string());
+        WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
+                     first.string() + "|" + second.string());
         LoadSettings();
         store.Create();
         scanner.SetProbeAfterImport(false);

@@ -36,9 +36,9 @@ using test::WaitUntilIdle;
 class LibraryScannerTest : public testing::Test {
   protected:
     void SetUp() override {
-        WriteSetting(ini::kFilter, ini::kDirList, library.string());
-        WriteSetting(ini::kFilter, ini::kNoFolders, "sample");
-        WriteSetting(ini::kFilter, ini::kNoText, "1080P;x264");
+        WriteSetting(ini::kFilterSection, ini::kLibraryFolders, library.string());
+        WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "sample");
+        WriteSetting(ini::kFilterSection, ini::kIgnoredWords, "1080P;x264");
         LoadSettings();
         store.Create();
         scanner.SetProbeAfterImport(false);
@@ -105,7 +105,7 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
 TEST_F(LibraryScannerTest, ExcludedLibraryFolderIsSkippedButExcludedSubfoldersAreWalked) {
     Video("inside/sample/a.mkv");
     WriteFile(home.path() / "Sample" / "b.mkv", "");
-    WriteSetting(ini::kFilter, ini::kDirList,
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
                  (home.path() / "Sample").string() + "|" + library.string());
     LoadSettings();
 

@@ -61,7 +61,7 @@ class PurgeTest : public testing::Test {
         fs::create_directories(mountPoint);
         WriteFile(present / "keeps-the-folder-readable.txt", "");
         WriteFile(notAFolder, "a file where a library folder should be");
-        WriteSetting(ini::kFilter, ini::kDirList,
+        WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
                      present.string() + "|" + unplugged.string() + "/| " + mountPoint.string() +
                          " ||" + notAFolder.string());
         LoadSettings();

@@ -29,7 +29,7 @@ using test::WaitUntilIdle;
 class ScanRobustnessTest : public testing::Test {
   protected:
     void SetUp() override {
-        WriteSetting(ini::kFilter, ini::kDirList, library.string());
+        WriteSetting(ini::kFilterSection, ini::kLibraryFolders, library.string());
         LoadSettings();
         store.Create();
         scanner.SetProbeAfterImport(false);

@@ -173,8 +173,8 @@ TEST_F(SetFormTest, FieldsAndOptionsShowTheFileSlidersAndFoldersShowMemory) {
                     "[播放设置]\n播放器=/usr/bin/mpv\n");
     LoadSettings();
     // The file changes after the load: the fields follow the file, sliders and folders memory.
-    WriteSetting(ini::kPoster, ini::kRadius, "2");
-    WriteSetting(ini::kFilter, ini::kDirList, "/c");
+    WriteSetting(ini::kPosterSection, ini::kCornerRadius, "2");
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders, "/c");
     Open();
     EXPECT_TRUE(Text(set_id::kFormatEdit).isEmpty());  // present but empty: shown as it is
     EXPECT_EQ(Text(set_id::kNoFoldersEdit), QStringLiteral("sample"));
@@ -201,7 +201,7 @@ class SetFormOptionTest : public SetFormTest, public testing::WithParamInterface
 
 TEST_P(SetFormOptionTest, SelectsTheOptionOfTheStoredValue) {
     const OptionCase& option = GetParam();
-    if (option.value != nullptr) WriteSetting(ini::kPoster, option.key, option.value);
+    if (option.value != nullptr) WriteSetting(ini::kPosterSection, option.key, option.value);
     // The options show the look the wall uses: the settings as loaded.
     LoadSettings();
     Open();
@@ -336,12 +336,12 @@ TEST_F(SetFormTest, DifferentPasswordsWriteNothingAndKeepTheWindow) {
 
 TEST_F(SetFormTest, BothPasswordsEmptyKeepTheStoredOne) {
     const std::string stored = ScramblePassword("secret", kPasswordKey);
-    WriteSetting(ini::kSecurity, ini::kPassword, stored);
+    WriteSetting(ini::kSecuritySection, ini::kPassword, stored);
     LoadSettings();
     Open();
     EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
     EXPECT_TRUE(form->Save());
-    EXPECT_EQ(ReadSetting(ini::kSecurity, ini::kPassword), stored);
+    EXPECT_EQ(ReadSetting(ini::kSecuritySection, ini::kPassword), stored);
     Open();
     EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
 }
@@ -351,7 +351,7 @@ TEST_F(SetFormTest, MatchingPasswordsAreStoredScrambled) {
     SetText(set_id::kPasswordEdit, QStringLiteral("Pa55 word!"));
     SetText(set_id::kPasswordRepeatEdit, QStringLiteral("Pa55 word!"));
     EXPECT_TRUE(form->Save());
-    const std::string stored = ReadSetting(ini::kSecurity, ini::kPassword);
+    const std::string stored = ReadSetting(ini::kSecuritySection, ini::kPassword);
     EXPECT_EQ(stored.size(), 2u + 2u * 10u);
     EXPECT_EQ(UnscramblePassword(stored, kPasswordKey), "Pa55 word!");
     EXPECT_EQ(GetSettings().password, stored);
@@ -455,9 +455,9 @@ TEST_F(SetFormTest, DefaultsButtonFillsTheFiltersButWritesNothing) {
     test::WriteFile(SettingsFilePath(), before);
     Open();
     Click(set_id::kDefaultsButton);
-    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), kDefaultFormats);  // with its blank
-    EXPECT_EQ(Text(set_id::kNoFoldersEdit).toStdString(), kDefaultNoFolders);
-    EXPECT_EQ(Text(set_id::kNoTextEdit).toStdString(), kDefaultNoText);
+    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), kDefaultVideoPatterns);  // with its blank
+    EXPECT_EQ(Text(set_id::kNoFoldersEdit).toStdString(), kDefaultExcludedFolders);
+    EXPECT_EQ(Text(set_id::kNoTextEdit).toStdString(), kDefaultIgnoredWords);
     Click(set_id::kCloseButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
@@ -500,16 +500,16 @@ TEST_F(SetFormTest, AFolderThatCannotBeStoredIsRefused) {
 
 TEST_F(SetFormTest, FolderNamesThatAreNotUtf8KeepTheirBytes) {
     const std::string odd = home.path().string() + "/caf\xE9|/ok";  // Latin-1 byte in a name
-    WriteSetting(ini::kFilter, ini::kDirList, odd);
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders, odd);
     LoadSettings();
     Open();
     EXPECT_EQ(Folders().size(), 2);
     EXPECT_TRUE(form->Save());
-    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kDirList), odd);
+    EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kLibraryFolders), odd);
 }
 
 TEST_F(SetFormTest, PlayerButtonsPickAndClear) {
-    WriteSetting(ini::kPlay, ini::kPlayer, "/opt/old");
+    WriteSetting(ini::kPlaySection, ini::kPlayer, "/opt/old");
     Open();
     pickers.program.clear();  // cancelled: the field keeps its text
     Click(set_id::kPickPlayerButton);
@@ -537,8 +537,8 @@ TEST_F(SetFormTest, FilterFieldsStayOneLine) {
     // A pasted line break separates two entries.
     SetText(set_id::kNoTextEdit, QStringLiteral("1080P\n720P\r\nx264"));
     EXPECT_TRUE(form->Save());
-    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kFormat), "*.mkv;*.avi");
-    EXPECT_EQ(ReadSetting(ini::kFilter, ini::kNoText), "1080P;720P;x264");
+    EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kVideoPatterns), "*.mkv;*.avi");
+    EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kIgnoredWords), "1080P;720P;x264");
 }
 
 TEST_F(SetFormTest, AValueTooLongToReadBackIsNotSaved) {
@@ -677,8 +677,9 @@ TEST_F(SetFormTest, LibraryPageBringsRemovedFilmsBack) {
 TEST_F(SetFormTest, Screenshots) {
     const char* folder = std::getenv("CINESHELF_SHOT_DIR");
     if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "CINESHELF_SHOT_DIR not set";
-    WriteSetting(ini::kFilter, ini::kDirList, "/srv/films/电影|/mnt/media/Movies/Collection 2023");
-    WriteSetting(ini::kPlay, ini::kPlayer, "/usr/bin/mpv");
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
+                 "/srv/films/电影|/mnt/media/Movies/Collection 2023");
+    WriteSetting(ini::kPlaySection, ini::kPlayer, "/usr/bin/mpv");
     LoadSettings();
     Open();
     VideoDatabase store;
