@@ -17,7 +17,6 @@ void ApplyFilmSaved(const FilmSaved& saved, ImageList& wall,
     for (const auto& update : saved.storeUpdates) {
         updateColumn(update);
     }
-    wall.Redraw();
 }
 
 }  // namespace cineshelf

@@ -461,8 +461,7 @@ void MainWindow::AddFolder() {
         try {
             if (AddLibraryFolder(PathBytes(folder)) == FolderAdded::kUnusable) {
                 // Its films are imported all the same; only the folder is not remembered.
-                ShowNotice("文件夹路径中含有“|”或换行符,无法加入媒体库:\n" + PathBytes(folder),
-                           "提示");
+                ShowNotice(std::string(kUnkeepableFolderText) + PathBytes(folder), "提示");
             }
         } catch (const std::exception& e) {
             ShowNotice(e.what(), "提示");

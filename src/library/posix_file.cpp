@@ -8,7 +8,7 @@
 
 namespace cineshelf {
 
-int OpenRegularFile(const std::filesystem::path& path, FileReadStatus& status) {
+int OpenRegularFile(const std::filesystem::path& path, FileReadStatus& status, std::int64_t* size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         status = errno == ENOENT || errno == ENOTDIR ? FileReadStatus::kMissing
@@ -22,9 +22,12 @@ int OpenRegularFile(const std::filesystem::path& path, FileReadStatus& status) {
         status = FileReadStatus::kNotRegular;
     } else {
         status = FileReadStatus::kOk;
+        if (size != nullptr) *size = info.st_size;
         return fd;
     }
+    const int reason = errno;
     ::close(fd);
+    errno = reason;
     return -1;
 }
 
@@ -32,18 +35,16 @@ FileReadStatus ReadRegularFile(const std::filesystem::path& path, std::size_t ma
                                std::string& bytes) {
     bytes.clear();
     FileReadStatus status = FileReadStatus::kOk;
-    const int fd = OpenRegularFile(path, status);
+    std::int64_t size = 0;
+    const int fd = OpenRegularFile(path, status, &size);
     if (fd < 0) {
         return status;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        if (static_cast<std::size_t>(info.st_size) > maxBytes) {
-            ::close(fd);
-            return FileReadStatus::kTooLarge;
-        }
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (static_cast<std::uint64_t>(size) > maxBytes) {
+        ::close(fd);
+        return FileReadStatus::kTooLarge;
     }
+    bytes.reserve(static_cast<std::size_t>(size));
     // Read to the end rather than to the size seen at the open: a file written meanwhile is
     // taken as far as it goes, within the cap.
     char buffer[65536];
@@ -65,9 +66,11 @@ FileReadStatus ReadRegularFile(const std::filesystem::path& path, std::size_t ma
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
+    const int reason = errno;
     ::close(fd);
     if (status != FileReadStatus::kOk) {
         bytes.clear();
+        errno = reason;
     }
     return status;
 }

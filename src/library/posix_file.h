@@ -18,12 +18,14 @@ enum class FileReadStatus {
 
 // Opens `path` for reading without blocking on a FIFO or a device (O_NONBLOCK) and without
 // becoming its controlling terminal. Returns the descriptor when `path` is a regular file,
-// else -1 with `status` saying why; the caller closes the descriptor.
-int OpenRegularFile(const std::filesystem::path& path, FileReadStatus& status);
+// with its size at the open in `size` when given; else -1 with `status` saying why. The
+// caller closes the descriptor.
+int OpenRegularFile(const std::filesystem::path& path, FileReadStatus& status,
+                    std::int64_t* size = nullptr);
 
 // Reads the whole regular file at `path` into `bytes` (replaced), at most `maxBytes` of it: a
 // larger file, or one that grows past the cap while it is read, gives kTooLarge. Interrupted
-// reads are retried. On any status but kOk `bytes` is empty.
+// reads are retried. On any status but kOk `bytes` is empty and errno says what failed.
 FileReadStatus ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
                                std::string& bytes);
 

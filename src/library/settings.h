@@ -77,6 +77,10 @@ void WriteSetting(std::string_view section, std::string_view key, std::string_vi
 // the same folder.
 bool CanKeepLibraryFolder(std::string_view folder);
 
+// The notice for a folder CanKeepLibraryFolder refuses; its path follows.
+inline constexpr std::string_view kUnkeepableFolderText =
+    "文件夹路径中含有“|”或换行符,无法加入媒体库:\n";
+
 // What AddLibraryFolder did.
 enum class FolderAdded {
     kAdded,     // written to the settings file, and the settings reloaded

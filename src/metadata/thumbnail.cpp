@@ -87,18 +87,15 @@ enum class ReadStatus { kOk, kMissing, kTooLarge, kFailed };
 // without blocking.
 ReadStatus ReadPosterFile(const std::filesystem::path& source, QByteArray& bytes) {
     FileReadStatus status = FileReadStatus::kOk;
-    FileDescriptor file(OpenRegularFile(source, status));
+    std::int64_t size = 0;
+    FileDescriptor file(OpenRegularFile(source, status, &size));
     if (file.get() < 0) {
         return status == FileReadStatus::kFailed ? ReadStatus::kFailed : ReadStatus::kMissing;
     }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        return ReadStatus::kFailed;
-    }
-    if (info.st_size > kMaxSourceBytes) {
+    if (size > kMaxSourceBytes) {
         return ReadStatus::kTooLarge;
     }
-    bytes.resize(static_cast<qsizetype>(info.st_size));
+    bytes.resize(static_cast<qsizetype>(size));
     // A file that shrank while it was read is judged by what is there, like any other.
     const auto filled = ReadUpTo(file.get(), bytes.data(), static_cast<std::size_t>(bytes.size()));
     if (filled < 0) {

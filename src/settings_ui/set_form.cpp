@@ -718,8 +718,7 @@ void SetForm::AddFolder() {
     // "|" joins the folders in the settings file and a line break would end the value: such
     // a path could not come back as the same folder.
     if (!CanKeepLibraryFolder(folder.toStdString())) {
-        Notify(QStringLiteral("文件夹路径中含有“|”或换行符,无法加入媒体库:\n%1").arg(folder),
-               QStringLiteral("提示"));
+        Notify(QString::fromUtf8(kUnkeepableFolderText) + folder, QStringLiteral("提示"));
         return;
     }
     auto* row = new QListWidgetItem(folder, folders_);

@@ -1,7 +1,5 @@
 #include "views/fan_art.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
