@@ -8,7 +8,7 @@ class QPropertyAnimation;
 
 namespace cineshelf {
 
-// The veil over the poster wall while a listing refills it (element 102): shown opaque when
+// The veil over the poster wall while a listing refills it: shown opaque when
 // the listing starts and faded out in 200 ms when it ends. It never takes the mouse.
 class ListingOverlay : public QWidget {
     Q_OBJECT

@@ -29,10 +29,9 @@
 #include "metadata/media_info.h"
 #include "online/ui/nfo_form.h"
 #include "platform/element_id.h"
-#include "platform/messages.h"
 #include "platform/notifier.h"
 #include "scan/purge.h"
-#include "settings_ui/set_form.h"
+#include "settings_ui/settings_window.h"
 #include "style/button_style.h"
 #include "style/menu_skin.h"
 #include "style/pickers.h"
@@ -83,13 +82,6 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 // by the bytes the file system gave.
 std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-template <typename ButtonType = QToolButton>
-ButtonType* MakeButton(QWidget* parent, int id) {
-    auto* button = new ButtonType(parent);
-    SetElementId(button, id);
-    return button;
-}
-
 }  // namespace
 
 WindowPlacement PlaceMainWindow(const QRect& available, QSize preferred, QSize minimum) {
@@ -135,17 +127,16 @@ void MainWindow::BuildLayout() {
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     title->addWidget(name);
     title->addStretch(1);
-    auto* searchHost = new QWidget(titleBar);
-    SetElementId(searchHost, main_id::kSearchHost);
-    title->addWidget(searchHost);
+    searchEdit_ = new SearchEdit(titleBar);
+    SetElementId(searchEdit_, main_id::kSearchHost);
+    title->addWidget(searchEdit_);
     title->addSpacing(10);
-    for (int id : {main_id::kUnlockButton, main_id::kCategoryButton, main_id::kViewOptionsButton,
-                   main_id::kSettingsButton}) {
-        title->addWidget(MakeButton(titleBar, id));
-    }
-    title->addSpacing(10);
-    for (int id : {main_id::kMinimiseButton, main_id::kMaximiseButton, main_id::kCloseButton}) {
-        title->addWidget(MakeButton(titleBar, id));
+    for (QToolButton** button :
+         {&unlockButton_, &categoryButton_, &viewOptionsButton_, &settingsButton_, &minimiseButton_,
+          &maximiseButton_, &closeButton_}) {
+        if (button == &minimiseButton_) title->addSpacing(10);
+        *button = new QToolButton(titleBar);
+        title->addWidget(*button);
     }
     outer->addWidget(titleBar);
 
@@ -155,11 +146,15 @@ void MainWindow::BuildLayout() {
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(10, 4, 10, 4);
     tools->setSpacing(6);
-    tools->addWidget(MakeButton(toolbar, main_id::kBackButton));
-    tools->addWidget(MakeButton(toolbar, main_id::kReloadButton));
+    backButton_ = new QToolButton(toolbar);
+    reloadButton_ = new QToolButton(toolbar);
+    addFolderButton_ = new QPushButton(toolbar);
+    addVideoButton_ = new QPushButton(toolbar);
+    tools->addWidget(backButton_);
+    tools->addWidget(reloadButton_);
     tools->addSpacing(8);
-    tools->addWidget(MakeButton<QPushButton>(toolbar, main_id::kAddFolderButton));
-    tools->addWidget(MakeButton<QPushButton>(toolbar, main_id::kAddVideoButton));
+    tools->addWidget(addFolderButton_);
+    tools->addWidget(addVideoButton_);
     tools->addStretch(1);
     outer->addWidget(toolbar);
 
@@ -167,7 +162,8 @@ void MainWindow::BuildLayout() {
     auto* body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    body->addWidget(BuildDetailPanel(this));
+    nfoBox_ = new NfoBox(this);
+    body->addWidget(nfoBox_);
 
     wallArea_ = new QWidget(this);
     wallLayout_ = new QVBoxLayout(wallArea_);
@@ -175,17 +171,18 @@ void MainWindow::BuildLayout() {
     wallLayout_->setSpacing(4);
     auto* statusRow = new QHBoxLayout();
     statusRow->setContentsMargins(12, 0, 12, 0);
-    auto* status = new QLabel(wallArea_);
-    SetElementId(status, main_id::kStatusText);
-    statusRow->addWidget(status, 1);
+    statusText_ = new QLabel(wallArea_);
+    statusRow->addWidget(statusText_, 1);
     // Shown while an import runs: it stops after the video being stored.
     importStop_ = new QPushButton(QStringLiteral("停止导入"), wallArea_);
     importStop_->setObjectName(QStringLiteral("import-stop-button"));
     importStop_->setToolTip(QStringLiteral("停止导入; 已存入的影片保留在库中"));
     importStop_->hide();
     statusRow->addWidget(importStop_);
-    statusRow->addWidget(MakeButton(wallArea_, main_id::kSortButton));
-    statusRow->addWidget(MakeButton(wallArea_, main_id::kCleanUpButton));
+    sortButton_ = new QToolButton(wallArea_);
+    cleanUpButton_ = new QToolButton(wallArea_);
+    statusRow->addWidget(sortButton_);
+    statusRow->addWidget(cleanUpButton_);
     wallLayout_->addLayout(statusRow);
     body->addWidget(wallArea_, 1);
     outer->addLayout(body, 1);
@@ -196,6 +193,27 @@ void MainWindow::BuildLayout() {
     focusSink_->setFocusPolicy(Qt::StrongFocus);
     focusSink_->setFixedSize(0, 0);
     focusSink_->move(0, 0);
+    searchEdit_->SetFocusSink(focusSink_);
+    wall_ = std::make_unique<ImageList>(this, statusText_);
+    wall_->SetFocusSink(focusSink_);
+    wallLayout_->addWidget(wall_->View(), 1);
+
+    // The object names tests find the parts by.
+    const std::pair<QWidget*, int> names[] = {{settingsButton_, main_id::kSettingsButton},
+                                              {minimiseButton_, main_id::kMinimiseButton},
+                                              {maximiseButton_, main_id::kMaximiseButton},
+                                              {closeButton_, main_id::kCloseButton},
+                                              {backButton_, main_id::kBackButton},
+                                              {reloadButton_, main_id::kReloadButton},
+                                              {unlockButton_, main_id::kUnlockButton},
+                                              {addFolderButton_, main_id::kAddFolderButton},
+                                              {addVideoButton_, main_id::kAddVideoButton},
+                                              {viewOptionsButton_, main_id::kViewOptionsButton},
+                                              {statusText_, main_id::kStatusText},
+                                              {sortButton_, main_id::kSortButton},
+                                              {cleanUpButton_, main_id::kCleanUpButton},
+                                              {categoryButton_, main_id::kCategoryButton}};
+    for (const auto& [widget, id] : names) SetElementId(widget, id);
 
     resize(kMainWindowPreferredSize);
     setMinimumSize(kMainWindowMinimumSize);
@@ -207,51 +225,41 @@ void MainWindow::FitToScreen(const QRect& available) {
     setGeometry(placement.geometry);
 }
 
-QAbstractButton* MainWindow::Button(int id) const {
-    return FindElementAs<QAbstractButton>(const_cast<MainWindow*>(this), id);
-}
-
 void MainWindow::SetUpChrome() {
-    StyleIconButton(Button(main_id::kMinimiseButton), "SysBtn\\Btn_min_16.svg", "最小化", 16, 16);
-    StyleIconButton(Button(main_id::kMaximiseButton), "SysBtn\\Btn_max_16.svg", "最大化", 16, 16);
-    StyleIconButton(Button(main_id::kCloseButton), "SysBtn\\Btn_close_16.svg", "关闭", 16, 16);
+    StyleIconButton(minimiseButton_, "SysBtn\\Btn_min_16.svg", "最小化", 16, 16);
+    StyleIconButton(maximiseButton_, "SysBtn\\Btn_max_16.svg", "最大化", 16, 16);
+    StyleIconButton(closeButton_, "SysBtn\\Btn_close_16.svg", "关闭", 16, 16);
     // The tooltips name the keyboard shortcuts as well.
-    StyleIconButton(Button(main_id::kSettingsButton), "SysBtn\\Btn_SetMenu_16.svg", "菜单 (Ctrl+,)",
-                    16, 16);
-    StyleIconButton(Button(main_id::kBackButton), "SysBtn\\Btn_Back_16.svg", "返回 (Esc)", 16, 16);
-    StyleIconButton(Button(main_id::kReloadButton), "SysBtn\\Btn_Reload_16.svg", "重载媒体库 (F5)",
-                    16, 16);
-    StyleIconButton(Button(main_id::kUnlockButton), "SysBtn\\Unlock.svg", "解锁", 20, 20);
-    StyleIconButton(Button(main_id::kCategoryButton), "SysBtn\\Filter.svg", "分类查找", 18, 18);
-    StyleCheckIconButton(Button(main_id::kViewOptionsButton), "SysBtn\\Btn_more.svg",
-                         "SysBtn\\Btn_more.svg", "预览区设置");
-    StyleTextButton(Button(main_id::kAddFolderButton), "SysBtn\\ADD.png", "添加文件夹");
-    StyleTextButton(Button(main_id::kAddVideoButton), "SysBtn\\ADD.png", "添加视频");
-    for (int id : {main_id::kAddFolderButton, main_id::kAddVideoButton}) {
-        Button(id)->setMinimumSize(96, 28);
-    }
-    for (int id : {main_id::kMinimiseButton, main_id::kMaximiseButton, main_id::kCloseButton,
-                   main_id::kSettingsButton, main_id::kBackButton, main_id::kReloadButton,
-                   main_id::kUnlockButton, main_id::kCategoryButton, main_id::kViewOptionsButton}) {
-        Button(id)->setFixedSize(30, 30);
+    StyleIconButton(settingsButton_, "SysBtn\\Btn_SetMenu_16.svg", "菜单 (Ctrl+,)", 16, 16);
+    StyleIconButton(backButton_, "SysBtn\\Btn_Back_16.svg", "返回 (Esc)", 16, 16);
+    StyleIconButton(reloadButton_, "SysBtn\\Btn_Reload_16.svg", "重载媒体库 (F5)", 16, 16);
+    StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "解锁", 20, 20);
+    StyleIconButton(categoryButton_, "SysBtn\\Filter.svg", "分类查找", 18, 18);
+    StyleCheckIconButton(viewOptionsButton_, "SysBtn\\Btn_more.svg", "SysBtn\\Btn_more.svg",
+                         "预览区设置");
+    StyleIconButton(sortButton_, "SysBtn\\Btn_Sort_16.svg", "排序", 16, 16);
+    StyleIconButton(cleanUpButton_, "SysBtn\\Btn_DeleteInvalid.svg", "删除失效数据", 16, 16);
+    StyleTextButton(addFolderButton_, "SysBtn\\ADD.png", "添加文件夹");
+    StyleTextButton(addVideoButton_, "SysBtn\\ADD.png", "添加视频");
+    for (QPushButton* button : {addFolderButton_, addVideoButton_}) button->setMinimumSize(96, 28);
+    for (QToolButton* button :
+         {minimiseButton_, maximiseButton_, closeButton_, settingsButton_, backButton_,
+          reloadButton_, unlockButton_, categoryButton_, viewOptionsButton_}) {
+        button->setFixedSize(30, 30);
     }
 
-    connect(Button(main_id::kMinimiseButton), &QAbstractButton::clicked, this,
-            &QWidget::showMinimized);
-    connect(Button(main_id::kMaximiseButton), &QAbstractButton::clicked, this,
-            [this] { ToggleMaximised(this); });
-    connect(Button(main_id::kCloseButton), &QAbstractButton::clicked, this, &QWidget::close);
-    connect(Button(main_id::kBackButton), &QAbstractButton::clicked, this,
+    connect(minimiseButton_, &QAbstractButton::clicked, this, &QWidget::showMinimized);
+    connect(maximiseButton_, &QAbstractButton::clicked, this, [this] { ToggleMaximised(this); });
+    connect(closeButton_, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(backButton_, &QAbstractButton::clicked, this,
             [this] { ListLibrary({}, ListingMode::kBack); });
-    connect(Button(main_id::kReloadButton), &QAbstractButton::clicked, this, &MainWindow::Reload);
-    connect(Button(main_id::kAddFolderButton), &QAbstractButton::clicked, this,
-            &MainWindow::AddFolder);
-    connect(Button(main_id::kAddVideoButton), &QAbstractButton::clicked, this,
-            &MainWindow::AddVideo);
-    connect(Button(main_id::kSettingsButton), &QAbstractButton::clicked, this,
-            [this] { OpenSettings(1); });
-    connect(Button(main_id::kViewOptionsButton), &QAbstractButton::clicked, this,
-            &MainWindow::OpenViewOptions);
+    connect(reloadButton_, &QAbstractButton::clicked, this, &MainWindow::Reload);
+    connect(addFolderButton_, &QAbstractButton::clicked, this, &MainWindow::AddFolder);
+    connect(addVideoButton_, &QAbstractButton::clicked, this, &MainWindow::AddVideo);
+    connect(settingsButton_, &QAbstractButton::clicked, this, [this] { OpenSettings(1); });
+    connect(viewOptionsButton_, &QAbstractButton::clicked, this, &MainWindow::OpenViewOptions);
+    connect(sortButton_, &QAbstractButton::clicked, this, &MainWindow::ShowSortMenu);
+    connect(cleanUpButton_, &QAbstractButton::clicked, this, &MainWindow::PurgeMissing);
 }
 
 void MainWindow::SetUpShortcuts() {
@@ -261,14 +269,14 @@ void MainWindow::SetUpShortcuts() {
         connect(shortcut, &QShortcut::activated, this, action);
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        if (QLineEdit* field = searchEdit_.Field()) {
+        if (QLineEdit* field = searchEdit_->Field()) {
             field->setFocus(Qt::ShortcutFocusReason);
             field->selectAll();
         }
     });
     add(QKeySequence(Qt::Key_F5), [this] { Reload(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { OpenSettings(1); });
-    if (QLineEdit* field = searchEdit_.Field()) field->setToolTip(QStringLiteral("搜索 (Ctrl+F)"));
+    if (QLineEdit* field = searchEdit_->Field()) field->setToolTip(QStringLiteral("搜索 (Ctrl+F)"));
 }
 
 // Keys that reach the window itself. A line edit passes Enter and Esc on to its parents, so
@@ -279,9 +287,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
                         qobject_cast<QTextEdit*>(focused) != nullptr;
     // Esc leaves the search results also while the search box still has the focus, as it
     // has right after a search.
-    if (commands_ != nullptr && typing && focused == searchEdit_.Field() &&
+    if (commands_ != nullptr && typing && focused == searchEdit_->Field() &&
         event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) &&
-        Button(main_id::kBackButton)->isEnabled()) {
+        backButton_->isEnabled()) {
         ListLibrary({}, ListingMode::kBack);
         if (focusSink_) focusSink_->setFocus(Qt::ShortcutFocusReason);
         event->accept();
@@ -293,20 +301,20 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     }
     switch (event->key()) {
         case Qt::Key_Escape:
-            if (Button(main_id::kBackButton)->isEnabled()) ListLibrary({}, ListingMode::kBack);
+            if (backButton_->isEnabled()) ListLibrary({}, ListingMode::kBack);
             break;
         // The keys act on the film the panel shows (a listing selects one without a press).
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            wall_.AdoptSelection();
+            wall_->AdoptSelection();
             commands_->PlayCurrent();
             break;
         case Qt::Key_F2:
-            wall_.AdoptSelection();
+            wall_->AdoptSelection();
             commands_->RenameCurrent();
             break;
         case Qt::Key_Delete:
-            wall_.AdoptSelection();
+            wall_->AdoptSelection();
             commands_->DeleteCurrent();
             break;
         default:
@@ -320,46 +328,41 @@ void MainWindow::OpenSettings(int page) {
     if (shutDown_) return;
     // Films brought back on the library page appear once the window has closed.
     int restored = 0;
-    ShowSetForm(this, wall_, page, &store_, [&restored](int count) { restored += count; });
+    ShowSettingsWindow(this, *wall_, page, &store_, [&restored](int count) { restored += count; });
     if (restored > 0 && !shutDown_) ListLibrary({}, ListingMode::kSearch);
 }
 
 void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
     if (shutDown_) return;
     ShowNfoForm(this, videoPath, [this](const FilmSaved& saved) {
-        ApplyFilmSaved(saved, wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
+        ApplyFilmSaved(saved, *wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
         ShowFilm(saved.path);
     });
 }
 
 void MainWindow::OpenViewOptions() {
-    cineshelf::OpenViewOptions(*this, Button(main_id::kViewOptionsButton),
-                               [this] { OpenSettings(2); });
+    cineshelf::OpenViewOptions(*this, viewOptionsButton_, [this] { OpenSettings(2); });
 }
 
 void MainWindow::InitMainWindow() {
     SetUpChrome();
     store_.Create();
 
-    searchEdit_.Create(this, 180, 30, main_id::kSearchHost);
-    searchEdit_.SetFocusSink(focusSink_);
-    wall_.Create(this, main_id::kWall);
-    wall_.SetFocusSink(focusSink_);
-    wallLayout_->addWidget(wall_.View(), 1);
-    overlay_ = new ListingOverlay(wall_.View());
+    // The settings may have changed since the window was made.
+    wall_->ApplySettings();
+    overlay_ = new ListingOverlay(wall_->View());
     SetElementId(overlay_, main_id::kListingOverlay);
-    nfoBox_.Create(this, main_id::kPosterBox);
 
-    emptyHint_ = new EmptyLibraryHint(wall_.View()->viewport());
+    emptyHint_ = new EmptyLibraryHint(wall_->View()->viewport());
     connect(emptyHint_, &EmptyLibraryHint::addFolderClicked, this, &MainWindow::AddFolder);
 
-    wallView_ = std::make_unique<WindowLibraryView>(wall_, *this);
+    wallView_ = std::make_unique<WindowLibraryView>(*wall_, *this);
     handOver_ = std::make_unique<UiThreadHandOver>();
     workerView_ = std::make_unique<UiThreadLibraryView>(*wallView_, *handOver_);
     scanner_ = std::make_unique<LibraryScanner>(
         store_, *workerView_,
         [this](const std::string& path, const std::string& info) {
-            // Message 1516: the probe worker waits until the window has taken the text.
+            // The probe worker waits until the window has taken the text.
             handOver_->Send([&] { ApplyProbeResult(path, info); });
         },
         DefaultThumbnailMaker());
@@ -373,33 +376,28 @@ void MainWindow::InitMainWindow() {
     listing_ = std::make_unique<LibraryListing>(store_, *scanner_, *workerView_, *this);
 
     commands_ = std::make_unique<WallCommands>(
-        *this, wall_, nfoBox_, store_, *notifier_,
+        *this, *wall_, *nfoBox_, store_, *notifier_,
         [this](const std::string& path) { OpenMetadataEditor(path); });
-    wall_.SetContextMenuBuilder([](QMenu& menu, int, int) { BuildWallContextMenu(menu); });
-    wall_.SetMenuHandler(msg::kMenuChosen, [this](int id) {
-        commands_->Dispatch(id);
-        return 0;
-    });
-    connect(&wall_, &ImageList::playRequested, this,
+    wall_->SetContextMenuBuilder(
+        [this](QMenu& menu, int, int) { commands_->BuildContextMenu(menu); });
+    connect(wall_.get(), &ImageList::playRequested, this,
             [this](const QString& path) { commands_->Play(path); });
-    connect(&wall_, &ImageList::filmSelected, this,
+    connect(wall_.get(), &ImageList::filmSelected, this,
             qOverload<const QString&, const QString&>(&MainWindow::ShowFilm));
-    connect(&wall_, &ImageList::titleRenamed, this,
+    connect(wall_.get(), &ImageList::titleRenamed, this,
             [this](const QString& path, const QString& title) {
                 const std::string film = PathBytes(path);
                 UpdateColumn({film, "name", title.toStdString()});
                 if (film == shownFilm_) ShowLibraryTitle(film);
             });
-    connect(&wall_, &ImageList::sortButtonClicked, this, &MainWindow::ShowSortMenu);
-    connect(&wall_, &ImageList::cleanUpButtonClicked, this, &MainWindow::PurgeMissing);
-    connect(&searchEdit_, &SearchEdit::searchRequested, this,
+    connect(searchEdit_, &SearchEdit::searchRequested, this,
             [this](const QString& text) { ListLibrary(text, ListingMode::kSearch); });
-    connect(&nfoBox_, &NfoBox::actorClicked, this,
+    connect(nfoBox_, &NfoBox::actorClicked, this,
             [this](const QString& name) { ListLibrary(name, ListingMode::kActor); });
 
     // The hint follows what the wall shows: every listing and import ends with a bar text.
-    connect(&wall_, &ImageList::barTextChanged, this, &MainWindow::UpdateEmptyHint);
-    connect(&wall_.View()->Model(), &QAbstractItemModel::rowsInserted, this,
+    connect(wall_.get(), &ImageList::barTextChanged, this, &MainWindow::UpdateEmptyHint);
+    connect(&wall_->View()->Model(), &QAbstractItemModel::rowsInserted, this,
             &MainWindow::UpdateEmptyHint);
 
     SetUpShortcuts();
@@ -410,7 +408,7 @@ void MainWindow::InitMainWindow() {
     qApp->installEventFilter(this);
     CheckUnlock({});
     // A new library with its folders set: fill it now rather than wait for the reload button.
-    if (wall_.Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
+    if (wall_->Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
         scanner_->StartLibraryScan();
     }
     UpdateEmptyHint();
@@ -429,9 +427,9 @@ void MainWindow::ShowImportProgress(const ImportProgress& progress) {
 void MainWindow::UpdateEmptyHint() {
     if (!emptyHint_) return;
     const bool libraryShown =
-        wall_.IsGroupExpanded(kLibraryGroup) && !wall_.IsGroupExpanded(kSearchGroup);
+        wall_->IsGroupExpanded(kLibraryGroup) && !wall_->IsGroupExpanded(kSearchGroup);
     const bool show = !shutDown_ && !importActive_ && libraryShown &&
-                      wall_.Count(kLibraryGroup) == 0 && !scanner_->IsImportRunning();
+                      wall_->Count(kLibraryGroup) == 0 && !scanner_->IsImportRunning();
     if (show && !emptyHint_->isVisible()) {
         emptyHint_->SetHasLibraryFolders(!GetSettings().libraryFolders.empty());
         emptyHint_->raise();
@@ -468,14 +466,14 @@ void MainWindow::AddFolder() {
         }
         ImportPaths({folder});
     }
-    wall_.Redraw();
+    wall_->Redraw();
 }
 
 void MainWindow::AddVideo() {
     const QString file =
         AppPickers().PickVideoFile(this, QString::fromStdString(GetSettings().videoPatterns));
     if (!file.isEmpty()) ImportPaths({file});
-    wall_.Redraw();
+    wall_->Redraw();
 }
 
 void MainWindow::ShowSortMenu() {
@@ -485,11 +483,10 @@ void MainWindow::ShowSortMenu() {
                                                            {"按发布时间", ListingMode::kSortDate},
                                                            {"随机排序", ListingMode::kSortRandom}};
     for (const auto& [text, mode] : entries) {
-        menu.addAction(QString::fromUtf8(text))->setData(static_cast<int>(mode));
+        connect(menu.addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, mode = mode] { ListLibrary({}, mode); });
     }
-    if (const QAction* chosen = menu.exec(QCursor::pos())) {
-        ListLibrary({}, static_cast<ListingMode>(chosen->data().toInt()));
-    }
+    menu.exec(QCursor::pos());
 }
 
 void MainWindow::PurgeMissing() { PurgeMissingVideos(store_, *workerView_, *listing_); }
@@ -517,7 +514,7 @@ void MainWindow::ShowFilm(const std::string& path) {
 }
 
 void MainWindow::ShowFilmWithInfo(const std::string& path, const std::string& info) {
-    nfoBox_.ShowFilm(path, info);
+    nfoBox_->ShowFilm(path, info);
     shownFilm_ = path;
     ShowLibraryTitle(path);
 }
@@ -530,25 +527,20 @@ void MainWindow::ShowLibraryTitle(const std::string& path) {
     } catch (const std::exception&) {
         return;  // the NFO's title stays
     }
-    auto* line = FindElementAs<TextShape>(this, panel_id::kTitle);
-    if (line != nullptr && !title.empty()) line->setText(QString::fromStdString(title));
+    if (!title.empty()) nfoBox_->TitleLine()->setText(QString::fromStdString(title));
 }
 
-void MainWindow::ShowDetailPanel(int show) {
-    if (show == 0) {
-        nfoBox_.SetPanelShown(false);
-        const int margin = WallCentringMargin(wall_.GetWidth(), wall_.ItemSize().width());
-        wallLayout_->setContentsMargins(margin, 0, 0, 0);
-    } else if (show == 1) {
-        nfoBox_.SetPanelShown(true);
-        wallLayout_->setContentsMargins(0, 0, 0, 0);
-    }
+void MainWindow::ShowDetailPanel(bool show) {
+    nfoBox_->SetPanelShown(show);
+    const int margin =
+        show || !wall_ ? 0 : WallCentringMargin(wall_->GetWidth(), wall_->ItemSize().width());
+    wallLayout_->setContentsMargins(margin, 0, 0, 0);
     layout()->activate();
     update();
 }
 
-void MainWindow::SetPosterPainting(int paint) {
-    nfoBox_.SetPosterShown(paint != 0);
+void MainWindow::SetPosterPainting(bool paint) {
+    nfoBox_->SetPosterShown(paint);
     update();
 }
 
@@ -560,7 +552,7 @@ void MainWindow::ApplyProbeResult(const std::string& path, const std::string& in
         return;  // the store is closing; the next probe run reads the file again
     }
     if (info.empty()) return;
-    wall_.UpdateItemsOf(path, [&](WallItem& record) { record.info = info; });
+    wall_->UpdateItemsOf(path, [&](WallItem& record) { record.info = info; });
 }
 
 void MainWindow::Shutdown() {
@@ -571,7 +563,7 @@ void MainWindow::Shutdown() {
     if (scanner_) scanner_->StopWorkers();
     qApp->removeEventFilter(this);
     store_.Close();
-    wall_.ReleasePictures();
+    wall_->ReleasePictures();
 }
 
 // --- Notices and ListingControls --------------------------------------------------------
@@ -580,8 +572,8 @@ void MainWindow::ShowNotice(const std::string& text, const std::string& caption)
     notifier_->Show(this, FromUtf8(text), FromUtf8(caption));
 }
 
-void MainWindow::EnableBackButton(bool enable) { Button(main_id::kBackButton)->setEnabled(enable); }
-void MainWindow::SetSearchText(const std::string& text) { searchEdit_.SetText(FromUtf8(text)); }
+void MainWindow::EnableBackButton(bool enable) { backButton_->setEnabled(enable); }
+void MainWindow::SetSearchText(const std::string& text) { searchEdit_->SetText(FromUtf8(text)); }
 void MainWindow::ShowListingOverlay() {
     if (overlay_) overlay_->ShowOpaque();
 }
@@ -626,9 +618,9 @@ void MainWindow::paintEvent(QPaintEvent*) { PaintWindowFrame(this); }
 
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
-        if (auto* maximise = Button(main_id::kMaximiseButton)) {
+        if (maximiseButton_ != nullptr) {
             const bool maximised = isMaximized();
-            StyleIconButton(maximise,
+            StyleIconButton(maximiseButton_,
                             maximised ? "SysBtn\\Btn_restore_16.svg" : "SysBtn\\Btn_max_16.svg",
                             maximised ? "还原" : "最大化", 16, 16);
         }

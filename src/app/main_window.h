@@ -21,8 +21,8 @@
 #include "views/nfo_box.h"
 #include "views/search_edit.h"
 
-class QAbstractButton;
-class QHBoxLayout;
+class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace cineshelf {
@@ -59,9 +59,9 @@ class MainWindow : public QWidget, public ListingControls {
     void InitMainWindow();
 
     VideoDatabase& Store() { return store_; }
-    ImageList& Wall() { return wall_; }
-    NfoBox& DetailPanel() { return nfoBox_; }
-    SearchEdit& SearchBox() { return searchEdit_; }
+    ImageList& Wall() { return *wall_; }
+    NfoBox& DetailPanel() { return *nfoBox_; }
+    SearchEdit& SearchBox() { return *searchEdit_; }
     LibraryScanner& Scanner() { return *scanner_; }
     LibraryListing& Listing() { return *listing_; }
     ListingOverlay* Overlay() const { return overlay_; }
@@ -72,12 +72,16 @@ class MainWindow : public QWidget, public ListingControls {
     // Imports dropped (or picked) files and folders; refused with a notice while an import runs.
     void ImportPaths(const QStringList& paths);
 
-    // The custom messages.
-    void UpdateColumn(const ColumnUpdate& request);                           // 1212
-    void ShowFilm(const QString& path, const QString& info);                  // 1513
-    void ShowDetailPanel(int show);                                           // 1514
-    void SetPosterPainting(int paint);                                        // 1515
-    void ApplyProbeResult(const std::string& path, const std::string& info);  // 1516
+    // Changes one column of one store row (the rename box, the metadata editor).
+    void UpdateColumn(const ColumnUpdate& request);
+    // Shows a film in the detail panel with its technical text (a selection on the wall).
+    void ShowFilm(const QString& path, const QString& info);
+    // Shows or hides the detail panel; while it is hidden the wall's columns are centred.
+    void ShowDetailPanel(bool show);
+    // The detail panel's poster painting on or off.
+    void SetPosterPainting(bool paint);
+    // Takes the probe worker's technical text of one film into the store and the wall.
+    void ApplyProbeResult(const std::string& path, const std::string& info);
 
     // The wall's commands (context menu, play button, keyboard).
     WallCommands& Commands() { return *commands_; }
@@ -100,7 +104,7 @@ class MainWindow : public QWidget, public ListingControls {
     // A notice owned by the window (an OK button).
     void ShowNotice(const std::string& text, const std::string& caption);
 
-    // Shows the film in the detail panel (1513) with its technical text from the store.
+    // Shows the film in the detail panel with its technical text from the store.
     void ShowFilm(const std::string& path);
 
     // ListingControls.
@@ -134,14 +138,30 @@ class MainWindow : public QWidget, public ListingControls {
     // Shows the film with the title the library holds for it (which a rename changes).
     void ShowFilmWithInfo(const std::string& path, const std::string& info);
     void ShowLibraryTitle(const std::string& path);
-    QAbstractButton* Button(int id) const;
 
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
     VideoDatabase store_;
-    SearchEdit searchEdit_;
-    ImageList wall_;
-    NfoBox nfoBox_;
+
+    // The window's parts; the window owns them as their parent.
+    SearchEdit* searchEdit_ = nullptr;
+    NfoBox* nfoBox_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QToolButton* settingsButton_ = nullptr;
+    QToolButton* minimiseButton_ = nullptr;
+    QToolButton* maximiseButton_ = nullptr;
+    QToolButton* closeButton_ = nullptr;
+    QToolButton* backButton_ = nullptr;
+    QToolButton* reloadButton_ = nullptr;
+    QToolButton* unlockButton_ = nullptr;
+    QToolButton* categoryButton_ = nullptr;
+    QToolButton* viewOptionsButton_ = nullptr;
+    QToolButton* sortButton_ = nullptr;
+    QToolButton* cleanUpButton_ = nullptr;
+    QPushButton* addFolderButton_ = nullptr;
+    QPushButton* addVideoButton_ = nullptr;
+
+    std::unique_ptr<ImageList> wall_;
     std::unique_ptr<LibraryView> wallView_;  // the wall and panel on the UI thread
     std::unique_ptr<UiThreadHandOver> handOver_;
     std::unique_ptr<UiThreadLibraryView> workerView_;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Element ids of the main window. Tests and the other windows find the elements by them
-// (FindElement in platform/element_id.h).
+// Element ids of the main window: its parts' object names ("element-N"), which tests find
+// them by.
 namespace cineshelf::main_id {
 
 inline constexpr int kSettingsButton = 1;
@@ -19,11 +19,7 @@ inline constexpr int kStatusText = 21;
 inline constexpr int kSortButton = 22;
 inline constexpr int kCleanUpButton = 23;
 inline constexpr int kCategoryButton = 24;
-inline constexpr int kPanelTitle = 26;
-inline constexpr int kWall = 101;
 inline constexpr int kListingOverlay = 102;
-inline constexpr int kDetailPanel = 700;
-inline constexpr int kPosterBox = 800;
 inline constexpr int kFocusSink = 9001;
 
 }  // namespace cineshelf::main_id

@@ -3,14 +3,15 @@
 #include <QCheckBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/main_window.h"
 #include "platform/element_id.h"
-#include "platform/messages.h"
 #include "style/theme.h"
 #include "views/fan_art_picture.h"
+#include "views/nfo_box.h"
 #include "views/nfo_box_layout.h"
 
 namespace cineshelf {
@@ -26,42 +27,40 @@ QRect ViewOptionsGeometry(const QRect& windowRect, const QRect& buttonRect) {
     return {x, y, kViewOptionsWidth, kViewOptionsHeight};
 }
 
-void ApplyViewOption(MainWindow& window, int id, bool on) {
+void ApplyViewOption(MainWindow& window, ViewOption option, bool on) {
     ViewOptions& options = CurrentViewOptions();
-    switch (id) {
-        case view_option_id::kDetailPanel:
+    NfoBox& panel = window.DetailPanel();
+    switch (option) {
+        case ViewOption::kDetailPanel:
             options.detailPanel = on;
-            window.ShowDetailPanel(on ? 1 : 0);  // lays the window out itself
+            window.ShowDetailPanel(on);  // lays the window out itself
             return;
-        case view_option_id::kActorLabels:
+        case ViewOption::kActorLabels:
             options.actorLabels = on;
-            if (QWidget* actors = FindElement(&window, panel_id::kActors)) actors->setVisible(on);
+            panel.ActorList().setVisible(on);
             break;
-        case view_option_id::kFanArt:
+        case ViewOption::kFanArt:
             options.fanArt = on;
-            SendFanArtVisibility(FindElement(&window, panel_id::kFanArt), on);
+            panel.FanArt().SetFanArtShown(on);
             break;
-        case view_option_id::kPlot:
+        case ViewOption::kPlot:
             options.plot = on;
-            if (QWidget* plot = FindElement(&window, panel_id::kPlot)) plot->setVisible(on);
+            panel.Plot()->setVisible(on);
             break;
-        case view_option_id::kPosterPainting:
+        case ViewOption::kPosterPainting:
             options.posterPainting = on;
-            window.SetPosterPainting(on ? 1 : 0);
-            if (QWidget* title = FindElement(&window, panel_id::kTitle)) {
-                title->setContentsMargins(6, on ? kTitleTopWithPoster : kTitleTopWithoutPoster, 0,
-                                          0);
-            }
+            window.SetPosterPainting(on);
+            panel.TitleLine()->setContentsMargins(
+                6, on ? kTitleTopWithPoster : kTitleTopWithoutPoster, 0, 0);
             break;
-        default:
-            return;
     }
     if (window.layout() != nullptr) window.layout()->activate();
-    if (QWidget* panel = FindElement(&window, panel_id::kContainer)) panel->update();
+    panel.update();
 }
 
-SetLeftForm::SetLeftForm(MainWindow& window, QWidget* button, std::function<void()> openSettings)
-    : QWidget(&window, Qt::Popup | Qt::FramelessWindowHint), window_(window) {
+ViewOptionsPopup::ViewOptionsPopup(MainWindow& window, QWidget* button,
+                                   std::function<void()> openSettings)
+    : QWidget(&window, Qt::Popup | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("view-options"));
     setStyleSheet(
@@ -76,15 +75,18 @@ SetLeftForm::SetLeftForm(MainWindow& window, QWidget* button, std::function<void
     column->setSpacing(6);
     const ViewOptions& options = CurrentViewOptions();
     const struct {
+        ViewOption option;
         int id;
         const char* text;
         bool on;
     } boxes[] = {
-        {view_option_id::kDetailPanel, "左侧预览区", options.detailPanel},
-        {view_option_id::kActorLabels, "预览区演员表", options.actorLabels},
-        {view_option_id::kFanArt, "左上角背景图", options.fanArt},
-        {view_option_id::kPlot, "预览区简介", options.plot},
-        {view_option_id::kPosterPainting, "预览区海报", options.posterPainting},
+        {ViewOption::kDetailPanel, view_option_id::kDetailPanel, "左侧预览区", options.detailPanel},
+        {ViewOption::kActorLabels, view_option_id::kActorLabels, "预览区演员表",
+         options.actorLabels},
+        {ViewOption::kFanArt, view_option_id::kFanArt, "左上角背景图", options.fanArt},
+        {ViewOption::kPlot, view_option_id::kPlot, "预览区简介", options.plot},
+        {ViewOption::kPosterPainting, view_option_id::kPosterPainting, "预览区海报",
+         options.posterPainting},
     };
     for (const auto& box : boxes) {
         auto* check = new QCheckBox(QString::fromUtf8(box.text), this);
@@ -92,8 +94,9 @@ SetLeftForm::SetLeftForm(MainWindow& window, QWidget* button, std::function<void
         check->setChecked(box.on);
         check->setFocusPolicy(Qt::NoFocus);
         SetElementId(check, box.id);
-        connect(check, &QCheckBox::toggled, this,
-                [this, id = box.id](bool checked) { OptionChanged(id, checked); });
+        connect(check, &QCheckBox::toggled, this, [&window, option = box.option](bool checked) {
+            ApplyViewOption(window, option, checked);
+        });
         column->addWidget(check);
     }
     auto* settings = new QPushButton(QStringLiteral("更多设置…"), this);
@@ -113,9 +116,7 @@ SetLeftForm::SetLeftForm(MainWindow& window, QWidget* button, std::function<void
     setGeometry(ViewOptionsGeometry(window.geometry(), buttonRect));
 }
 
-void SetLeftForm::OptionChanged(int id, bool checked) { ApplyViewOption(window_, id, checked); }
-
-void SetLeftForm::paintEvent(QPaintEvent*) {
+void ViewOptionsPopup::paintEvent(QPaintEvent*) {
     // Square and opaque: a translucent popup shows black corners without a compositor.
     QPainter painter(this);
     painter.fillRect(rect(), theme::kMenuBody);
@@ -123,9 +124,9 @@ void SetLeftForm::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-SetLeftForm* OpenViewOptions(MainWindow& window, QWidget* button,
-                             std::function<void()> openSettings) {
-    auto* popup = new SetLeftForm(window, button, std::move(openSettings));
+ViewOptionsPopup* OpenViewOptions(MainWindow& window, QWidget* button,
+                                  std::function<void()> openSettings) {
+    auto* popup = new ViewOptionsPopup(window, button, std::move(openSettings));
     popup->show();
     return popup;
 }

@@ -12,15 +12,17 @@ class MainWindow;
 // The five switches of the detail panel. They live for the process only: all on at start,
 // never written to the settings file.
 struct ViewOptions {
-    bool detailPanel = true;     // the whole panel (message 1514)
-    bool actorLabels = true;     // element 803
-    bool fanArt = true;          // element 805 (event 1666)
-    bool plot = true;            // element 802
-    bool posterPainting = true;  // message 1515 and the title's top margin
+    bool detailPanel = true;     // the whole panel
+    bool actorLabels = true;     // the actor labels
+    bool fanArt = true;          // the fan-art picture
+    bool plot = true;            // the plot
+    bool posterPainting = true;  // the poster, and the title's top margin
 };
 ViewOptions& CurrentViewOptions();
 
-// Element ids of the popup.
+enum class ViewOption { kDetailPanel, kActorLabels, kFanArt, kPlot, kPosterPainting };
+
+// The object names ("element-N") of the popup's parts, which tests find them by.
 namespace view_option_id {
 inline constexpr int kDetailPanel = 1;
 inline constexpr int kActorLabels = 2;
@@ -40,25 +42,20 @@ QRect ViewOptionsGeometry(const QRect& windowRect, const QRect& buttonRect);
 
 // The view options popup under the button. It closes as soon as it loses the focus (a
 // press anywhere else); `openSettings` is what its settings button does after closing it.
-class SetLeftForm : public QWidget {
+class ViewOptionsPopup : public QWidget {
     Q_OBJECT
   public:
-    SetLeftForm(MainWindow& window, QWidget* button, std::function<void()> openSettings);
+    ViewOptionsPopup(MainWindow& window, QWidget* button, std::function<void()> openSettings);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-
-  private:
-    void OptionChanged(int id, bool checked);
-
-    MainWindow& window_;
 };
 
 // Applies one switch to the main window and records it.
-void ApplyViewOption(MainWindow& window, int id, bool on);
+void ApplyViewOption(MainWindow& window, ViewOption option, bool on);
 
 // Opens the popup under `button`; it deletes itself when it closes.
-SetLeftForm* OpenViewOptions(MainWindow& window, QWidget* button,
-                             std::function<void()> openSettings);
+ViewOptionsPopup* OpenViewOptions(MainWindow& window, QWidget* button,
+                                  std::function<void()> openSettings);
 
 }  // namespace cineshelf

@@ -1,5 +1,6 @@
 #include "app/wall_commands.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -15,17 +16,6 @@
 #include "views/nfo_box.h"
 
 namespace cineshelf {
-
-void BuildWallContextMenu(QMenu& menu) {
-    // Loaded at each opening, like the menu itself.
-    const QIcon folder(LoadPicture("Resource\\SysBtn\\menu_ico_folder.png"));
-    const QIcon remove(LoadPicture("Resource\\SysBtn\\menu_ico_delete.png"));
-    ImageList::AddMenuItem(menu, wall_menu::kPlay, QStringLiteral("播放"));
-    ImageList::AddMenuItem(menu, wall_menu::kOpenFolder, QStringLiteral("打开所在目录"), &folder);
-    ImageList::AddMenuItem(menu, wall_menu::kRename, QStringLiteral("重命名"));
-    ImageList::AddMenuItem(menu, wall_menu::kDelete, QStringLiteral("删除"), &remove);
-    ImageList::AddMenuItem(menu, wall_menu::kDownloadInfo, QStringLiteral("下载影片信息"));
-}
 
 WallCommands::WallCommands(QWidget& window, ImageList& wall, NfoBox& panel, VideoDatabase& store,
                            Notifier& notifier, EditorOpener openEditor)
@@ -46,26 +36,39 @@ std::string WallCommands::CurrentPath(int* group, int* index) const {
     return record->path;
 }
 
-void WallCommands::Dispatch(int id) {
+void WallCommands::BuildContextMenu(QMenu& menu) {
+    // Loaded at each opening, like the menu itself.
+    const QIcon folder(LoadPicture("Resource\\SysBtn\\menu_ico_folder.png"));
+    const QIcon remove(LoadPicture("Resource\\SysBtn\\menu_ico_delete.png"));
+    const auto add = [this, &menu](WallCommand command, const QString& text, const QIcon& icon) {
+        QAction* action = menu.addAction(icon, text);
+        QObject::connect(action, &QAction::triggered, &menu, [this, command] { Run(command); });
+    };
+    add(WallCommand::kPlay, QStringLiteral("播放"), {});
+    add(WallCommand::kOpenFolder, QStringLiteral("打开所在目录"), folder);
+    add(WallCommand::kRename, QStringLiteral("重命名"), {});
+    add(WallCommand::kDelete, QStringLiteral("删除"), remove);
+    add(WallCommand::kDownloadInfo, QStringLiteral("下载影片信息"), {});
+}
+
+void WallCommands::Run(WallCommand command) {
     const std::string path = CurrentPath();
     if (path.empty()) return;
-    switch (id) {
-        case wall_menu::kPlay:
+    switch (command) {
+        case WallCommand::kPlay:
             Play(QString::fromStdString(path));
             break;
-        case wall_menu::kOpenFolder:
+        case WallCommand::kOpenFolder:
             OpenFolder(QString::fromStdString(path));
             break;
-        case wall_menu::kRename:
+        case WallCommand::kRename:
             wall_.Rename();
             break;
-        case wall_menu::kDelete:
+        case WallCommand::kDelete:
             DeleteCurrent();
             break;
-        case wall_menu::kDownloadInfo:
+        case WallCommand::kDownloadInfo:
             if (openEditor_) openEditor_(path);
-            break;
-        default:
             break;
     }
 }

@@ -15,17 +15,8 @@ class VideoDatabase;
 class ImageList;
 class NfoBox;
 
-// Ids of the wall's context menu, in the order it shows them.
-namespace wall_menu {
-inline constexpr int kPlay = 201;
-inline constexpr int kOpenFolder = 202;
-inline constexpr int kRename = 203;
-inline constexpr int kDelete = 204;
-inline constexpr int kDownloadInfo = 205;
-}  // namespace wall_menu
-
-// Fills the wall's context menu (built anew at each opening).
-void BuildWallContextMenu(QMenu& menu);
+// The commands of the wall's context menu, in the order it shows them.
+enum class WallCommand { kPlay, kOpenFolder, kRename, kDelete, kDownloadInfo };
 
 // What the user does with the films on the wall: play, open the folder, rename, delete,
 // fetch the metadata. Everything runs on the UI thread and acts on the wall's current item.
@@ -36,8 +27,11 @@ class WallCommands {
     WallCommands(QWidget& window, ImageList& wall, NfoBox& panel, VideoDatabase& store,
                  Notifier& notifier, EditorOpener openEditor);
 
-    // A context-menu choice (event 59). Does nothing without a current item with a record.
-    void Dispatch(int id);
+    // Fills the wall's context menu (built anew at each opening): one action per command,
+    // each running it on the current item.
+    void BuildContextMenu(QMenu& menu);
+    // A context-menu choice. Does nothing without a current item with a record.
+    void Run(WallCommand command);
 
     // Play with the configured player (the path as its one argument), or with the program
     // the desktop associates with the file when no player is set. A missing file, a player

@@ -140,7 +140,7 @@ class FilmSaveSink {
     // (new, kept or missing) thumbnail wherever it is listed.
     virtual void ThumbnailSaved(const Sidecars& sidecars, const FilmDetails& page,
                                 ThumbnailOutcome outcome) = 0;
-    // Change one column of the film's store row (message 1212).
+    // Change one column of the film's store row.
     virtual void UpdateColumn(const ColumnUpdate& request) = 0;
     // Something failed but the save goes on; the texts above.
     virtual void Notice(std::string_view text, std::string_view caption) = 0;

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/element_id.h"
-
 namespace cineshelf {
 namespace {
 
@@ -104,26 +102,19 @@ void ActorLabel::paintEvent(QPaintEvent*) {
     painter.drawText(rect().adjusted(kPadding, 0, -kPadding, 0), Qt::AlignCenter, shown);
 }
 
-ActorLabels::ActorLabels(QObject* parent) : QObject(parent) {}
-
-void ActorLabels::Create(QWidget* window, int elementId) {
-    box_ = FindElement(window, elementId);
-    if (box_ == nullptr) return;
+ActorLabels::ActorLabels(QWidget* parent) : QWidget(parent) {
     // Fills the panel's width; as high as its rows of labels.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
-    box_->setSizePolicy(policy);
-    if (box_->layout() == nullptr) new FlowLayout(box_, 6);
+    setSizePolicy(policy);
+    new FlowLayout(this, 6);
 }
 
-QWidget* ActorLabels::Box() const { return box_; }
-
-void ActorLabels::AddLabel(const QString& Item) {
-    if (box_ == nullptr) return;
-    auto* label = new ActorLabel(Item, box_);
+void ActorLabels::AddLabel(const QString& name) {
+    auto* label = new ActorLabel(name, this);
     connect(label, &QAbstractButton::clicked, this,
             [this, label] { emit actorClicked(label->text()); });
-    box_->layout()->addWidget(label);
+    layout()->addWidget(label);
     label->show();
     labels_.append(label);
 }
@@ -132,16 +123,14 @@ void ActorLabels::DeleteAllLabels() {
     for (const QPointer<QAbstractButton>& label : std::as_const(labels_)) {
         if (label == nullptr) continue;
         label->hide();
-        if (box_ != nullptr && box_->layout() != nullptr) {
-            box_->layout()->removeWidget(label);
-        }
+        layout()->removeWidget(label);
         label->disconnect(this);
         // A label may be the sender of the click that got us here: delete it only after that
         // click has been handled.
         label->deleteLater();
     }
     labels_.clear();
-    if (box_ != nullptr && box_->layout() != nullptr) box_->layout()->invalidate();
+    layout()->invalidate();
 }
 
 QList<QAbstractButton*> ActorLabels::Labels() const {

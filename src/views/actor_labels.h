@@ -3,11 +3,9 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace cineshelf {
 
@@ -31,22 +29,16 @@ class ActorLabel : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The actor labels of the detail panel (element 803): one ActorLabel per name, flowing in
-// rows across the element's width; the element is as high as its rows.
-class ActorLabels : public QObject {
+// The actor labels of the detail panel: one ActorLabel per name, flowing in rows across the
+// box's width; the box is as high as its rows.
+class ActorLabels : public QWidget {
     Q_OBJECT
 
   public:
-    explicit ActorLabels(QObject* parent = nullptr);
+    explicit ActorLabels(QWidget* parent = nullptr);
 
-    // Takes element `elementId` of the window `window` as the box and gives it its flowing
-    // arrangement. Nothing happens when there is no such element.
-    void Create(QWidget* window, int elementId);
-    // The box element (nullptr before Create).
-    QWidget* Box() const;
-
-    // Appends a label for `Item`; clicking it emits actorClicked with its text.
-    void AddLabel(const QString& Item);
+    // Appends a label for `name`; clicking it emits actorClicked with its text.
+    void AddLabel(const QString& name);
     // Removes every label. Safe from inside a label's own click: the labels are taken out of
     // the box at once and deleted once control is back in the event loop.
     void DeleteAllLabels();
@@ -59,7 +51,6 @@ class ActorLabels : public QObject {
     void actorClicked(const QString& name);
 
   private:
-    QPointer<QWidget> box_;
     QList<QPointer<QAbstractButton>> labels_;
 };
 

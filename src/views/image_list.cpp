@@ -1,20 +1,14 @@
 #include "views/image_list.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMetaObject>
 #include <QTextEdit>
 
 #include "library/settings.h"
 #include "platform/element_id.h"
-#include "platform/messages.h"
-#include "style/button_style.h"
 #include "style/theme.h"
 #include "views/image_list_model.h"
 #include "views/poster_cache.h"
@@ -23,18 +17,8 @@
 
 namespace cineshelf {
 
-ImageList::ImageList(QObject* parent) : QObject(parent) {}
-
-ImageList::~ImageList() {
-    if (view_ && view_->parent() == nullptr) delete view_;
-    if (barText_ && barText_->parent() == nullptr) delete barText_;
-}
-
-void ImageList::Create(QWidget* window, int pID) {
-    mainWindow_ = window;
-
-    barText_ = FindElementAs<QLabel>(window, kWallBarTextId);
-    if (!barText_) {
+ImageList::ImageList(QWidget* window, QLabel* barText) : barText_(barText), mainWindow_(window) {
+    if (barText_ == nullptr) {
         barText_ = new QLabel(window);
         SetElementId(barText_, kWallBarTextId);
     }
@@ -43,20 +27,9 @@ void ImageList::Create(QWidget* window, int pID) {
     barPalette.setColor(QPalette::WindowText, theme::kWallBarText);
     barText_->setPalette(barPalette);
 
-    view_ = FindElementAs<ImageListView>(window, pID);
-    if (!view_) {
-        view_ = new ImageListView(window);
-        SetElementId(view_, pID);
-    }
-
-    const Settings settings = GetSettings();
-    view_->SetColumnSpace(PosterSpacing(settings.horizontalGap));
-    view_->SetRowSpace(PosterSpacing(settings.verticalGap));
-    view_->SetGroupHeight(-PosterSpacing(settings.verticalGap));
-    view_->SetItemSize(PosterItemSize(settings.dateStyle));
-    if (window != nullptr) {
-        if (QWidget* sink = FindElement(window, kFocusSinkId)) view_->SetFocusSink(sink);
-    }
+    view_ = new ImageListView(window);
+    SetElementId(view_, kWallElementId);
+    ApplySettings();
 
     connect(view_, &ImageListView::itemPressed, this,
             [this](int group, int index, Qt::MouseButton) { SelectItem(group, index); });
@@ -65,82 +38,67 @@ void ImageList::Create(QWidget* window, int pID) {
             emit playRequested(QString::fromStdString(record->path));
         }
     });
-    connect(view_, &ImageListView::menuChosen, this, [this](int id) {
-        if (menuHandler_) menuHandler_(id);
-        emit menuChosen(id);
-    });
     connect(&view_->Model(), &ImageListModel::titleEdited, this, &ImageList::titleRenamed);
 
-    StyleSideButtons();
     // The navigation keys act on the wall wherever the focus is in the main window.
     qApp->installEventFilter(this);
 }
 
-void ImageList::StyleSideButtons() {
-    if (!mainWindow_) return;
-    if (auto* sort = FindElementAs<QAbstractButton>(mainWindow_, kWallSortButtonId)) {
-        StyleIconButton(sort, QStringLiteral("SysBtn\\Btn_Sort_16.svg"), QStringLiteral("排序"), 16,
-                        16);
-        connect(sort, &QAbstractButton::clicked, this, &ImageList::sortButtonClicked);
-    }
-    if (auto* cleanUp = FindElementAs<QAbstractButton>(mainWindow_, kWallCleanUpButtonId)) {
-        StyleIconButton(cleanUp, QStringLiteral("SysBtn\\Btn_DeleteInvalid.svg"),
-                        QStringLiteral("删除失效数据"), 16, 16);
-        connect(cleanUp, &QAbstractButton::clicked, this, &ImageList::cleanUpButtonClicked);
-    }
+ImageList::~ImageList() {
+    if (view_ && view_->parent() == nullptr) delete view_;
+    if (barText_ && barText_->parent() == nullptr) delete barText_;
 }
 
-void ImageList::SetMenuHandler(int nEvent, std::function<int(int id)> pFun) {
-    if (nEvent == msg::kMenuChosen) menuHandler_ = std::move(pFun);
+void ImageList::ApplySettings() {
+    const Settings settings = GetSettings();
+    view_->SetColumnSpace(PosterSpacing(settings.horizontalGap));
+    view_->SetRowSpace(PosterSpacing(settings.verticalGap));
+    view_->SetGroupHeight(-PosterSpacing(settings.verticalGap));
+    view_->SetItemSize(PosterItemSize(settings.dateStyle));
 }
 
-int ImageList::AddItem(const std::string&, const std::string&, const std::string&, int Group) {
-    return view_ ? view_->Model().Append(Group) : -1;
-}
+int ImageList::AddItem(int group) { return view_ ? view_->Model().Append(group) : -1; }
 
-bool ImageList::SetItemData(const std::string& path, const std::string& title,
-                            const std::string& SmallImg, const std::string& Runtime,
-                            const std::string& Info, int Group, int Index) {
-    if (!view_) return false;
-    return view_->Model().SetRecord(Group, Index, WallItem{path, title, SmallImg, Runtime, Info});
+bool ImageList::SetItemData(const WallItem& record, int group, int index) {
+    return view_ && view_->Model().SetRecord(group, index, record);
 }
 
 void ImageList::AppendItem(int group, const WallItem& data) {
-    if (AddItem({}, {}, {}, group) < 0) return;
-    SetItemData(data.path, data.title, data.thumbnail, data.date, data.info, group, -2);
+    if (AddItem(group) < 0) return;
+    SetItemData(data, group, -2);
 }
 
-bool ImageList::DeleteItem(int nGroup, int nItem) {
+bool ImageList::DeleteItem(int group, int index) {
     if (!view_) return false;
     ImageListModel& model = view_->Model();
-    const WallItem* record = model.Record(nGroup, nItem);
+    const WallItem* record = model.Record(group, index);
     const std::string path = record != nullptr ? record->path : std::string();
     if (record != nullptr && !record->thumbnail.empty()) {
         view_->Cache().Forget(QString::fromStdString(record->thumbnail));
     }
-    if (!model.Remove(nGroup, nItem)) return false;
+    if (!model.Remove(group, index)) return false;
     // A search result is also taken off the library group (its first item with that path).
-    if (nGroup > 0 && !path.empty()) {
+    if (group > 0 && !path.empty()) {
         const int twin = model.Find(kLibraryGroup, path);
         if (twin >= 0) model.Remove(kLibraryGroup, twin);
     }
     return true;
 }
 
-void ImageList::DeleteAllItems(int Group) {
-    if (view_) view_->Model().RemoveAll(Group);
+void ImageList::DeleteAllItems(int group) {
+    if (view_) view_->Model().RemoveAll(group);
 }
 
-int ImageList::Count(int Group) const { return view_ ? view_->Model().Count(Group) : 0; }
+int ImageList::Count(int group) const { return view_ ? view_->Model().Count(group) : 0; }
 
 int ImageList::GetGroupCount() const { return ImageListModel::kGroupCount; }
 
 int ImageList::GetWidth() const { return view_ ? view_->width() : 0; }
 
-void ImageList::SetBarText(const QString& pText) {
+void ImageList::SetBarText(const QString& text) {
     if (!barText_) return;
-    barText_->setText(pText);
-    emit barTextChanged(pText);
+    barText_->setText(text);
+    emit barTextChanged(text);
 }
 
 void ImageList::Redraw() {
@@ -176,10 +134,10 @@ bool ImageList::IsGroupExpanded(int group) const {
 void ImageList::SelectItem(int group, int index) {
     if (group < 0 || index < 0 || index >= Count(group)) return;
     if (view_) selectedId_ = view_->Model().ItemId(group, index);
-    emit itemSelected(group, index);  // msg::kItemSelected
+    emit itemSelected(group, index);
     const WallItem* record = ItemData(group, index);
     if (record == nullptr) return;
-    // msg::kShowFilm is posted: the detail panel changes after this event is handled. The
+    // The film is posted: the detail panel changes after this event is handled. The
     // texts are copies, so they stay valid whatever happens to the item meanwhile.
     QMetaObject::invokeMethod(
         this,
@@ -284,12 +242,6 @@ void ImageList::SetFocusSink(QWidget* sink) {
 
 void ImageList::SetContextMenuBuilder(ImageListView::MenuBuilder builder) {
     if (view_) view_->SetMenuBuilder(std::move(builder));
-}
-
-QAction* ImageList::AddMenuItem(QMenu& menu, int id, const QString& text, const QIcon* icon) {
-    QAction* action = icon != nullptr ? menu.addAction(*icon, text) : menu.addAction(text);
-    action->setData(id);
-    return action;
 }
 
 std::optional<std::pair<int, int>> ImageList::SelectedItem() const {

@@ -12,9 +12,6 @@
 #include "scan/library_view.h"
 #include "views/image_list_view.h"
 
-class QAction;
-class QIcon;
-class QMenu;
 class QWidget;
 
 namespace cineshelf {
@@ -22,45 +19,37 @@ namespace cineshelf {
 // The poster wall: the library (group 0) and the search results (group 1) as a wall of
 // posters, with the bar text above it. One per main window; every call is made on the UI
 // thread (workers reach it through UiThreadLibraryView).
-//
-// The main window finds the wall as element 101 and the bar text as element 21; Create()
-// adopts widgets with those ids when the window already has them and makes them otherwise
-// (the main window then places View() and BarText() in its layout).
 class ImageList : public QObject {
     Q_OBJECT
   public:
-    explicit ImageList(QObject* parent = nullptr);
+    // Makes the list view as a child of the main window `window` (which places it in its
+    // layout), takes the spacing and item size from the settings, and handles the navigation
+    // keys anywhere in the window. The bar text is `barText`, or a label of its own.
+    explicit ImageList(QWidget* window, QLabel* barText = nullptr);
     ~ImageList() override;
 
-    // Builds the wall in the main window `window`: the list view with element id `pID`, the
-    // bar text (21), the styling of the sort (22) and clean-up (23) buttons when the window
-    // has them, the navigation keys of the window, and the spacing and item size from the settings.
-    void Create(QWidget* window, int pID = kWallElementId);
+    // Takes the spacing and the item size from the settings as they are now.
+    void ApplySettings();
+
     // The list view.
     ImageListView* View() const { return view_; }
     QLabel* BarText() const { return barText_; }
 
-    // Registers the handler of event 59 (a context-menu entry was chosen; it gets the id).
-    // Other event numbers are ignored.
-    void SetMenuHandler(int nEvent, std::function<int(int id)> pFun);
-
-    // Appends an empty item (no record, no picture) to the group; the texts are not used.
-    // Returns its index, -1 for a group that does not exist.
-    int AddItem(const std::string& imgPath, const std::string& Title, const std::string& runTime,
-                int Group);
-    // Gives item `Index` of the group its record; -2 is the group's last item. False when
+    // Appends an empty item (no record, no picture) to the group; returns its index, -1 for a
+    // group that does not exist.
+    int AddItem(int group);
+    // Gives item `index` of the group its record; -2 is the group's last item. False when
     // there is no such item (also -2 on an empty group).
-    bool SetItemData(const std::string& path, const std::string& title, const std::string& SmallImg,
-                     const std::string& Runtime, const std::string& Info, int Group, int Index);
+    bool SetItemData(const WallItem& record, int group, int index);
     // Removes one item; removing a search result (group 1) also removes the first item of
     // group 0 with the same path.
-    bool DeleteItem(int nGroup, int nItem);
-    void DeleteAllItems(int Group);
-    int Count(int Group) const;
+    bool DeleteItem(int group, int index);
+    void DeleteAllItems(int group);
+    int Count(int group) const;
     int GetGroupCount() const;
     int GetWidth() const;
-    void SetBarText(const QString& pText);
-    void SetBarText(const std::string& pText) { SetBarText(QString::fromStdString(pText)); }
+    void SetBarText(const QString& text);
+    void SetBarText(const std::string& text) { SetBarText(QString::fromStdString(text)); }
     // Asks for a repaint (not at once).
     void Redraw();
     // Opens the rename box over the current item's title; false without a current item.
@@ -82,7 +71,7 @@ class ImageList : public QObject {
     // Shows (or hides) a group's items.
     void ExpandGroup(int group, bool expand);
     bool IsGroupExpanded(int group) const;
-    // The selection (event 146): emits itemSelected at once and, for an item with a record,
+    // The selection: emits itemSelected at once and, for an item with a record,
     // filmSelected after the current event has been handled.
     void SelectItem(int group, int index);
     void ScrollBottom();
@@ -116,42 +105,31 @@ class ImageList : public QObject {
     // Lays the items out again and repaints them with the current settings.
     void RefreshData();
 
-    // The main window's focus sink (element 9001), found in the window when not set.
+    // The widget that takes the keyboard focus from a closing rename box or a wheel turn.
     void SetFocusSink(QWidget* sink);
-    // Fills the context menu each time it opens; entries added with AddMenuItem report their
-    // id through event 59.
+    // Fills the context menu each time it opens; its actions do their own work.
     void SetContextMenuBuilder(ImageListView::MenuBuilder builder);
-    static QAction* AddMenuItem(QMenu& menu, int id, const QString& text,
-                                const QIcon* icon = nullptr);
 
   signals:
-    // Message 1513 (kShowFilm): show the film in the detail panel. Always delivered after
-    // the event that caused it (queued), with the item's path and technical text.
+    // Show the film in the detail panel. Always delivered after the event that caused it
+    // (queued), with the item's path and technical text.
     void filmSelected(const QString& path, const QString& info);
-    // Event 146: an item was selected (also items without a record).
+    // An item was selected (also items without a record).
     void itemSelected(int group, int index);
-    // Event 59: a context-menu entry was chosen.
-    void menuChosen(int id);
     // The play button of an item was clicked (the play command).
     void playRequested(const QString& path);
-    // The rename box committed a new title (message 1212 with column "name"); sent before the
+    // The rename box committed a new title (for the store's "name" column); sent before the
     // box closes.
     void titleRenamed(const QString& path, const QString& title);
-    // The sort button (22) and the clean-up button (23) were clicked.
-    void sortButtonClicked();
-    void cleanUpButtonClicked();
     void barTextChanged(const QString& text);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void StyleSideButtons();
-
-    QPointer<QLabel> barText_;  // the bar text (element 21)
+    QPointer<QLabel> barText_;
     QPointer<QWidget> mainWindow_;
     QPointer<ImageListView> view_;
-    std::function<int(int)> menuHandler_;
     quint64 selectedId_ = 0;
     bool scrollPending_ = false;
     bool redrawPending_ = false;

@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "library/settings.h"
-#include "platform/element_id.h"
 #include "style/menu_skin.h"
 #include "style/scroll_bar.h"
 #include "views/image_list_model.h"
@@ -294,7 +293,6 @@ void ImageListView::ScrollStep(int direction) {
 }
 
 void ImageListView::MoveFocusToSink() {
-    if (!focusSink_) focusSink_ = FindElement(window(), kFocusSinkId);
     if (focusSink_) {
         focusSink_->setFocus(Qt::OtherFocusReason);
     } else if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
@@ -456,11 +454,6 @@ void ImageListView::OpenMenu(int group, int index, QPoint globalPos) {
         delete menu;
         return;
     }
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-        bool ok = false;
-        const int id = action->data().toInt(&ok);
-        if (ok) emit menuChosen(id);
-    });
     menu->popup(globalPos);
 }
 

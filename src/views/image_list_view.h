@@ -14,12 +14,9 @@ class QMenu;
 
 namespace cineshelf {
 
-// Element ids of the main window that the wall uses.
+// The object names ("element-N") of the wall and its bar text, which tests find them by.
 inline constexpr int kWallBarTextId = 21;
-inline constexpr int kWallSortButtonId = 22;
-inline constexpr int kWallCleanUpButtonId = 23;
 inline constexpr int kWallElementId = 101;
-inline constexpr int kFocusSinkId = 9001;
 
 class ImageListModel;
 class PosterCache;
@@ -93,7 +90,7 @@ class ImageListView : public QListView {
     void ScrollStep(int direction);
 
     // The widget that takes the keyboard focus on a wheel turn and when Enter ends a rename;
-    // when none is set, the window's element 9001.
+    // without one the focus just leaves an open rename box.
     void SetFocusSink(QWidget* sink) { focusSink_ = sink; }
     QWidget* FocusSink() const { return focusSink_; }
     void MoveFocusToSink();
@@ -111,8 +108,6 @@ class ImageListView : public QListView {
     void itemPressed(int group, int index, Qt::MouseButton button);
     // A left press on the play button of an item, or a double click elsewhere on it.
     void playPressed(int group, int index);
-    // The id of the context-menu entry that was chosen.
-    void menuChosen(int id);
     // The hovered item changed (0: none).
     void hoverChanged(quint64 id);
 

@@ -32,103 +32,89 @@ QString FromUtf8(const std::string& text) {
 
 }  // namespace
 
-NfoBox::NfoBox(QObject* parent) : QObject(parent) {
-    connect(&actorLabels_, &ActorLabels::actorClicked, this, &NfoBox::actorClicked);
-}
+NfoBox::NfoBox(QWidget* parent) : QWidget(parent) {
+    SetElementId(this, panel_id::kContainer);
+    setFixedWidth(kDetailPanelWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme::kPanelBackground);
+    setPalette(palette);
+    parts_ = BuildDetailPanel(this);
+    parts_.posterBox->installEventFilter(this);
+    connect(parts_.actors, &ActorLabels::actorClicked, this, &NfoBox::actorClicked);
 
-void NfoBox::Create(QWidget* window, int pID) {
-    window_ = window;
-    if (posterBox_ != nullptr) posterBox_->removeEventFilter(this);
-    posterBox_ = FindElement(window, pID);
-    title_ = FindElementAs<TextShape>(window, panel_id::kTitle);
-    if (posterBox_ != nullptr) posterBox_->installEventFilter(this);
+    // Multi-line with word wrap and no scroll bars; the selection is invisible. It stays
+    // editable, but nothing typed there is kept.
+    QTextEdit* plot = parts_.plot;
+    plot->setAcceptRichText(false);
+    plot->setLineWrapMode(QTextEdit::WidgetWidth);
+    plot->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    plot->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plot->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plot->setFrameShape(QFrame::NoFrame);
+    plot->document()->setDocumentMargin(0);
+    plot->setStyleSheet(
+        QStringLiteral("QTextEdit { background: transparent; border: none; "
+                       "padding: 0px 6px; color: %1; selection-background-color: %2; "
+                       "selection-color: %1; }")
+            .arg(Rgba(theme::kPlotText), Rgba(theme::kPlotSelection)));
 
-    plot_ = FindElementAs<QTextEdit>(window, panel_id::kPlot);
-    if (plot_ != nullptr) {
-        // Multi-line with word wrap and no scroll bars; the selection is invisible. It stays
-        // editable, but nothing typed there is kept.
-        plot_->setAcceptRichText(false);
-        plot_->setLineWrapMode(QTextEdit::WidgetWidth);
-        plot_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        plot_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        plot_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        plot_->setFrameShape(QFrame::NoFrame);
-        plot_->document()->setDocumentMargin(0);
-        plot_->setStyleSheet(
-            QStringLiteral("QTextEdit { background: transparent; border: none; "
-                           "padding: 0px 6px; color: %1; selection-background-color: %2; "
-                           "selection-color: %1; }")
-                .arg(Rgba(theme::kPlotText), Rgba(theme::kPlotSelection)));
-    }
-
-    container_ = FindElement(window, panel_id::kContainer);
-    dateLine_ = FindElementAs<TextShape>(window, panel_id::kDateLine);
-    techLine_ = FindElementAs<TextShape>(window, panel_id::kTechLine);
-    genreLine_ = FindElementAs<TextShape>(window, panel_id::kGenreLine);
-
-    actorLabels_.Create(window, panel_id::kActors);
-    fanArt_.Create(window, panel_id::kFanArt);
-
-    panelShown_ = true;
-    posterShown_ = true;
     mask_ = LoadPicture(QStringLiteral("SysBtn\\mask.png")).toImage();
 }
 
-void NfoBox::SetLine(TextShape* line, const std::string& text) {
-    if (line != nullptr) line->setText(FromUtf8(text));
-}
+void NfoBox::SetLine(TextShape* line, const std::string& text) { line->setText(FromUtf8(text)); }
 
 void NfoBox::SetPlot(const QString& text) {
-    if (plot_ == nullptr) return;
-    plot_->setPlainText(text);
+    QTextEdit* plot = parts_.plot;
+    plot->setPlainText(text);
     // Fixed rows: 14 pixels of text and 2 between rows.
-    QTextCursor cursor(plot_->document());
+    QTextCursor cursor(plot->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat rows;
     rows.setLineHeight(kPlotRowHeight + kPlotRowSpace, QTextBlockFormat::FixedHeight);
     cursor.mergeBlockFormat(rows);
-    plot_->moveCursor(QTextCursor::Start);
+    plot->moveCursor(QTextCursor::Start);
 }
 
 void NfoBox::Clear() {
     SetPlot(QString());
-    actorLabels_.DeleteAllLabels();
+    parts_.actors->DeleteAllLabels();
     posterPath_.clear();
-    if (title_ != nullptr) title_->clear();
-    fanArt_.SetPicture({});
-    SetLine(dateLine_, {});
-    SetLine(techLine_, {});
-    SetLine(genreLine_, {});
+    parts_.title->clear();
+    parts_.fanArt->SetPicture({});
+    SetLine(parts_.dateLine, {});
+    SetLine(parts_.techLine, {});
+    SetLine(parts_.genreLine, {});
 }
 
-void NfoBox::ShowFilm(const std::string& FileName, const std::string& Info) {
+void NfoBox::ShowFilm(const std::string& videoPath, const std::string& info) {
     Clear();
-    fanArt_.SetPicture(std::filesystem::path(FileName));
-    if (FileName.empty()) {
-        if (posterBox_ != nullptr) posterBox_->update();
+    parts_.fanArt->SetPicture(std::filesystem::path(videoPath));
+    if (videoPath.empty()) {
+        parts_.posterBox->update();
         return;
     }
 
-    const DetailTexts texts = ReadDetailTexts(std::filesystem::path(FileName), Info);
+    const DetailTexts texts = ReadDetailTexts(std::filesystem::path(videoPath), info);
     posterPath_ = texts.posterPath;
-    SetLine(title_, texts.title);
-    SetLine(dateLine_, texts.dateLine);
-    SetLine(genreLine_, texts.genreLine);
-    for (const std::string& actor : texts.actors) actorLabels_.AddLabel(FromUtf8(actor));
+    SetLine(parts_.title, texts.title);
+    SetLine(parts_.dateLine, texts.dateLine);
+    SetLine(parts_.genreLine, texts.genreLine);
+    for (const std::string& actor : texts.actors) parts_.actors->AddLabel(FromUtf8(actor));
     SetPlot(FromUtf8(texts.plot));
-    SetLine(techLine_, texts.techLine);
-    if (posterBox_ != nullptr) posterBox_->update();
+    SetLine(parts_.techLine, texts.techLine);
+    parts_.posterBox->update();
 }
 
 void NfoBox::SetPosterShown(bool show) {
     posterShown_ = show;
-    if (posterBox_ != nullptr) posterBox_->update();
+    parts_.posterBox->update();
 }
 
 void NfoBox::SetPanelShown(bool show) {
     panelShown_ = show;
-    if (container_ != nullptr) container_->setVisible(show);
-    if (posterBox_ != nullptr) posterBox_->update();
+    setVisible(show);
+    parts_.posterBox->update();
 }
 
 void NfoBox::PaintPoster() {
@@ -139,7 +125,7 @@ void NfoBox::PaintPoster() {
     if (poster.isNull()) return;
 
     const QRect area = QRect(0, 0, kPosterWidth, kPosterHeight).intersected(mask_.rect());
-    const qreal ratio = posterBox_->devicePixelRatioF();
+    const qreal ratio = parts_.posterBox->devicePixelRatioF();
     QImage faded(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     faded.setDevicePixelRatio(ratio);
     faded.fill(Qt::transparent);
@@ -151,13 +137,13 @@ void NfoBox::PaintPoster() {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(QRect(QPoint(0, 0), mask_.size()), mask_);
     }
-    QPainter painter(posterBox_);
+    QPainter painter(parts_.posterBox);
     painter.drawImage(QPoint(0, 0), faded);
 }
 
 bool NfoBox::eventFilter(QObject* watched, QEvent* event) {
     // The poster goes under whatever the box itself paints; the event is left to the box.
-    if (watched == posterBox_ && event->type() == QEvent::Paint) PaintPoster();
+    if (watched == parts_.posterBox && event->type() == QEvent::Paint) PaintPoster();
     return QObject::eventFilter(watched, event);
 }
 

@@ -13,7 +13,8 @@
 
 #include "platform/element_id.h"
 #include "style/theme.h"
-#include "views/fan_art.h"
+#include "views/actor_labels.h"
+#include "views/fan_art_picture.h"
 
 namespace cineshelf {
 namespace {
@@ -164,62 +165,55 @@ void TextShape::paintEvent(QPaintEvent*) {
     layout.draw(&painter, area.topLeft());
 }
 
-QWidget* BuildDetailPanel(QWidget* parent) {
-    auto* container = new QWidget(parent);
-    SetElementId(container, panel_id::kContainer);
-    container->setFixedWidth(kDetailPanelWidth);
-    container->setAutoFillBackground(true);
-    QPalette palette = container->palette();
-    palette.setColor(QPalette::Window, theme::kPanelBackground);
-    container->setPalette(palette);
+DetailPanelParts BuildDetailPanel(QWidget* container) {
+    DetailPanelParts parts;
     auto* containerLayout = new QVBoxLayout(container);
     containerLayout->setContentsMargins(0, 0, 0, 0);
     containerLayout->setSpacing(0);
 
-    auto* posterBox = new QWidget(container);
+    QWidget* posterBox = parts.posterBox = new QWidget(container);
     SetElementId(posterBox, panel_id::kPosterBox);
     containerLayout->addWidget(posterBox);
     auto* layout = new QVBoxLayout(posterBox);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(6);
 
-    TextShape* title = MakeLine(posterBox, panel_id::kTitle, theme::UiFont(16, QFont::Bold),
-                                QColor(255, 255, 255, 235));
-    title->setContentsMargins(kSideMargin, kTitleTopWithPoster, kSideMargin, 0);
-    layout->addWidget(title);
+    parts.title = MakeLine(posterBox, panel_id::kTitle, theme::UiFont(16, QFont::Bold),
+                           QColor(255, 255, 255, 235));
+    parts.title->setContentsMargins(kSideMargin, kTitleTopWithPoster, kSideMargin, 0);
+    layout->addWidget(parts.title);
     const QFont lineFont = theme::UiFont(9);
-    layout->addWidget(
-        MakeLine(posterBox, panel_id::kDateLine, lineFont, QColor(255, 255, 255, 170)));
-    layout->addWidget(
-        MakeLine(posterBox, panel_id::kTechLine, lineFont, QColor(255, 255, 255, 140)));
-    layout->addWidget(
-        MakeLine(posterBox, panel_id::kGenreLine, lineFont, QColor(255, 255, 255, 140)));
+    parts.dateLine = MakeLine(posterBox, panel_id::kDateLine, lineFont, QColor(255, 255, 255, 170));
+    parts.techLine = MakeLine(posterBox, panel_id::kTechLine, lineFont, QColor(255, 255, 255, 140));
+    parts.genreLine =
+        MakeLine(posterBox, panel_id::kGenreLine, lineFont, QColor(255, 255, 255, 140));
+    layout->addWidget(parts.dateLine);
+    layout->addWidget(parts.techLine);
+    layout->addWidget(parts.genreLine);
 
-    auto* actors = new QWidget(posterBox);
-    SetElementId(actors, panel_id::kActors);
-    actors->setFont(lineFont);
-    actors->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
-    layout->addWidget(actors);
+    parts.actors = new ActorLabels(posterBox);
+    SetElementId(parts.actors, panel_id::kActors);
+    parts.actors->setFont(lineFont);
+    parts.actors->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
+    layout->addWidget(parts.actors);
 
-    auto* plot = new QTextEdit(posterBox);
-    SetElementId(plot, panel_id::kPlot);
-    plot->setFont(lineFont);
-    plot->setMinimumHeight(kPlotMinimumHeight);
-    layout->addWidget(plot, 1);
+    parts.plot = new QTextEdit(posterBox);
+    SetElementId(parts.plot, panel_id::kPlot);
+    parts.plot->setFont(lineFont);
+    parts.plot->setMinimumHeight(kPlotMinimumHeight);
+    layout->addWidget(parts.plot, 1);
 
     // The fan-art shows or hides itself (a film without one, the view options); its holder
     // hides it while the panel is too short for it.
     auto* fanArtHolder = new QWidget(posterBox);
     auto* holderLayout = new QVBoxLayout(fanArtHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    auto* fanArt = new QWidget(fanArtHolder);
-    SetElementId(fanArt, panel_id::kFanArt);
-    fanArt->setFixedSize(kFanArtBoxWidth, kFanArtBoxHeight);
-    fanArt->hide();
-    holderLayout->addWidget(fanArt, 0, Qt::AlignHCenter);
+    parts.fanArt = new FanArtPicture(fanArtHolder);
+    SetElementId(parts.fanArt, panel_id::kFanArt);
+    holderLayout->addWidget(parts.fanArt, 0, Qt::AlignHCenter);
     layout->addWidget(fanArtHolder);
-    new PanelFitter(posterBox, fanArtHolder, fanArt, plot);
-    return container;
+    new PanelFitter(posterBox, fanArtHolder, parts.fanArt, parts.plot);
+    return parts;
 }
 
 }  // namespace cineshelf

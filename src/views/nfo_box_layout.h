@@ -4,9 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+class QTextEdit;
 class QTextLayout;
 
 namespace cineshelf {
+
+class ActorLabels;
+class FanArtPicture;
 
 // A line of text of the panel (title, date, technical and genre lines): the text wraps at
 // word boundaries, or anywhere inside a word wider than the line, and the element is as high
@@ -42,7 +46,7 @@ class TextShape : public QWidget {
     QColor color_{255, 255, 255};
 };
 
-// Element ids of the detail panel in the main window.
+// The object names of the detail panel's parts ("element-N"), which tests find them by.
 namespace panel_id {
 inline constexpr int kContainer = 700;  // the whole panel, shown or hidden as one
 inline constexpr int kTitle = 26;       // the film's title
@@ -62,11 +66,21 @@ inline constexpr int kDetailPanelWidth = 300;
 inline constexpr int kTitleTopWithPoster = 200;
 inline constexpr int kTitleTopWithoutPoster = 60;
 
-// Builds the detail panel's elements inside `parent`: the container (700) and in it the
-// poster box (800) holding, top to bottom, the title (26, a TextShape), the three lines
-// (751, 752, 753, TextShapes), the actor box (803), the plot (802, a QTextEdit) and the
-// fan-art picture (805). Returns the container, for the caller to place in its layout. NfoBox then
-// takes the elements by their ids.
-QWidget* BuildDetailPanel(QWidget* parent);
+// The parts of the detail panel, top to bottom inside the poster box.
+struct DetailPanelParts {
+    QWidget* posterBox = nullptr;  // the poster is painted on it, under the other parts
+    TextShape* title = nullptr;
+    TextShape* dateLine = nullptr;   // premiere date, runtime and file size
+    TextShape* techLine = nullptr;   // container, frame size, frame rate, bit rate
+    TextShape* genreLine = nullptr;  // genres
+    ActorLabels* actors = nullptr;
+    QTextEdit* plot = nullptr;
+    FanArtPicture* fanArt = nullptr;
+};
+
+// Lays the detail panel's parts out inside `container`: the poster box fills it and holds the
+// title, the three lines, the actor labels, the plot and the fan-art. The fan-art is shown
+// whole or not at all when the panel is short.
+DetailPanelParts BuildDetailPanel(QWidget* container);
 
 }  // namespace cineshelf

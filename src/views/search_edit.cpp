@@ -1,7 +1,6 @@
 #include "views/search_edit.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -9,7 +8,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "platform/element_id.h"
 #include "style/button_style.h"
 #include "style/pictures.h"
 #include "style/theme.h"
@@ -30,21 +28,15 @@ QString Rgba(const QColor& color) {
 
 }  // namespace
 
-SearchEdit::SearchEdit(QObject* parent) : QObject(parent) {}
+SearchEdit::SearchEdit(QWidget* parent, QSize size) : QWidget(parent) {
+    setFixedSize(size);
 
-void SearchEdit::Create(QWidget* window, int cx, int cy, int hParent) {
-    window_ = window;
-    host_ = FindElement(window, hParent);
-    if (host_ == nullptr) return;
-    host_->setFixedSize(cx, cy);
-
-    auto* button = new QPushButton(QString(), host_);
+    auto* button = new QPushButton(QString(), this);
     button->setFixedSize(16, 16);
     button_ = button;
 
-    auto* field = new QLineEdit(host_);
-    field->setGeometry(20, 0, 60, cy);
-    field->setFixedHeight(cy);
+    auto* field = new QLineEdit(this);
+    field->setFixedHeight(size.height());
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     field->setPlaceholderText(kPlaceholder);
@@ -66,8 +58,7 @@ void SearchEdit::Create(QWidget* window, int cx, int cy, int hParent) {
 
     // Button 8 pixels from the left and 6 from the top; the field takes what is left between
     // 4 pixels after the button and 24 before the right edge.
-    QLayout* existing = host_->layout();
-    auto* row = existing == nullptr ? new QHBoxLayout(host_) : new QHBoxLayout();
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addSpacing(8);
@@ -80,13 +71,8 @@ void SearchEdit::Create(QWidget* window, int cx, int cy, int hParent) {
     row->addSpacing(4);
     row->addWidget(field, 1);
     row->addSpacing(24);
-    if (existing != nullptr) {
-        if (auto* box = qobject_cast<QBoxLayout*>(existing)) box->addLayout(row);
-    }
 
     background_ = LoadPicture(QStringLiteral("SysBtn\\SearchEdit_BK.png"));
-    host_->installEventFilter(this);
-    host_->update();
 
     StyleImageButton(button, QStringLiteral("SysBtn\\Search_normal.png"),
                      QStringLiteral("SysBtn\\Search_hover.png"), QString());
@@ -95,7 +81,6 @@ void SearchEdit::Create(QWidget* window, int cx, int cy, int hParent) {
 }
 
 QString SearchEdit::Text() const {
-    if (field_ == nullptr) return {};
     QString text = field_->text();
     if (text.size() > kMaxTextLength) {
         // Cut to the first 259 code units, but never keep half of a surrogate pair.
@@ -106,35 +91,26 @@ QString SearchEdit::Text() const {
     return text;
 }
 
-void SearchEdit::SetText(const QString& text) {
-    if (field_ != nullptr) field_->setText(text);
-}
+void SearchEdit::SetText(const QString& text) { field_->setText(text); }
 
 void SearchEdit::SetFocusSink(QWidget* sink) { focusSink_ = sink; }
-
-QAbstractButton* SearchEdit::Button() const { return button_; }
-
-QLineEdit* SearchEdit::Field() const { return field_; }
 
 void SearchEdit::Search() { emit searchRequested(Text()); }
 
 void SearchEdit::SearchFromButton() {
     Search();
-    QWidget* sink = focusSink_ != nullptr ? focusSink_.data() : FindElement(window_, kFocusSinkId);
-    if (sink != nullptr) {
-        sink->setFocus(Qt::OtherFocusReason);
-    } else if (field_ != nullptr) {
+    if (focusSink_ != nullptr) {
+        focusSink_->setFocus(Qt::OtherFocusReason);
+    } else {
         // Without a focus sink the field still gives up the focus, as the search box promises.
         field_->clearFocus();
     }
 }
 
-bool SearchEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == host_ && event->type() == QEvent::Paint && !background_.isNull()) {
-        QPainter painter(host_);
-        DrawNinePart(painter, host_->rect(), background_, kBackgroundBorders);
-    }
-    return QObject::eventFilter(watched, event);
+void SearchEdit::paintEvent(QPaintEvent*) {
+    if (background_.isNull()) return;
+    QPainter painter(this);
+    DrawNinePart(painter, rect(), background_, kBackgroundBorders);
 }
 
 }  // namespace cineshelf

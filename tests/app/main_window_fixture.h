@@ -14,8 +14,8 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "library/settings.h"
-#include "platform/element_id.h"
 #include "platform/notifier.h"
+#include "support/find_element.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 

@@ -15,9 +15,9 @@
 
 #include "app/main_window_ids.h"
 #include "library/settings.h"
-#include "platform/element_id.h"
 #include "platform/notifier.h"
 #include "platform/resource_archive.h"
+#include "support/find_element.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -117,12 +117,10 @@ TEST_F(MainWindowTest, HidingThePanelCentresTheWallColumns) {
 
     window.InitMainWindow();
     window.show();
-    auto* panel = FindElement(&window, main_id::kDetailPanel);
-    window.ShowDetailPanel(0);
+    auto* panel = FindElement(&window, panel_id::kContainer);
+    window.ShowDetailPanel(false);
     EXPECT_FALSE(panel->isVisible());
-    window.ShowDetailPanel(7);
-    EXPECT_FALSE(panel->isVisible()) << "other values change nothing";
-    window.ShowDetailPanel(1);
+    window.ShowDetailPanel(true);
     EXPECT_TRUE(panel->isVisible());
 }
 

@@ -49,7 +49,7 @@ class ViewOptionsTest : public test::MainWindowTest {
     }
     void TearDown() override { CurrentViewOptions() = {}; }
 
-    SetLeftForm* Open() {
+    ViewOptionsPopup* Open() {
         return OpenViewOptions(window, Button(main_id::kViewOptionsButton),
                                [this] { settingsOpened++; });
     }
@@ -59,7 +59,7 @@ class ViewOptionsTest : public test::MainWindowTest {
 };
 
 TEST_F(ViewOptionsTest, StartsAllOnAndRemembersTheChoicesAcrossOpenings) {
-    QPointer<SetLeftForm> popup = Open();
+    QPointer<ViewOptionsPopup> popup = Open();
     EXPECT_EQ(popup->size(), QSize(130, 165));
     for (int id = 1; id <= 5; ++id) {
         ASSERT_NE(Box(popup, id), nullptr) << id;
@@ -70,14 +70,14 @@ TEST_F(ViewOptionsTest, StartsAllOnAndRemembersTheChoicesAcrossOpenings) {
     QApplication::processEvents();
     EXPECT_TRUE(popup.isNull()) << "a closed popup is gone";
 
-    SetLeftForm* again = Open();
+    ViewOptionsPopup* again = Open();
     EXPECT_FALSE(Box(again, view_option_id::kPlot)->isChecked());
     EXPECT_TRUE(Box(again, view_option_id::kActorLabels)->isChecked());
     again->close();
 }
 
 TEST_F(ViewOptionsTest, EachSwitchChangesItsPartOfTheDetailPanel) {
-    SetLeftForm* popup = Open();
+    ViewOptionsPopup* popup = Open();
     QWidget* panel = FindElement(&window, panel_id::kContainer);
     QWidget* title = FindElement(&window, panel_id::kTitle);
 
@@ -107,7 +107,7 @@ TEST_F(ViewOptionsTest, EachSwitchChangesItsPartOfTheDetailPanel) {
 
 TEST_F(ViewOptionsTest, ASwitchedOffPartStaysOffForTheNextFilm) {
     const std::string film = Film("alien", "Alien");
-    SetLeftForm* popup = Open();
+    ViewOptionsPopup* popup = Open();
     Box(popup, view_option_id::kActorLabels)->click();
     popup->close();
     window.ShowFilm(QString::fromStdString(film), {});
@@ -115,7 +115,7 @@ TEST_F(ViewOptionsTest, ASwitchedOffPartStaysOffForTheNextFilm) {
 }
 
 TEST_F(ViewOptionsTest, TheSettingsButtonClosesThePopupAndOpensPageTwo) {
-    QPointer<SetLeftForm> popup = Open();
+    QPointer<ViewOptionsPopup> popup = Open();
     FindElementAs<QPushButton>(popup, view_option_id::kSettingsButton)->click();
     QApplication::processEvents();
     EXPECT_TRUE(popup.isNull());

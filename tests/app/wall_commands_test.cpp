@@ -15,7 +15,6 @@
 #include "app/recording_launcher.h"
 #include "metadata/cache_paths.h"
 #include "metadata/sidecars.h"
-#include "platform/messages.h"
 #include "views/nfo_box_layout.h"
 
 namespace cineshelf {
@@ -51,18 +50,19 @@ class WallCommandsTest : public test::MainWindowTest {
 
 TEST_F(WallCommandsTest, TheContextMenuOffersTheFiveCommandsInOrder) {
     QMenu menu;
-    BuildWallContextMenu(menu);
-    std::vector<int> ids;
+    window.Commands().BuildContextMenu(menu);
     std::vector<std::string> texts;
-    for (QAction* action : menu.actions()) {
-        ids.push_back(action->data().toInt());
-        texts.push_back(action->text().toStdString());
-    }
-    EXPECT_THAT(ids, ElementsAre(201, 202, 203, 204, 205));
+    for (QAction* action : menu.actions()) texts.push_back(action->text().toStdString());
     EXPECT_THAT(texts, ElementsAre("播放", "打开所在目录", "重命名", "删除", "下载影片信息"));
     EXPECT_FALSE(menu.actions()[1]->icon().isNull()) << "the folder icon";
     EXPECT_FALSE(menu.actions()[3]->icon().isNull()) << "the delete icon";
     EXPECT_TRUE(menu.actions()[0]->icon().isNull());
+
+    // Each entry runs its own command on the current item.
+    ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
+    menu.actions()[1]->trigger();
+    menu.actions()[0]->trigger();
+    EXPECT_THAT(launcher.calls, ElementsAre("show|" + brazil, "open|" + brazil));
 }
 
 TEST_F(WallCommandsTest, PlayUsesThePlayerOrTheAssociatedProgram) {
@@ -82,17 +82,18 @@ TEST_F(WallCommandsTest, FailuresToStartAreToldInNotices) {
         const char* name;
         const char* player;
         bool fileGone;
-        int command;
+        WallCommand command;
         const char* noticeStart;
         size_t starts;
     };
     const Case cases[] = {
-        {"no program takes the file", "", false, wall_menu::kPlay, "提示:没有能打开这个文件的程序",
-         1},
-        {"the player cannot start", "/no/such/player", false, wall_menu::kPlay,
+        {"no program takes the file", "", false, WallCommand::kPlay,
+         "提示:没有能打开这个文件的程序", 1},
+        {"the player cannot start", "/no/such/player", false, WallCommand::kPlay,
          "提示:无法启动播放器", 1},
-        {"the file is gone", "/no/such/player", true, wall_menu::kPlay, "提示:影片文件不存在", 0},
-        {"no file manager answers", "", false, wall_menu::kOpenFolder, "提示:无法打开所在目录", 1},
+        {"the file is gone", "/no/such/player", true, WallCommand::kPlay, "提示:影片文件不存在", 0},
+        {"no file manager answers", "", false, WallCommand::kOpenFolder, "提示:无法打开所在目录",
+         1},
     };
     launcher.fail = true;
     ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
@@ -103,7 +104,7 @@ TEST_F(WallCommandsTest, FailuresToStartAreToldInNotices) {
         if (c.fileGone) std::filesystem::remove(brazil);
         notifier.notices.clear();
         launcher.calls.clear();
-        window.Commands().Dispatch(c.command);
+        window.Commands().Run(c.command);
         ASSERT_EQ(notifier.notices.size(), 1u);
         EXPECT_EQ(notifier.notices[0].rfind(c.noticeStart, 0), 0u) << notifier.notices[0];
         EXPECT_EQ(launcher.calls.size(), c.starts);
@@ -112,19 +113,18 @@ TEST_F(WallCommandsTest, FailuresToStartAreToldInNotices) {
     launcher.fail = false;
     notifier.notices.clear();
     ASSERT_TRUE(Wall().SetCurrentItem(0, 0));
-    window.Commands().Dispatch(wall_menu::kPlay);
-    window.Commands().Dispatch(wall_menu::kOpenFolder);
+    window.Commands().Run(WallCommand::kPlay);
+    window.Commands().Run(WallCommand::kOpenFolder);
     EXPECT_TRUE(notifier.notices.empty());
 }
 
 TEST_F(WallCommandsTest, MenuChoicesActOnTheCurrentItemOnly) {
-    window.Commands().Dispatch(wall_menu::kPlay);
+    window.Commands().Run(WallCommand::kPlay);
     EXPECT_TRUE(launcher.calls.empty()) << "no current item: nothing happens";
 
     ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
-    window.Commands().Dispatch(wall_menu::kPlay);
-    window.Commands().Dispatch(wall_menu::kOpenFolder);
-    window.Commands().Dispatch(999);
+    window.Commands().Run(WallCommand::kPlay);
+    window.Commands().Run(WallCommand::kOpenFolder);
     EXPECT_THAT(launcher.calls, ElementsAre("open|" + brazil, "show|" + brazil));
 }
 
@@ -134,7 +134,7 @@ TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const auto renameTo = [&](const QString& text) {
-        window.Commands().Dispatch(wall_menu::kRename);
+        window.Commands().Run(WallCommand::kRename);
         ASSERT_TRUE(Wall().IsRenaming());
         auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(box, nullptr) << "the box has the focus";
@@ -156,7 +156,7 @@ TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
 
 TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
     ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
-    window.Commands().Dispatch(wall_menu::kDelete);
+    window.Commands().Run(WallCommand::kDelete);
     EXPECT_EQ(window.Store().GetItem(brazil, "Path"), "");
     EXPECT_TRUE(std::filesystem::exists(brazil)) << "the video stays on disk";
     ASSERT_EQ(Wall().Count(0), 2);
@@ -166,7 +166,7 @@ TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
     EXPECT_EQ(Wall().CurrentItem(), std::make_optional(std::make_pair(0, 1)));
 
     // Deleting the last item leaves nothing selected and the panel empty.
-    window.Commands().Dispatch(wall_menu::kDelete);
+    window.Commands().Run(WallCommand::kDelete);
     ASSERT_EQ(Wall().Count(0), 1);
     QApplication::processEvents();
     EXPECT_EQ(Shown(), "");
@@ -178,7 +178,7 @@ TEST_F(WallCommandsTest, DeletingASearchResultRemovesItsLibraryTwin) {
     window.ListLibrary("Brazil", ListingMode::kSearch);
     ASSERT_EQ(Wall().Count(1), 1);
     ASSERT_TRUE(Wall().SetCurrentItem(1, 0));
-    window.Commands().Dispatch(wall_menu::kDelete);
+    window.Commands().Run(WallCommand::kDelete);
     EXPECT_EQ(Wall().Count(1), 0);
     EXPECT_EQ(Wall().Count(0), 2);
     EXPECT_EQ(Wall().FindItem(0, brazil), -1);
@@ -190,9 +190,9 @@ TEST_F(WallCommandsTest, DownloadInfoOpensTheEditorForTheCurrentFilm) {
     std::vector<std::string> opened;
     WallCommands commands(window, Wall(), window.DetailPanel(), window.Store(), notifier,
                           [&](const std::string& path) { opened.push_back(path); });
-    commands.Dispatch(wall_menu::kDownloadInfo);
+    commands.Run(WallCommand::kDownloadInfo);
     ASSERT_TRUE(Wall().SetCurrentItem(0, 2));
-    commands.Dispatch(wall_menu::kDownloadInfo);
+    commands.Run(WallCommand::kDownloadInfo);
     EXPECT_THAT(opened, ElementsAre(casablanca));
 }
 
@@ -208,7 +208,7 @@ TEST_F(WallCommandsTest, TheMainWindowOpensTheMetadataEditorForTheFilm) {
         shownPath = FindElementAs<QLabel>(editor, 100)->text().toStdString();
         editor->close();
     });
-    window.Commands().Dispatch(wall_menu::kDownloadInfo);
+    window.Commands().Run(WallCommand::kDownloadInfo);
     EXPECT_EQ(shownPath, brazil);
 }
 

@@ -15,8 +15,8 @@
 #include "library/settings.h"
 #include "online/ui/nfo_form.h"
 #include "online/ui/nfo_form_ids.h"
-#include "platform/element_id.h"
 #include "style/theme.h"
+#include "support/find_element.h"
 #include "support/loopback_http_server.h"
 #include "views/image_list.h"
 
@@ -28,12 +28,11 @@ class ShotHost {
   public:
     ShotHost() {
         auto* layout = new QVBoxLayout(&window);
-        wall.Create(&window, kWallElementId);
         layout->addWidget(wall.View());
     }
 
     QWidget window;
-    ImageList wall;
+    ImageList wall{&window};
 };
 
 class SilentNotifier : public Notifier {

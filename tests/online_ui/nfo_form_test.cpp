@@ -23,8 +23,8 @@
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
 #include "online/ui/nfo_form_ids.h"
-#include "platform/element_id.h"
 #include "support/case_names.h"
+#include "support/find_element.h"
 #include "support/loopback_http_server.h"
 #include "views/image_list.h"
 
@@ -45,7 +45,6 @@ class TestHost {
     TestHost() {
         window.resize(900, 600);
         auto* layout = new QVBoxLayout(&window);
-        wall.Create(&window, kWallElementId);
         layout->addWidget(wall.View());
         store.Create();
     }
@@ -65,12 +64,12 @@ class TestHost {
 
     // Lists the film on the wall in `group` as the listing does.
     void AddToWall(int group, const std::string& path, const std::string& title) {
-        wall.AddItem({}, {}, {}, group);
-        ASSERT_TRUE(wall.SetItemData(path, title, {}, "暂无信息", "1920x1080", group, -2));
+        wall.AddItem(group);
+        ASSERT_TRUE(wall.SetItemData({path, title, {}, "暂无信息", "1920x1080"}, group, -2));
     }
 
     QWidget window;
-    ImageList wall;
+    ImageList wall{&window};
     VideoDatabase store;
     std::vector<std::string> calls;
 };

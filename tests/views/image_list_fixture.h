@@ -15,7 +15,7 @@
 #include <string>
 
 #include "library/settings.h"
-#include "platform/element_id.h"
+#include "support/find_element.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "views/image_list.h"
@@ -40,7 +40,6 @@ inline std::string WriteThumbnail(const std::filesystem::path& file, QColor colo
 class WallFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        LoadSettings();  // the defaults: no settings file in the temporary home
         window.resize(900, 700);
         window.setAutoFillBackground(true);
         QPalette black = window.palette();
@@ -53,10 +52,9 @@ class WallFixture : public ::testing::Test {
         sink = new QWidget(&window);
         sink->setFocusPolicy(Qt::StrongFocus);
         sink->setFixedSize(1, 1);
-        SetElementId(sink, kFocusSinkId);
+        wall.SetFocusSink(sink);
         layout->addWidget(edit);
         layout->addWidget(sink);
-        wall.Create(&window, kWallElementId);
         layout->addWidget(wall.View(), 1);
     }
 
@@ -71,8 +69,8 @@ class WallFixture : public ::testing::Test {
     int Add(int group, const std::string& path, const std::string& title = "Film",
             const std::string& thumbnail = {}, const std::string& runtime = "2020-01-02",
             const std::string& info = "1920x1080") {
-        wall.AddItem({}, {}, {}, group);
-        EXPECT_TRUE(wall.SetItemData(path, title, thumbnail, runtime, info, group, -2));
+        wall.AddItem(group);
+        EXPECT_TRUE(wall.SetItemData({path, title, thumbnail, runtime, info}, group, -2));
         return wall.Count(group) - 1;
     }
 
@@ -107,7 +105,8 @@ class WallFixture : public ::testing::Test {
     QWidget window;
     QLineEdit* edit = nullptr;
     QWidget* sink = nullptr;
-    ImageList wall;
+    // Made with the defaults: there is no settings file in the temporary home.
+    ImageList wall{(LoadSettings(), &window)};
 };
 
 }  // namespace cineshelf::test

@@ -9,7 +9,6 @@
 #include <QWheelEvent>
 #include <vector>
 
-#include "platform/messages.h"
 #include "views/image_list_fixture.h"
 
 namespace cineshelf {
@@ -31,9 +30,9 @@ using ImageListGroupsTest = WallFixture;
 
 TEST_F(ImageListGroupsTest, ItemsGetTheirRecordsInFieldOrder) {
     EXPECT_EQ(wall.GetGroupCount(), 2);
-    EXPECT_EQ(wall.AddItem("ignored", "ignored", "ignored", 0), 0);
+    EXPECT_EQ(wall.AddItem(0), 0);
     EXPECT_EQ(wall.ItemData(0, 0), nullptr);  // an item starts without a record
-    ASSERT_TRUE(wall.SetItemData("/v/a.mkv", "甲", "/t/a.jpg", "2001-02-03", "info", 0, -2));
+    ASSERT_TRUE(wall.SetItemData({"/v/a.mkv", "甲", "/t/a.jpg", "2001-02-03", "info"}, 0, -2));
     const WallItem* record = wall.ItemData(0, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->path, "/v/a.mkv");
@@ -46,20 +45,20 @@ TEST_F(ImageListGroupsTest, ItemsGetTheirRecordsInFieldOrder) {
     Add(1, "/v/c.mkv");
     EXPECT_EQ(wall.Count(0), 1);
     EXPECT_EQ(wall.Count(1), 2);
-    EXPECT_EQ(wall.AddItem({}, {}, {}, 2), -1);
+    EXPECT_EQ(wall.AddItem(2), -1);
     EXPECT_EQ(wall.Count(2), 0);
     EXPECT_EQ(wall.Count(-1), 0);
 }
 
 TEST_F(ImageListGroupsTest, SetItemDataOnAMissingItemAttachesNothing) {
-    EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 0, -2));  // empty group
+    EXPECT_FALSE(wall.SetItemData({"/v/a.mkv", "A", {}, {}, {}}, 0, -2));  // empty group
     EXPECT_EQ(wall.Count(0), 0);
-    wall.AddItem({}, {}, {}, 0);
-    EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 0, 1));
-    EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 0, -1));
-    EXPECT_FALSE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 5, -2));
+    wall.AddItem(0);
+    EXPECT_FALSE(wall.SetItemData({"/v/a.mkv", "A", {}, {}, {}}, 0, 1));
+    EXPECT_FALSE(wall.SetItemData({"/v/a.mkv", "A", {}, {}, {}}, 0, -1));
+    EXPECT_FALSE(wall.SetItemData({"/v/a.mkv", "A", {}, {}, {}}, 5, -2));
     EXPECT_EQ(wall.ItemData(0, 0), nullptr);
-    EXPECT_TRUE(wall.SetItemData("/v/a.mkv", "A", {}, {}, {}, 0, 0));
+    EXPECT_TRUE(wall.SetItemData({"/v/a.mkv", "A", {}, {}, {}}, 0, 0));
 }
 
 TEST_F(ImageListGroupsTest, DeletingASearchResultTakesItsFirstLibraryTwin) {
@@ -85,7 +84,7 @@ TEST_F(ImageListGroupsTest, DeletingALibraryItemLeavesTheSearchResults) {
 
 TEST_F(ImageListGroupsTest, DeletingASearchResultWithoutRecordTouchesNoTwin) {
     Add(0, "");  // a film stored without path: nothing may pair with a record-less item
-    wall.AddItem({}, {}, {}, 1);
+    wall.AddItem(1);
     ASSERT_TRUE(wall.DeleteItem(1, 0));
     EXPECT_EQ(wall.Count(0), 1);
 }
@@ -151,9 +150,8 @@ TEST_F(ImageListGroupsTest, SpacingAndItemSizeComeFromTheSettingsAtCreation) {
         s.verticalGap = "wide";  // not a number: the default gap
         s.dateStyle = "不显示";
     });
-    ImageList other;
     QWidget host;
-    other.Create(&host, kWallElementId);
+    ImageList other(&host);
     EXPECT_EQ(other.View()->ColumnSpace(), 20);
     EXPECT_EQ(other.View()->RowSpace(), 12);
     EXPECT_EQ(other.ItemSize(), QSize(180, 290));
@@ -188,7 +186,7 @@ TEST_F(ImageListSelectionTest, APressPostsTheFilmAfterTheEventOnEveryPress) {
 
 TEST_F(ImageListSelectionTest, TheSelectionEventNeedsAnItemWithARecord) {
     Add(0, "/v/a.mkv");
-    wall.AddItem({}, {}, {}, 0);  // no record yet
+    wall.AddItem(0);  // no record yet
     QSignalSpy shown(&wall, &ImageList::filmSelected);
     wall.SelectItem(0, 1);
     wall.SelectItem(0, -1);
@@ -332,23 +330,19 @@ TEST_F(ImageListPlayTest, OtherButtonsOrModifiersDoNotPlay) {
 
 using ImageListMenuTest = WallFixture;
 
-TEST_F(ImageListMenuTest, ARightPressBuildsTheMenuAndTheChoiceReachesEvent59) {
+TEST_F(ImageListMenuTest, ARightPressBuildsTheMenuForThePressedItem) {
     Add(0, "/v/a.mkv");
     Add(0, "/v/b.mkv");
     Show();
     std::vector<std::pair<int, int>> builtFor;
+    std::vector<std::string> chosen;
     wall.SetContextMenuBuilder([&](QMenu& menu, int group, int index) {
         builtFor.emplace_back(group, index);
-        ImageList::AddMenuItem(menu, 201, QStringLiteral("播放"));
-        ImageList::AddMenuItem(menu, 204, QStringLiteral("删除"));
+        for (const char* text : {"播放", "删除"}) {
+            QObject::connect(menu.addAction(QString::fromUtf8(text)), &QAction::triggered,
+                             [&chosen, text] { chosen.push_back(text); });
+        }
     });
-    std::vector<int> chosen;
-    int otherCalls = 0;
-    wall.SetMenuHandler(msg::kMenuChosen, [&](int id) {
-        chosen.push_back(id);
-        return 0;
-    });
-    wall.SetMenuHandler(34, [&](int) { return ++otherCalls; });  // only 59 is taken
 
     QSignalSpy shown(&wall, &ImageList::filmSelected);
     QTest::mousePress(Viewport(), Qt::RightButton, {}, PointIn(0, 1));
@@ -360,8 +354,7 @@ TEST_F(ImageListMenuTest, ARightPressBuildsTheMenuAndTheChoiceReachesEvent59) {
     menu->actions().at(1)->trigger();
     menu->close();
     QTest::mouseRelease(Viewport(), Qt::RightButton, {}, PointIn(0, 1));
-    EXPECT_EQ(chosen, std::vector<int>{204});
-    EXPECT_EQ(otherCalls, 0);
+    EXPECT_EQ(chosen, std::vector<std::string>{"删除"});
     EXPECT_TRUE(WaitUntil([&] { return shown.count() == 1; }));  // the press selected it
     EXPECT_EQ(wall.CurrentItem(), (std::pair{0, 1}));
 

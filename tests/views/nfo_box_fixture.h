@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "metadata/cache_paths.h"
-#include "platform/element_id.h"
+#include "support/find_element.h"
 #include "support/temp_home.h"
 #include "views/nfo_box.h"
 #include "views/nfo_box_layout.h"
@@ -52,16 +52,14 @@ inline void WritePicture(const std::filesystem::path& file, QSize size, QColor c
     ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format, 95)) << file;
 }
 
-// A main window holding the detail panel, with the panel's NfoBox created on it, and a
-// temporary program folder for the caches.
+// A main window holding the detail panel, and a temporary program folder for the caches.
 class PanelTest : public ::testing::Test {
   protected:
     PanelTest() {
         window.resize(kDetailPanelWidth, 1000);
         auto* layout = new QHBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(BuildDetailPanel(&window));
-        box.Create(&window, panel_id::kPosterBox);
+        layout->addWidget(&box);
     }
 
     // A video file in the temporary folder, with what is asked for beside it.
@@ -102,7 +100,7 @@ class PanelTest : public ::testing::Test {
     std::filesystem::path films = home.path() / "films";
     QColor posterColor{220, 40, 40};
     QWidget window;
-    NfoBox box;
+    NfoBox& box = *new NfoBox(&window);
 };
 
 }  // namespace cineshelf::test

@@ -310,7 +310,7 @@ TEST_F(PanelTest, FanArtSwitchedOffStaysHiddenForLaterFilmsUntilSwitchedOn) {
     window.show();
     QWidget* element = Element(panel_id::kFanArt);
 
-    ASSERT_TRUE(SendFanArtVisibility(element, false));
+    box.FanArt().SetFanArtShown(false);
     EXPECT_TRUE(element->isHidden());
     Show(MakeVideo("Movie.mkv", std::nullopt));
     EXPECT_TRUE(box.FanArt().HasPicture());
@@ -319,7 +319,7 @@ TEST_F(PanelTest, FanArtSwitchedOffStaysHiddenForLaterFilmsUntilSwitchedOn) {
     Show(MakeVideo("Other.mkv", std::nullopt));
     EXPECT_TRUE(element->isHidden());
 
-    ASSERT_TRUE(SendFanArtVisibility(element, true));
+    box.FanArt().SetFanArtShown(true);
     EXPECT_TRUE(element->isVisible());
     EXPECT_TRUE(box.FanArt().IsFanArtShown());
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/element_id.h"
 #include "style/pictures.h"
 #include "support/case_names.h"
 #include "views/search_edit.h"
@@ -20,25 +19,20 @@
 namespace cineshelf::test {
 namespace {
 
-constexpr int kHostId = 6;
-
 class SearchEditTest : public ::testing::Test {
   protected:
     explicit SearchEditTest(bool withSink = true) {
         auto* layout = new QHBoxLayout(&window);
-        auto* host = new QWidget(&window);
-        SetElementId(host, kHostId);
-        layout->addWidget(host);
+        layout->addWidget(&search);
         if (withSink) {
             sink = new QWidget(&window);
-            SetElementId(sink, SearchEdit::kFocusSinkId);
+            search.SetFocusSink(sink);
             sink->setFocusPolicy(Qt::StrongFocus);
             sink->setFixedSize(1, 1);
             layout->addWidget(sink);
         }
         other = new QLineEdit(&window);
         layout->addWidget(other);
-        search.Create(&window, 180, 30, kHostId);
     }
 
     void ShowAndFocusField() {
@@ -60,21 +54,19 @@ class SearchEditTest : public ::testing::Test {
     QLineEdit* Field() { return search.Field(); }
 
     QWidget window;
+    SearchEdit& search = *new SearchEdit(&window);
     QWidget* sink = nullptr;
     QLineEdit* other = nullptr;
-    SearchEdit search;
 };
 
-TEST_F(SearchEditTest, BuildsTheButtonAndTheFieldInTheHost) {
-    QWidget* host = FindElement(&window, kHostId);
-    ASSERT_EQ(search.Host(), host);
-    EXPECT_EQ(host->minimumSize(), QSize(180, 30));
-    EXPECT_EQ(host->maximumSize(), QSize(180, 30));
+TEST_F(SearchEditTest, BuildsTheButtonAndTheFieldInTheBox) {
+    EXPECT_EQ(search.minimumSize(), QSize(180, 30));
+    EXPECT_EQ(search.maximumSize(), QSize(180, 30));
     ASSERT_NE(search.Button(), nullptr);
-    EXPECT_EQ(search.Button()->parentWidget(), host);
+    EXPECT_EQ(search.Button()->parentWidget(), &search);
     EXPECT_EQ(search.Button()->text(), "");
     EXPECT_EQ(search.Button()->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(Field()->parentWidget(), host);
+    EXPECT_EQ(Field()->parentWidget(), &search);
 
     window.show();
     QCoreApplication::processEvents();
@@ -213,9 +205,9 @@ TEST_F(SearchEditTest, DrawsTheStretchedBackgroundBehindTheButtonAndTheField) {
     window.setStyleSheet(QStringLiteral("background: rgb(30, 30, 30);"));
     window.show();
     QCoreApplication::processEvents();
-    QImage empty = search.Host()->grab().toImage();
+    QImage empty = search.grab().toImage();
     search.SetText(QString::fromUtf8("星际穿越"));
-    QImage typed = search.Host()->grab().toImage();
+    QImage typed = search.grab().toImage();
     if (shots != nullptr) {
         empty.save(QString::fromLocal8Bit(shots) + QStringLiteral("/search_empty.png"));
         typed.save(QString::fromLocal8Bit(shots) + QStringLiteral("/search_typed.png"));
@@ -227,15 +219,6 @@ TEST_F(SearchEditTest, DrawsTheStretchedBackgroundBehindTheButtonAndTheField) {
     EXPECT_GT(middle.alpha(), 0);
     // Text and placeholder differ where they are drawn.
     EXPECT_NE(empty, typed);
-}
-
-TEST(SearchEditMissingHost, CreateWithoutTheHostElementDoesNothing) {
-    QWidget window;
-    SearchEdit search;
-    search.Create(&window, 180, 30, kHostId);
-    EXPECT_EQ(search.Host(), nullptr);
-    EXPECT_EQ(search.Text(), "");
-    search.SetText("x");  // harmless
 }
 
 }  // namespace

@@ -191,9 +191,8 @@ NfoForm::NfoForm(QWidget* parent, std::string videoPath, Notifier* notifier, Web
     // The search edit starts with the file name without its folder and its last extension.
     const std::filesystem::path path(videoPath_);
     searchEdit_->setText(FromPath(path.stem()));
-    auto* pathText = FindElementAs<QLabel>(this, nfo_form_id::kVideoPath);
-    pathText->setText(FromPath(path));
-    pathText->setToolTip(pathText->text());
+    videoPathText_->setText(FromPath(path));
+    videoPathText_->setToolTip(videoPathText_->text());
 
     ShowSourceDescription(0);
     ResetDetails();
@@ -234,6 +233,7 @@ void NfoForm::BuildLayout() {
     outer->addLayout(body, 1);
 
     auto* pathText = new PathLabel(this);
+    videoPathText_ = pathText;
     SetElementId(pathText, nfo_form_id::kVideoPath);
     QPalette dim = pathText->palette();
     dim.setColor(QPalette::WindowText, QColor(255, 255, 255, 120));
@@ -261,6 +261,7 @@ void NfoForm::BuildLayout() {
     connect(source_, &QComboBox::currentIndexChanged, this, &NfoForm::ShowSourceDescription);
     sourceRow->addWidget(source_);
     auto* sourceText = MakeText(this, nfo_form_id::kSourceText, QColor(255, 255, 255, 120), 8.5);
+    sourceText_ = sourceText;
     sourceText->setWordWrap(true);
     sourceRow->addWidget(sourceText, 1);
     body->addLayout(sourceRow);
@@ -402,9 +403,7 @@ void NfoForm::BuildLayout() {
 }
 
 void NfoForm::ShowSourceDescription(int index) {
-    if (index == 0) {
-        FindElementAs<QLabel>(this, nfo_form_id::kSourceText)->setText(kTmdbSourceText);
-    }
+    if (index == 0) sourceText_->setText(kTmdbSourceText);
 }
 
 void NfoForm::Notify(const QString& text, const QString& caption) {

@@ -136,7 +136,9 @@ class NfoForm : public QDialog, public WebReplyTarget {
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
 
+    QPointer<QLabel> videoPathText_;
     QPointer<QComboBox> source_;
+    QPointer<QLabel> sourceText_;
     QPointer<QLineEdit> searchEdit_;
     QPointer<QTreeWidget> hitList_;
     QPointer<PosterPicture> poster_;

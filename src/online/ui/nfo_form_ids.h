@@ -1,6 +1,7 @@
 #pragma once
 
-// Element ids of the metadata editor window (SetElementId / FindElement).
+// Element ids of the metadata editor window: its parts' object names ("element-N"), which tests
+// find them by.
 namespace cineshelf::nfo_form_id {
 
 inline constexpr int kCloseButton = 1;     // closes the window

@@ -1,4 +1,4 @@
-#include "settings_ui/set_form.h"
+#include "settings_ui/settings_window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,10 +25,10 @@
 #include "library/password.h"
 #include "library/settings.h"
 #include "library/video_db.h"
-#include "platform/element_id.h"
-#include "settings_ui/set_form_ids.h"
+#include "settings_ui/settings_window_ids.h"
 #include "style/pickers.h"
 #include "support/case_names.h"
+#include "support/find_element.h"
 #include "support/temp_home.h"
 #include "views/image_list_fixture.h"
 #include "views/poster_delegate.h"
@@ -74,7 +74,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A main window with the wall, in a program folder without a settings file (see WallFixture).
-class SetFormTest : public test::WallFixture {
+class SettingsWindowTest : public test::WallFixture {
   protected:
     void SetUp() override {
         test::WallFixture::SetUp();
@@ -82,8 +82,8 @@ class SetFormTest : public test::WallFixture {
     }
     void TearDown() override { SetAppPickers(nullptr); }
 
-    SetForm& Open(int page = 1) {
-        form = std::make_unique<SetForm>(&window, wall, page, &notifier);
+    SettingsWindow& Open(int page = 1) {
+        form = std::make_unique<SettingsWindow>(&window, wall, page, &notifier);
         form->show();
         return *form;
     }
@@ -113,7 +113,7 @@ class SetFormTest : public test::WallFixture {
     int Slider(int id) { return Element<QSlider>(id)->value(); }
     QStringList Folders() {
         QStringList rows;
-        auto* list = Element<QListWidget>(set_id::kFolderList);
+        auto* list = Element<QListWidget>(settings_id::kFolderList);
         for (int row = 0; row < list->count(); ++row) rows.append(list->item(row)->text());
         return rows;
     }
@@ -126,38 +126,39 @@ class SetFormTest : public test::WallFixture {
 
     RecordingNotifier notifier;
     AnsweringPickers pickers;
-    std::unique_ptr<SetForm> form;
+    std::unique_ptr<SettingsWindow> form;
 };
 
-TEST_F(SetFormTest, WithoutASettingsFileShowsTheDefaults) {
+TEST_F(SettingsWindowTest, WithoutASettingsFileShowsTheDefaults) {
     Open();
     // The patterns the scan uses, not an empty field that would save "no video at all".
-    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), GetSettings().videoPatterns);
-    EXPECT_THAT(Text(set_id::kFormatEdit).toStdString(), StartsWith("*.wmv;*.asf;"));
-    EXPECT_TRUE(Text(set_id::kNoFoldersEdit).isEmpty());
-    EXPECT_TRUE(Text(set_id::kNoTextEdit).isEmpty());
-    EXPECT_TRUE(Text(set_id::kPlayerEdit).isEmpty());
+    EXPECT_EQ(Text(settings_id::kFormatEdit).toStdString(), GetSettings().videoPatterns);
+    EXPECT_THAT(Text(settings_id::kFormatEdit).toStdString(), StartsWith("*.wmv;*.asf;"));
+    EXPECT_TRUE(Text(settings_id::kNoFoldersEdit).isEmpty());
+    EXPECT_TRUE(Text(settings_id::kNoTextEdit).isEmpty());
+    EXPECT_TRUE(Text(settings_id::kPlayerEdit).isEmpty());
     EXPECT_TRUE(Folders().isEmpty());
 
     // The alignment the wall uses without the key: centred.
-    EXPECT_TRUE(Checked(set_id::kAlignCentre));
-    EXPECT_TRUE(Checked(set_id::kSubtitleFullDate));
+    EXPECT_TRUE(Checked(settings_id::kAlignCentre));
+    EXPECT_TRUE(Checked(settings_id::kSubtitleFullDate));
     for (const QLabel* label : form->findChildren<QLabel*>()) {
         EXPECT_NE(label->text(), QStringLiteral("标题样式")) << "a choice that changed nothing";
     }
-    EXPECT_EQ(Slider(set_id::kRadiusSlider), 8);
-    EXPECT_EQ(Slider(set_id::kColumnSpaceSlider), 12);
-    EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 12);
-    EXPECT_EQ(Element<QSlider>(set_id::kRadiusSlider)->maximum(), 20);
-    EXPECT_EQ(Element<QSlider>(set_id::kColumnSpaceSlider)->maximum(), 70);
-    EXPECT_EQ(Element<QSlider>(set_id::kRowSpaceSlider)->maximum(), 50);
+    EXPECT_EQ(Slider(settings_id::kRadiusSlider), 8);
+    EXPECT_EQ(Slider(settings_id::kColumnSpaceSlider), 12);
+    EXPECT_EQ(Slider(settings_id::kRowSpaceSlider), 12);
+    EXPECT_EQ(Element<QSlider>(settings_id::kRadiusSlider)->maximum(), 20);
+    EXPECT_EQ(Element<QSlider>(settings_id::kColumnSpaceSlider)->maximum(), 70);
+    EXPECT_EQ(Element<QSlider>(settings_id::kRowSpaceSlider)->maximum(), 50);
 
-    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("创建管理员密码"));
-    EXPECT_EQ(Element<QLineEdit>(set_id::kPasswordEdit)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(Element<QLineEdit>(set_id::kPasswordRepeatEdit)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(Text(set_id::kVersionText), QString::fromLatin1(kCineShelfVersion));
-    EXPECT_EQ(CurrentPage(), FindElement(form.get(), set_id::kLibraryPage));
-    EXPECT_TRUE(Checked(set_id::kLibraryButton));
+    EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("创建管理员密码"));
+    EXPECT_EQ(Element<QLineEdit>(settings_id::kPasswordEdit)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Element<QLineEdit>(settings_id::kPasswordRepeatEdit)->echoMode(),
+              QLineEdit::Password);
+    EXPECT_EQ(Text(settings_id::kVersionText), QString::fromLatin1(kCineShelfVersion));
+    EXPECT_EQ(CurrentPage(), FindElement(form.get(), settings_id::kLibraryPage));
+    EXPECT_TRUE(Checked(settings_id::kLibraryButton));
 
     // Opening previews nothing: the wall stays centred with its full-date items.
     EXPECT_EQ(GetSettings().titleAlign, "中");
@@ -166,7 +167,7 @@ TEST_F(SetFormTest, WithoutASettingsFileShowsTheDefaults) {
     EXPECT_FALSE(SettingsFileExists());
 }
 
-TEST_F(SetFormTest, FieldsAndOptionsShowTheFileSlidersAndFoldersShowMemory) {
+TEST_F(SettingsWindowTest, FieldsAndOptionsShowTheFileSlidersAndFoldersShowMemory) {
     test::WriteFile(SettingsFilePath(),
                     "[过滤]\n读取格式=\n不包含=sample\n忽略关键字=1080P;x264\n媒体库=/a|/b\n"
                     "[海报设置]\n圆角=15\n横向间隔=3.6\n纵向间隔=99\n"
@@ -176,13 +177,13 @@ TEST_F(SetFormTest, FieldsAndOptionsShowTheFileSlidersAndFoldersShowMemory) {
     WriteSetting(ini::kPosterSection, ini::kCornerRadius, "2");
     WriteSetting(ini::kFilterSection, ini::kLibraryFolders, "/c");
     Open();
-    EXPECT_TRUE(Text(set_id::kFormatEdit).isEmpty());  // present but empty: shown as it is
-    EXPECT_EQ(Text(set_id::kNoFoldersEdit), QStringLiteral("sample"));
-    EXPECT_EQ(Text(set_id::kNoTextEdit), QStringLiteral("1080P;x264"));
-    EXPECT_EQ(Text(set_id::kPlayerEdit), QStringLiteral("/usr/bin/mpv"));
-    EXPECT_EQ(Slider(set_id::kRadiusSlider), 15);
-    EXPECT_EQ(Slider(set_id::kColumnSpaceSlider), 4);
-    EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 50);
+    EXPECT_TRUE(Text(settings_id::kFormatEdit).isEmpty());  // present but empty: shown as it is
+    EXPECT_EQ(Text(settings_id::kNoFoldersEdit), QStringLiteral("sample"));
+    EXPECT_EQ(Text(settings_id::kNoTextEdit), QStringLiteral("1080P;x264"));
+    EXPECT_EQ(Text(settings_id::kPlayerEdit), QStringLiteral("/usr/bin/mpv"));
+    EXPECT_EQ(Slider(settings_id::kRadiusSlider), 15);
+    EXPECT_EQ(Slider(settings_id::kColumnSpaceSlider), 4);
+    EXPECT_EQ(Slider(settings_id::kRowSpaceSlider), 50);
     EXPECT_EQ(Folders(), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
 }
 
@@ -197,9 +198,10 @@ void PrintTo(const OptionCase& c, std::ostream* out) {
     *out << c.key << (c.value == nullptr ? std::string(" missing") : "=" + test::Quoted(c.value));
 }
 
-class SetFormOptionTest : public SetFormTest, public testing::WithParamInterface<OptionCase> {};
+class SettingsWindowOptionTest : public SettingsWindowTest,
+                                 public testing::WithParamInterface<OptionCase> {};
 
-TEST_P(SetFormOptionTest, SelectsTheOptionOfTheStoredValue) {
+TEST_P(SettingsWindowOptionTest, SelectsTheOptionOfTheStoredValue) {
     const OptionCase& option = GetParam();
     if (option.value != nullptr) WriteSetting(ini::kPosterSection, option.key, option.value);
     // The options show the look the wall uses: the settings as loaded.
@@ -211,20 +213,21 @@ TEST_P(SetFormOptionTest, SelectsTheOptionOfTheStoredValue) {
     }
 }
 
-const std::vector<int> kAligns{set_id::kAlignLeft, set_id::kAlignCentre, set_id::kAlignRight};
-const std::vector<int> kModes{set_id::kSubtitleFullDate, set_id::kSubtitleYear,
-                              set_id::kSubtitleNone};
+const std::vector<int> kAligns{settings_id::kAlignLeft, settings_id::kAlignCentre,
+                               settings_id::kAlignRight};
+const std::vector<int> kModes{settings_id::kSubtitleFullDate, settings_id::kSubtitleYear,
+                              settings_id::kSubtitleNone};
 
 INSTANTIATE_TEST_SUITE_P(
-    StoredValues, SetFormOptionTest,
-    testing::Values(OptionCase{"标题对齐", nullptr, set_id::kAlignCentre, kAligns},
-                    OptionCase{"标题对齐", "左", set_id::kAlignLeft, kAligns},
-                    OptionCase{"标题对齐", "中", set_id::kAlignCentre, kAligns},
-                    OptionCase{"标题对齐", "右", set_id::kAlignRight, kAligns},
+    StoredValues, SettingsWindowOptionTest,
+    testing::Values(OptionCase{"标题对齐", nullptr, settings_id::kAlignCentre, kAligns},
+                    OptionCase{"标题对齐", "左", settings_id::kAlignLeft, kAligns},
+                    OptionCase{"标题对齐", "中", settings_id::kAlignCentre, kAligns},
+                    OptionCase{"标题对齐", "右", settings_id::kAlignRight, kAligns},
                     OptionCase{"标题对齐", "", std::nullopt, kAligns},
-                    OptionCase{"副标题", nullptr, set_id::kSubtitleFullDate, kModes},
-                    OptionCase{"副标题", "年", set_id::kSubtitleYear, kModes},
-                    OptionCase{"副标题", "不显示", set_id::kSubtitleNone, kModes},
+                    OptionCase{"副标题", nullptr, settings_id::kSubtitleFullDate, kModes},
+                    OptionCase{"副标题", "年", settings_id::kSubtitleYear, kModes},
+                    OptionCase{"副标题", "不显示", settings_id::kSubtitleNone, kModes},
                     OptionCase{"副标题", "月", std::nullopt, kModes}),
     [](const auto& param) {
         const OptionCase& option = param.param;
@@ -262,45 +265,45 @@ INSTANTIATE_TEST_SUITE_P(StoredNumbers, SliderPositionTest,
                                          SliderCase{"nan", 12, 50, 12},
                                          SliderCase{"inf", 12, 50, 12}));
 
-TEST_F(SetFormTest, SlidersPreviewOnTheWallAtOnce) {
+TEST_F(SettingsWindowTest, SlidersPreviewOnTheWallAtOnce) {
     ASSERT_EQ(wall.GroupHeight(), -12);
     Open();
-    Element<QSlider>(set_id::kRowSpaceSlider)->setValue(10);
+    Element<QSlider>(settings_id::kRowSpaceSlider)->setValue(10);
     EXPECT_EQ(wall.View()->RowSpace(), 10);
     EXPECT_EQ(wall.GroupHeight(), -10);
     EXPECT_EQ(wall.View()->ColumnSpace(), 12);
 
-    Element<QSlider>(set_id::kColumnSpaceSlider)->setValue(30);
+    Element<QSlider>(settings_id::kColumnSpaceSlider)->setValue(30);
     EXPECT_EQ(wall.View()->ColumnSpace(), 30);
     EXPECT_EQ(wall.View()->RowSpace(), 10);
 
-    Element<QSlider>(set_id::kRadiusSlider)->setValue(15);
+    Element<QSlider>(settings_id::kRadiusSlider)->setValue(15);
     EXPECT_EQ(GetSettings().cornerRadius, "15");
     EXPECT_EQ(wall.View()->Delegate().Look().radius, 15);  // refreshed from the settings
 
     EXPECT_FALSE(SettingsFileExists());
 }
 
-TEST_F(SetFormTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChange) {
+TEST_F(SettingsWindowTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChange) {
     Open();
-    Click(set_id::kSubtitleNone);
+    Click(settings_id::kSubtitleNone);
     EXPECT_EQ(GetSettings().dateStyle, "不显示");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 290));
 
-    Click(set_id::kAlignRight);
+    Click(settings_id::kAlignRight);
     EXPECT_EQ(GetSettings().titleAlign, "右");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 290));
     EXPECT_EQ(wall.View()->Delegate().Look().titleAlign, Qt::AlignRight);
 
-    Click(set_id::kSubtitleYear);
+    Click(settings_id::kSubtitleYear);
     EXPECT_EQ(GetSettings().dateStyle, "年");
     EXPECT_EQ(wall.ItemSize(), QSize(180, 310));
 
     // Closing without saving puts the wall back as it was and writes nothing.
-    Element<QSlider>(set_id::kRadiusSlider)->setValue(15);
-    Element<QSlider>(set_id::kColumnSpaceSlider)->setValue(30);
-    Element<QSlider>(set_id::kRowSpaceSlider)->setValue(40);
-    Click(set_id::kSubtitleNone);
+    Element<QSlider>(settings_id::kRadiusSlider)->setValue(15);
+    Element<QSlider>(settings_id::kColumnSpaceSlider)->setValue(30);
+    Element<QSlider>(settings_id::kRowSpaceSlider)->setValue(40);
+    Click(settings_id::kSubtitleNone);
     form->reject();
     EXPECT_EQ(GetSettings().titleAlign, "中");
     EXPECT_EQ(GetSettings().dateStyle, "年月日");
@@ -315,54 +318,54 @@ TEST_F(SetFormTest, OptionsPreviewAndTheNoSubtitleHeightSurvivesAnAlignmentChang
 
     // Saving keeps what was previewed.
     Open();
-    Click(set_id::kAlignRight);
+    Click(settings_id::kAlignRight);
     EXPECT_TRUE(form->Save());
     EXPECT_EQ(GetSettings().titleAlign, "右");
     EXPECT_EQ(wall.View()->Delegate().Look().titleAlign, Qt::AlignRight);
 }
 
-TEST_F(SetFormTest, DifferentPasswordsWriteNothingAndKeepTheWindow) {
+TEST_F(SettingsWindowTest, DifferentPasswordsWriteNothingAndKeepTheWindow) {
     Open();
-    SetText(set_id::kFormatEdit, QStringLiteral("*.mkv"));
-    SetText(set_id::kPasswordEdit, QStringLiteral("abc"));
-    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("abd"));
+    SetText(settings_id::kFormatEdit, QStringLiteral("*.mkv"));
+    SetText(settings_id::kPasswordEdit, QStringLiteral("abc"));
+    SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("abd"));
     EXPECT_FALSE(form->Save());
     EXPECT_THAT(notifier.notices, ElementsAre("密码错误:请重新输入密码"));
     EXPECT_FALSE(SettingsFileExists());
     EXPECT_TRUE(form->isVisible());
     EXPECT_NE(form->result(), QDialog::Accepted);
-    EXPECT_EQ(Text(set_id::kFormatEdit), QStringLiteral("*.mkv"));
+    EXPECT_EQ(Text(settings_id::kFormatEdit), QStringLiteral("*.mkv"));
 }
 
-TEST_F(SetFormTest, BothPasswordsEmptyKeepTheStoredOne) {
+TEST_F(SettingsWindowTest, BothPasswordsEmptyKeepTheStoredOne) {
     const std::string stored = ScramblePassword("secret", kPasswordKey);
     WriteSetting(ini::kSecuritySection, ini::kPassword, stored);
     LoadSettings();
     Open();
-    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
+    EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
     EXPECT_TRUE(form->Save());
     EXPECT_EQ(ReadSetting(ini::kSecuritySection, ini::kPassword), stored);
     Open();
-    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
+    EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
 }
 
-TEST_F(SetFormTest, MatchingPasswordsAreStoredScrambled) {
+TEST_F(SettingsWindowTest, MatchingPasswordsAreStoredScrambled) {
     Open();
-    SetText(set_id::kPasswordEdit, QStringLiteral("Pa55 word!"));
-    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("Pa55 word!"));
+    SetText(settings_id::kPasswordEdit, QStringLiteral("Pa55 word!"));
+    SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("Pa55 word!"));
     EXPECT_TRUE(form->Save());
     const std::string stored = ReadSetting(ini::kSecuritySection, ini::kPassword);
     EXPECT_EQ(stored.size(), 2u + 2u * 10u);
     EXPECT_EQ(UnscramblePassword(stored, kPasswordKey), "Pa55 word!");
     EXPECT_EQ(GetSettings().password, stored);
     Open();
-    EXPECT_EQ(Text(set_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
+    EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
 }
 
-TEST_F(SetFormTest, APasswordTheScramblerCannotKeepIsRefused) {
+TEST_F(SettingsWindowTest, APasswordTheScramblerCannotKeepIsRefused) {
     Open();
-    SetText(set_id::kPasswordEdit, QStringLiteral("密码"));
-    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("密码"));
+    SetText(settings_id::kPasswordEdit, QStringLiteral("密码"));
+    SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("密码"));
     EXPECT_FALSE(form->Save());
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_THAT(notifier.notices[0], StartsWith("密码错误:"));
@@ -370,7 +373,7 @@ TEST_F(SetFormTest, APasswordTheScramblerCannotKeepIsRefused) {
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(SetFormTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
+TEST_F(SettingsWindowTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
     Open();
     EXPECT_TRUE(form->Save());
     EXPECT_EQ(
@@ -395,27 +398,27 @@ TEST_F(SetFormTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
     EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
-TEST_F(SetFormTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
+TEST_F(SettingsWindowTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
     Open();
-    SetText(set_id::kFormatEdit, QStringLiteral("*.mkv;*.mp4"));
-    SetText(set_id::kNoFoldersEdit, QStringLiteral("extras"));
-    SetText(set_id::kNoTextEdit, QStringLiteral("1080P"));
-    Click(set_id::kAlignLeft);
-    Click(set_id::kAlignCentre);
-    Click(set_id::kSubtitleYear);
-    Element<QSlider>(set_id::kRadiusSlider)->setValue(5);
-    Element<QSlider>(set_id::kColumnSpaceSlider)->setValue(20);
-    Element<QSlider>(set_id::kRowSpaceSlider)->setValue(30);
+    SetText(settings_id::kFormatEdit, QStringLiteral("*.mkv;*.mp4"));
+    SetText(settings_id::kNoFoldersEdit, QStringLiteral("extras"));
+    SetText(settings_id::kNoTextEdit, QStringLiteral("1080P"));
+    Click(settings_id::kAlignLeft);
+    Click(settings_id::kAlignCentre);
+    Click(settings_id::kSubtitleYear);
+    Element<QSlider>(settings_id::kRadiusSlider)->setValue(5);
+    Element<QSlider>(settings_id::kColumnSpaceSlider)->setValue(20);
+    Element<QSlider>(settings_id::kRowSpaceSlider)->setValue(30);
     pickers.folder = QStringLiteral("/films/影片");
-    Click(set_id::kAddFolderButton);
+    Click(settings_id::kAddFolderButton);
     pickers.folder = QStringLiteral("/films/b");
-    Click(set_id::kAddFolderButton);
+    Click(settings_id::kAddFolderButton);
     pickers.folder = QStringLiteral("/films/影片");
-    Click(set_id::kAddFolderButton);  // no duplicate check
+    Click(settings_id::kAddFolderButton);  // no duplicate check
     pickers.program = QStringLiteral("/usr/bin/mpv");
-    Click(set_id::kPickPlayerButton);
-    SetText(set_id::kPasswordEdit, QStringLiteral("pw"));
-    SetText(set_id::kPasswordRepeatEdit, QStringLiteral("pw"));
+    Click(settings_id::kPickPlayerButton);
+    SetText(settings_id::kPasswordEdit, QStringLiteral("pw"));
+    SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("pw"));
     EXPECT_TRUE(form->Save());
 
     const Settings saved = GetSettings();
@@ -444,61 +447,62 @@ TEST_F(SetFormTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
 
     // Opened again, the window shows what was saved.
     Open();
-    EXPECT_TRUE(Checked(set_id::kAlignCentre));
-    EXPECT_TRUE(Checked(set_id::kSubtitleYear));
-    EXPECT_EQ(Slider(set_id::kRowSpaceSlider), 30);
+    EXPECT_TRUE(Checked(settings_id::kAlignCentre));
+    EXPECT_TRUE(Checked(settings_id::kSubtitleYear));
+    EXPECT_EQ(Slider(settings_id::kRowSpaceSlider), 30);
     EXPECT_EQ(Folders().size(), 3);
 }
 
-TEST_F(SetFormTest, DefaultsButtonFillsTheFiltersButWritesNothing) {
+TEST_F(SettingsWindowTest, DefaultsButtonFillsTheFiltersButWritesNothing) {
     const std::string before = "[过滤]\n读取格式=*.mkv\n";
     test::WriteFile(SettingsFilePath(), before);
     Open();
-    Click(set_id::kDefaultsButton);
-    EXPECT_EQ(Text(set_id::kFormatEdit).toStdString(), kDefaultVideoPatterns);  // with its blank
-    EXPECT_EQ(Text(set_id::kNoFoldersEdit).toStdString(), kDefaultExcludedFolders);
-    EXPECT_EQ(Text(set_id::kNoTextEdit).toStdString(), kDefaultIgnoredWords);
-    Click(set_id::kCloseButton);
+    Click(settings_id::kDefaultsButton);
+    EXPECT_EQ(Text(settings_id::kFormatEdit).toStdString(),
+              kDefaultVideoPatterns);  // with its blank
+    EXPECT_EQ(Text(settings_id::kNoFoldersEdit).toStdString(), kDefaultExcludedFolders);
+    EXPECT_EQ(Text(settings_id::kNoTextEdit).toStdString(), kDefaultIgnoredWords);
+    Click(settings_id::kCloseButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_EQ(SettingsFile(), before);
 }
 
-TEST_F(SetFormTest, FolderButtonsAddRemoveAndClear) {
+TEST_F(SettingsWindowTest, FolderButtonsAddRemoveAndClear) {
     Open();
     pickers.folder.clear();  // cancelled
-    Click(set_id::kAddFolderButton);
+    Click(settings_id::kAddFolderButton);
     EXPECT_EQ(pickers.folderCalls, 1);
     EXPECT_TRUE(Folders().isEmpty());
 
     for (const char* folder : {"/a", "/b", "/c"}) {
         pickers.folder = QString::fromUtf8(folder);
-        Click(set_id::kAddFolderButton);
+        Click(settings_id::kAddFolderButton);
     }
-    auto* list = Element<QListWidget>(set_id::kFolderList);
+    auto* list = Element<QListWidget>(settings_id::kFolderList);
     list->clearSelection();
-    Click(set_id::kRemoveFolderButton);  // nothing selected: nothing removed
+    Click(settings_id::kRemoveFolderButton);  // nothing selected: nothing removed
     EXPECT_EQ(Folders().size(), 3);
     list->setCurrentRow(1);
-    Click(set_id::kRemoveFolderButton);
+    Click(settings_id::kRemoveFolderButton);
     EXPECT_EQ(Folders(), (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
-    Click(set_id::kRemoveAllFoldersButton);
+    Click(settings_id::kRemoveAllFoldersButton);
     EXPECT_TRUE(Folders().isEmpty());
     EXPECT_TRUE(notifier.notices.empty());
 }
 
-TEST_F(SetFormTest, AFolderThatCannotBeStoredIsRefused) {
+TEST_F(SettingsWindowTest, AFolderThatCannotBeStoredIsRefused) {
     Open();
     for (const char* folder : {"/films/a|b", "/films/two\nlines"}) {
         pickers.folder = QString::fromUtf8(folder);
-        Click(set_id::kAddFolderButton);
+        Click(settings_id::kAddFolderButton);
     }
     EXPECT_TRUE(Folders().isEmpty());
     ASSERT_EQ(notifier.notices.size(), 2u);
     EXPECT_THAT(notifier.notices[0], StartsWith("提示:"));
 }
 
-TEST_F(SetFormTest, FolderNamesThatAreNotUtf8KeepTheirBytes) {
+TEST_F(SettingsWindowTest, FolderNamesThatAreNotUtf8KeepTheirBytes) {
     const std::string odd = home.path().string() + "/caf\xE9|/ok";  // Latin-1 byte in a name
     WriteSetting(ini::kFilterSection, ini::kLibraryFolders, odd);
     LoadSettings();
@@ -508,26 +512,26 @@ TEST_F(SetFormTest, FolderNamesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kLibraryFolders), odd);
 }
 
-TEST_F(SetFormTest, PlayerButtonsPickAndClear) {
+TEST_F(SettingsWindowTest, PlayerButtonsPickAndClear) {
     WriteSetting(ini::kPlaySection, ini::kPlayer, "/opt/old");
     Open();
     pickers.program.clear();  // cancelled: the field keeps its text
-    Click(set_id::kPickPlayerButton);
+    Click(settings_id::kPickPlayerButton);
     EXPECT_EQ(pickers.programCalls, 1);
-    EXPECT_EQ(Text(set_id::kPlayerEdit), QStringLiteral("/opt/old"));
+    EXPECT_EQ(Text(settings_id::kPlayerEdit), QStringLiteral("/opt/old"));
     pickers.program = QStringLiteral("/usr/bin/vlc");
-    Click(set_id::kPickPlayerButton);
-    EXPECT_EQ(Text(set_id::kPlayerEdit), QStringLiteral("/usr/bin/vlc"));
-    Click(set_id::kClearPlayerButton);
-    EXPECT_TRUE(Text(set_id::kPlayerEdit).isEmpty());
+    Click(settings_id::kPickPlayerButton);
+    EXPECT_EQ(Text(settings_id::kPlayerEdit), QStringLiteral("/usr/bin/vlc"));
+    Click(settings_id::kClearPlayerButton);
+    EXPECT_TRUE(Text(settings_id::kPlayerEdit).isEmpty());
     EXPECT_TRUE(form->Save());
     EXPECT_EQ(GetSettings().player, "");
     EXPECT_THAT(SettingsFile(), HasSubstr("播放器=\n"));
 }
 
-TEST_F(SetFormTest, FilterFieldsStayOneLine) {
+TEST_F(SettingsWindowTest, FilterFieldsStayOneLine) {
     Open();
-    auto* formats = Element<QPlainTextEdit>(set_id::kFormatEdit);
+    auto* formats = Element<QPlainTextEdit>(settings_id::kFormatEdit);
     formats->setPlainText(QStringLiteral("*.mkv"));
     formats->setFocus();
     formats->moveCursor(QTextCursor::End);
@@ -535,18 +539,18 @@ TEST_F(SetFormTest, FilterFieldsStayOneLine) {
     QTest::keyClicks(formats, QStringLiteral(";*.avi"));
     EXPECT_EQ(formats->toPlainText(), QStringLiteral("*.mkv;*.avi"));
     // A pasted line break separates two entries.
-    SetText(set_id::kNoTextEdit, QStringLiteral("1080P\n720P\r\nx264"));
+    SetText(settings_id::kNoTextEdit, QStringLiteral("1080P\n720P\r\nx264"));
     EXPECT_TRUE(form->Save());
     EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kVideoPatterns), "*.mkv;*.avi");
     EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kIgnoredWords), "1080P;720P;x264");
 }
 
-TEST_F(SetFormTest, AValueTooLongToReadBackIsNotSaved) {
+TEST_F(SettingsWindowTest, AValueTooLongToReadBackIsNotSaved) {
     Open();
     const QString longFolder = QStringLiteral("/") + QString(1100, u'f');
     pickers.folder = longFolder;
-    Click(set_id::kAddFolderButton);
-    Click(set_id::kAddFolderButton);
+    Click(settings_id::kAddFolderButton);
+    Click(settings_id::kAddFolderButton);
     EXPECT_FALSE(form->Save());
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_THAT(notifier.notices[0], HasSubstr("2047"));
@@ -554,20 +558,20 @@ TEST_F(SetFormTest, AValueTooLongToReadBackIsNotSaved) {
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(SetFormTest, AFailedWriteIsShownAndTheInputKept) {
+TEST_F(SettingsWindowTest, AFailedWriteIsShownAndTheInputKept) {
     // A folder where the settings file should be: the file cannot be replaced.
     std::filesystem::create_directories(SettingsFilePath());
     Open();
-    SetText(set_id::kFormatEdit, QStringLiteral("*.mkv"));
-    Click(set_id::kAlignRight);
+    SetText(settings_id::kFormatEdit, QStringLiteral("*.mkv"));
+    Click(settings_id::kAlignRight);
     EXPECT_FALSE(form->Save());
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_THAT(notifier.notices[0], StartsWith("提示:"));
     EXPECT_THAT(notifier.notices[0], HasSubstr("Unable to write to"));
     EXPECT_TRUE(form->isVisible());
     EXPECT_NE(form->result(), QDialog::Accepted);
-    EXPECT_EQ(Text(set_id::kFormatEdit), QStringLiteral("*.mkv"));
-    EXPECT_TRUE(Checked(set_id::kAlignRight));
+    EXPECT_EQ(Text(settings_id::kFormatEdit), QStringLiteral("*.mkv"));
+    EXPECT_TRUE(Checked(settings_id::kAlignRight));
 }
 
 struct PageCase {
@@ -577,46 +581,50 @@ struct PageCase {
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << "button " << c.button; }
 
-class SetFormPageTest : public SetFormTest, public testing::WithParamInterface<PageCase> {};
+class SettingsWindowPageTest : public SettingsWindowTest,
+                               public testing::WithParamInterface<PageCase> {};
 
-TEST_P(SetFormPageTest, EachNavigationButtonShowsItsPage) {
+TEST_P(SettingsWindowPageTest, EachNavigationButtonShowsItsPage) {
     Open();
     Click(GetParam().button);
     EXPECT_EQ(CurrentPage(), FindElement(form.get(), GetParam().page));
     EXPECT_TRUE(FindElement(form.get(), GetParam().page)->isVisible());
-    for (int other : {set_id::kLibraryButton, set_id::kPosterButton, set_id::kPlayButton,
-                      set_id::kSecurityButton, set_id::kAboutButton}) {
+    for (int other :
+         {settings_id::kLibraryButton, settings_id::kPosterButton, settings_id::kPlayButton,
+          settings_id::kSecurityButton, settings_id::kAboutButton}) {
         EXPECT_EQ(Checked(other), other == GetParam().button) << other;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Navigation, SetFormPageTest,
-                         testing::Values(PageCase{set_id::kLibraryButton, set_id::kLibraryPage},
-                                         PageCase{set_id::kPosterButton, set_id::kPosterPage},
-                                         PageCase{set_id::kPlayButton, set_id::kPlayPage},
-                                         PageCase{set_id::kSecurityButton, set_id::kSecurityPage},
-                                         PageCase{set_id::kAboutButton, set_id::kAboutPage}));
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, SettingsWindowPageTest,
+    testing::Values(PageCase{settings_id::kLibraryButton, settings_id::kLibraryPage},
+                    PageCase{settings_id::kPosterButton, settings_id::kPosterPage},
+                    PageCase{settings_id::kPlayButton, settings_id::kPlayPage},
+                    PageCase{settings_id::kSecurityButton, settings_id::kSecurityPage},
+                    PageCase{settings_id::kAboutButton, settings_id::kAboutPage}));
 
-TEST_F(SetFormTest, PageTwoOpensOnThePosterWallPage) {
+TEST_F(SettingsWindowTest, PageTwoOpensOnThePosterWallPage) {
     Open(2);
-    EXPECT_EQ(CurrentPage(), FindElement(form.get(), set_id::kPosterPage));
-    EXPECT_TRUE(Checked(set_id::kPosterButton));
-    EXPECT_FALSE(Checked(set_id::kLibraryButton));
-    EXPECT_FALSE(FindElement(form.get(), set_id::kLibraryPage)->isVisible());
+    EXPECT_EQ(CurrentPage(), FindElement(form.get(), settings_id::kPosterPage));
+    EXPECT_TRUE(Checked(settings_id::kPosterButton));
+    EXPECT_FALSE(Checked(settings_id::kLibraryButton));
+    EXPECT_FALSE(FindElement(form.get(), settings_id::kLibraryPage)->isVisible());
 }
 
-TEST_F(SetFormTest, TheWindowIsAFramelessModalChildOfTheMainWindow) {
+TEST_F(SettingsWindowTest, TheWindowIsAFramelessModalChildOfTheMainWindow) {
     Open();
     EXPECT_EQ(form->parentWidget(), &window);
     EXPECT_TRUE(form->isModal());
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(Element<QAbstractButton>(set_id::kCloseButton)->toolTip(), QStringLiteral("关闭"));
+    EXPECT_EQ(Element<QAbstractButton>(settings_id::kCloseButton)->toolTip(),
+              QStringLiteral("关闭"));
 }
 
-// Runs `act` on the settings window once ShowSetForm has it up.
+// Runs `act` on the settings window once ShowSettingsWindow has it up.
 void WhenTheWindowIsUp(std::function<void(QWidget&)> act) {
     QTimer::singleShot(0, [act = std::move(act)] {
-        auto* modal = qobject_cast<SetForm*>(QApplication::activeModalWidget());
+        auto* modal = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
         if (modal == nullptr) {
             WhenTheWindowIsUp(act);
             return;
@@ -625,26 +633,27 @@ void WhenTheWindowIsUp(std::function<void(QWidget&)> act) {
     });
 }
 
-TEST_F(SetFormTest, ShowSetFormRunsTheWindowUntilItCloses) {
+TEST_F(SettingsWindowTest, ShowSettingsWindowRunsTheWindowUntilItCloses) {
     bool sawPosterPage = false;
     WhenTheWindowIsUp([&](QWidget& shown) {
-        sawPosterPage = FindElementAs<QAbstractButton>(&shown, set_id::kPosterButton)->isChecked();
-        FindElementAs<QAbstractButton>(&shown, set_id::kCloseButton)->click();
+        sawPosterPage =
+            FindElementAs<QAbstractButton>(&shown, settings_id::kPosterButton)->isChecked();
+        FindElementAs<QAbstractButton>(&shown, settings_id::kCloseButton)->click();
     });
-    EXPECT_EQ(ShowSetForm(&window, wall, 2), QDialog::Rejected);
+    EXPECT_EQ(ShowSettingsWindow(&window, wall, 2), QDialog::Rejected);
     EXPECT_TRUE(sawPosterPage);
     EXPECT_FALSE(SettingsFileExists());
 
     WhenTheWindowIsUp([](QWidget& shown) {
-        FindElementAs<QAbstractButton>(&shown, set_id::kSaveButton)->click();
+        FindElementAs<QAbstractButton>(&shown, settings_id::kSaveButton)->click();
     });
-    EXPECT_EQ(ShowSetForm(&window, wall, 1), QDialog::Accepted);
+    EXPECT_EQ(ShowSettingsWindow(&window, wall, 1), QDialog::Accepted);
     EXPECT_TRUE(SettingsFileExists());
 }
 
-TEST_F(SetFormTest, LibraryPageBringsRemovedFilmsBack) {
+TEST_F(SettingsWindowTest, LibraryPageBringsRemovedFilmsBack) {
     Open();
-    EXPECT_FALSE(Element<QWidget>(set_id::kRestoreRemovedButton)->isVisibleTo(form.get()))
+    EXPECT_FALSE(Element<QWidget>(settings_id::kRestoreRemovedButton)->isVisibleTo(form.get()))
         << "no store, no offer";
 
     VideoDatabase store;
@@ -656,25 +665,25 @@ TEST_F(SetFormTest, LibraryPageBringsRemovedFilmsBack) {
     store.DeleteItem("/f/heat.mkv");
     std::vector<int> restoredCalls;
     form->SetRemovedFilms(&store, [&](int count) { restoredCalls.push_back(count); });
-    auto* button = Element<QAbstractButton>(set_id::kRestoreRemovedButton);
+    auto* button = Element<QAbstractButton>(settings_id::kRestoreRemovedButton);
     EXPECT_TRUE(button->isVisibleTo(form.get()));
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(Text(set_id::kRemovedFilmsText),
+    EXPECT_EQ(Text(settings_id::kRemovedFilmsText),
               QStringLiteral("2 部影片已从媒体库删除,扫描时跳过。"));
 
-    Click(set_id::kRestoreRemovedButton);
+    Click(settings_id::kRestoreRemovedButton);
     EXPECT_THAT(restoredCalls, ElementsAre(2));
     EXPECT_EQ(store.GetItem("/f/alien.mkv", "Name"), "我的异形");
     EXPECT_TRUE(store.HasItem("/f/heat.mkv"));
     EXPECT_TRUE(store.RemovedItems().empty());
-    EXPECT_THAT(Text(set_id::kRemovedFilmsText).toStdString(), HasSubstr("已恢复 2 部影片"));
+    EXPECT_THAT(Text(settings_id::kRemovedFilmsText).toStdString(), HasSubstr("已恢复 2 部影片"));
     EXPECT_FALSE(button->isEnabled()) << "nothing left to bring back";
     EXPECT_FALSE(SettingsFileExists()) << "the films come back at once; the settings wait for 保存";
     store.Close();
 }
 
 // Renders every page to $CINESHELF_SHOT_DIR/settings-page-<n>.png for a look at the layout.
-TEST_F(SetFormTest, Screenshots) {
+TEST_F(SettingsWindowTest, Screenshots) {
     const char* folder = std::getenv("CINESHELF_SHOT_DIR");
     if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "CINESHELF_SHOT_DIR not set";
     WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
@@ -689,8 +698,9 @@ TEST_F(SetFormTest, Screenshots) {
         store.DeleteItem(path);
     }
     form->SetRemovedFilms(&store, {});
-    const int buttons[] = {set_id::kLibraryButton, set_id::kPosterButton, set_id::kPlayButton,
-                           set_id::kSecurityButton, set_id::kAboutButton};
+    const int buttons[] = {settings_id::kLibraryButton, settings_id::kPosterButton,
+                           settings_id::kPlayButton, settings_id::kSecurityButton,
+                           settings_id::kAboutButton};
     for (int n = 0; n < 5; ++n) {
         Click(buttons[n]);
         QApplication::processEvents();

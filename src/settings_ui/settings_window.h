@@ -38,14 +38,15 @@ int SliderPosition(std::string_view stored, int fallback, int maximum);
 // The settings window: a modal dialog over the main window in which every setting is edited.
 // The poster-wall look is previewed on `wall` while it is open; the settings file is written
 // only by the save button, which then reloads the settings and closes the window.
-// Constructing it builds and fills it; exec() (ShowSetForm) runs it.
-class SetForm : public QDialog {
+// Constructing it builds and fills it; exec() (ShowSettingsWindow) runs it.
+class SettingsWindow : public QDialog {
     Q_OBJECT
   public:
     // Page 2 opens on the poster-wall page, any other page on the library page. `notifier`
     // shows the message boxes (a QMessageBox when null); it must outlive the window.
-    SetForm(QWidget* mainWindow, ImageList& wall, int page = 1, Notifier* notifier = nullptr);
-    ~SetForm() override;
+    SettingsWindow(QWidget* mainWindow, ImageList& wall, int page = 1,
+                   Notifier* notifier = nullptr);
+    ~SettingsWindow() override;
 
     // The save button: checks the password pair and the values, writes every setting, reloads
     // the settings and closes the window. False, with a message box and the window still
@@ -80,7 +81,7 @@ class SetForm : public QDialog {
     void ConnectHandlers();
     void ShowPage(int navigationId);
 
-    void SliderMoved(int id, int position);
+    void SliderMoved(QSlider* slider, int position);
     void OptionChecked(int id);
     void AddFolder();
     void RemoveSelectedFolder();
@@ -130,7 +131,8 @@ class SetForm : public QDialog {
 // poster-wall page), and runs it modally. QDialog::Accepted when the settings were saved,
 // QDialog::Rejected when the window was closed without saving. With a `store`, the library
 // page offers to bring back removed films (SetRemovedFilms).
-int ShowSetForm(QWidget* mainWindow, ImageList& wall, int page, VideoDatabase* store = nullptr,
-                std::function<void(int restored)> restored = {});
+int ShowSettingsWindow(QWidget* mainWindow, ImageList& wall, int page,
+                       VideoDatabase* store = nullptr,
+                       std::function<void(int restored)> restored = {});
 
 }  // namespace cineshelf

@@ -1,8 +1,8 @@
 #pragma once
 
-// Element ids of the settings window. Tests find the elements by them (FindElement in
-// platform/element_id.h).
-namespace cineshelf::set_id {
+// Element ids of the settings window: its parts' object names ("element-N"), which tests find
+// them by.
+namespace cineshelf::settings_id {
 
 inline constexpr int kCloseButton = 1;
 inline constexpr int kVersionText = 33;
@@ -54,4 +54,4 @@ inline constexpr int kPasswordHeading = 901;
 inline constexpr int kPasswordEdit = 902;
 inline constexpr int kPasswordRepeatEdit = 903;
 
-}  // namespace cineshelf::set_id
+}  // namespace cineshelf::settings_id

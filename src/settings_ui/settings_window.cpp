@@ -1,4 +1,4 @@
-#include "settings_ui/set_form.h"
+#include "settings_ui/settings_window.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -33,7 +33,7 @@
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "platform/element_id.h"
-#include "settings_ui/set_form_ids.h"
+#include "settings_ui/settings_window_ids.h"
 #include "style/button_style.h"
 #include "style/pickers.h"
 #include "style/scroll_bar.h"
@@ -151,11 +151,13 @@ QLabel* MakePageTitle(const QString& text, QWidget* parent) {
     return MakeLabel(text, parent, theme::WithAlpha(Qt::white, 235), 12, QFont::DemiBold);
 }
 
-// A button on the program's text-button pictures; a plain button when they are missing.
+// A button on the program's text-button pictures (a plain button when they are missing) that
+// calls `onClick` when clicked.
 QPushButton* MakeTextButton(QWidget* parent, int id, const QString& text,
-                            const QString& icon = {}) {
+                            std::function<void()> onClick, const QString& icon = {}) {
     auto* button = new QPushButton(parent);
     SetElementId(button, id);
+    QObject::connect(button, &QAbstractButton::clicked, parent, std::move(onClick));
     button->setAutoDefault(false);
     button->setDefault(false);
     if (!StyleTextButton(button, icon, text)) button->setText(text);
@@ -256,7 +258,7 @@ int SliderPosition(std::string_view stored, int fallback, int maximum) {
     return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(maximum)));
 }
 
-SetForm::SetForm(QWidget* mainWindow, ImageList& wall, int page, Notifier* notifier)
+SettingsWindow::SettingsWindow(QWidget* mainWindow, ImageList& wall, int page, Notifier* notifier)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
       mainWindow_(mainWindow),
       wall_(wall),
@@ -289,7 +291,8 @@ SetForm::SetForm(QWidget* mainWindow, ImageList& wall, int page, Notifier* notif
     footer->setContentsMargins(0, 0, 0, 0);
     footer->addWidget(
         MakeHint(QStringLiteral("海报墙的外观改动会立即预览;按“保存”后写入设置。"), this), 1);
-    QPushButton* save = MakeTextButton(this, set_id::kSaveButton, QStringLiteral("保存"));
+    QPushButton* save =
+        MakeTextButton(this, settings_id::kSaveButton, QStringLiteral("保存"), [this] { Save(); });
     save->setMinimumWidth(96);
     footer->addWidget(save);
     right->addLayout(footer);
@@ -300,12 +303,12 @@ SetForm::SetForm(QWidget* mainWindow, ImageList& wall, int page, Notifier* notif
     lookAtOpen_ = {atOpen.cornerRadius, atOpen.titleAlign, atOpen.dateStyle};
     LoadValues();
     ConnectHandlers();
-    ShowPage(page == 2 ? set_id::kPosterButton : set_id::kLibraryButton);
+    ShowPage(page == 2 ? settings_id::kPosterButton : settings_id::kLibraryButton);
 }
 
-SetForm::~SetForm() = default;
+SettingsWindow::~SettingsWindow() = default;
 
-QWidget* SetForm::BuildHeader() {
+QWidget* SettingsWindow::BuildHeader() {
     auto* header = new Header(this);
     header->setFixedHeight(kHeaderHeight);
     auto* row = new QHBoxLayout(header);
@@ -315,7 +318,7 @@ QWidget* SetForm::BuildHeader() {
     row->addWidget(title);
     row->addStretch(1);
     auto* close = new QToolButton(header);
-    SetElementId(close, set_id::kCloseButton);
+    SetElementId(close, settings_id::kCloseButton);
     close->setFixedSize(28, 28);
     StyleImageButton(close, QStringLiteral("SysBtn\\设置关闭.png"),
                      QStringLiteral("SysBtn\\设置关闭.png"), QStringLiteral("关闭"));
@@ -324,7 +327,7 @@ QWidget* SetForm::BuildHeader() {
     return header;
 }
 
-QWidget* SetForm::BuildNavigation() {
+QWidget* SettingsWindow::BuildNavigation() {
     auto* column = new NavigationColumn(this);
     column->setFixedWidth(kNavigationWidth);
     auto* layout = new QVBoxLayout(column);
@@ -332,11 +335,11 @@ QWidget* SetForm::BuildNavigation() {
     layout->setSpacing(2);
     navigation_ = new QButtonGroup(this);
     navigation_->setExclusive(true);
-    const std::pair<int, const char*> entries[] = {{set_id::kLibraryButton, "媒体库"},
-                                                   {set_id::kPosterButton, "海报墙"},
-                                                   {set_id::kPlayButton, "播放"},
-                                                   {set_id::kSecurityButton, "安全"},
-                                                   {set_id::kAboutButton, "关于"}};
+    const std::pair<int, const char*> entries[] = {{settings_id::kLibraryButton, "媒体库"},
+                                                   {settings_id::kPosterButton, "海报墙"},
+                                                   {settings_id::kPlayButton, "播放"},
+                                                   {settings_id::kSecurityButton, "安全"},
+                                                   {settings_id::kAboutButton, "关于"}};
     for (const auto& [id, text] : entries) {
         auto* button = new QPushButton(QString::fromUtf8(text), column);
         SetElementId(button, id);
@@ -361,15 +364,15 @@ QWidget* SetForm::BuildNavigation() {
     return column;
 }
 
-QWidget* SetForm::BuildLibraryPage() {
+QWidget* SettingsWindow::BuildLibraryPage() {
     auto* page = new QWidget(this);
-    SetElementId(page, set_id::kLibraryPage);
+    SetElementId(page, settings_id::kLibraryPage);
     QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("媒体库"));
     QGridLayout* form = MakeForm();
 
-    formats_ = MakeFilterEdit(page, set_id::kFormatEdit, 3);
-    noFolders_ = MakeFilterEdit(page, set_id::kNoFoldersEdit, 2);
-    noText_ = MakeFilterEdit(page, set_id::kNoTextEdit, 2);
+    formats_ = MakeFilterEdit(page, settings_id::kFormatEdit, 3);
+    noFolders_ = MakeFilterEdit(page, settings_id::kNoFoldersEdit, 2);
+    noText_ = MakeFilterEdit(page, settings_id::kNoTextEdit, 2);
     for (QPlainTextEdit* edit : {formats_, noFolders_, noText_}) edit->installEventFilter(this);
     AddFormRow(form, 0, MakeLabel(QStringLiteral("视频格式"), page), formats_);
     AddFormRow(form, 1, MakeLabel(QStringLiteral("排除文件夹"), page), noFolders_);
@@ -377,12 +380,13 @@ QWidget* SetForm::BuildLibraryPage() {
 
     auto* defaultsRow = new QHBoxLayout();
     defaultsRow->addWidget(MakeHint(QStringLiteral("多项之间用英文分号“;”分隔。"), page), 1);
-    defaultsRow->addWidget(
-        MakeTextButton(page, set_id::kDefaultsButton, QStringLiteral("恢复默认")));
+    defaultsRow->addWidget(MakeTextButton(page, settings_id::kDefaultsButton,
+                                          QStringLiteral("恢复默认"),
+                                          [this] { RestoreFilterDefaults(); }));
     form->addLayout(defaultsRow, 3, 1);
 
     folders_ = new QListWidget(page);
-    SetElementId(folders_, set_id::kFolderList);
+    SetElementId(folders_, settings_id::kFolderList);
     folders_->setSelectionMode(QAbstractItemView::SingleSelection);
     folders_->setUniformItemSizes(true);
     folders_->setItemDelegate(new FolderRowDelegate(folders_));
@@ -391,12 +395,15 @@ QWidget* SetForm::BuildLibraryPage() {
     StyleScrollBar(folders_);
     auto* folderButtons = new QVBoxLayout();
     folderButtons->setSpacing(8);
-    folderButtons->addWidget(MakeTextButton(page, set_id::kAddFolderButton, QStringLiteral("添加"),
-                                            QStringLiteral("SysBtn\\ADD.png")));
-    folderButtons->addWidget(
-        MakeTextButton(page, set_id::kRemoveFolderButton, QStringLiteral("移除")));
-    folderButtons->addWidget(
-        MakeTextButton(page, set_id::kRemoveAllFoldersButton, QStringLiteral("全部移除")));
+    folderButtons->addWidget(MakeTextButton(
+        page, settings_id::kAddFolderButton, QStringLiteral("添加"), [this] { AddFolder(); },
+        QStringLiteral("SysBtn\\ADD.png")));
+    folderButtons->addWidget(MakeTextButton(page, settings_id::kRemoveFolderButton,
+                                            QStringLiteral("移除"),
+                                            [this] { RemoveSelectedFolder(); }));
+    folderButtons->addWidget(MakeTextButton(page, settings_id::kRemoveAllFoldersButton,
+                                            QStringLiteral("全部移除"),
+                                            [this] { folders_->clear(); }));
     folderButtons->addStretch(1);
     auto* folderRow = new QHBoxLayout();
     folderRow->setSpacing(10);
@@ -413,10 +420,11 @@ QWidget* SetForm::BuildLibraryPage() {
     removedLayout->setContentsMargins(0, 0, 0, 0);
     removedLayout->setSpacing(10);
     removedText_ = MakeHint(QString(), removedRow_);
-    SetElementId(removedText_, set_id::kRemovedFilmsText);
+    SetElementId(removedText_, settings_id::kRemovedFilmsText);
     removedLayout->addWidget(removedText_, 1);
-    restoreRemoved_ = MakeTextButton(removedRow_, set_id::kRestoreRemovedButton,
-                                     QStringLiteral("恢复已删除的影片"));
+    restoreRemoved_ =
+        MakeTextButton(removedRow_, settings_id::kRestoreRemovedButton,
+                       QStringLiteral("恢复已删除的影片"), [this] { RestoreRemovedFilms(); });
     // Wide enough for its whole text.
     restoreRemoved_->setMinimumWidth(
         restoreRemoved_->fontMetrics().horizontalAdvance(QStringLiteral("恢复已删除的影片")) + 36);
@@ -431,9 +439,9 @@ QWidget* SetForm::BuildLibraryPage() {
     return page;
 }
 
-QWidget* SetForm::BuildPosterPage() {
+QWidget* SettingsWindow::BuildPosterPage() {
     auto* page = new QWidget(this);
-    SetElementId(page, set_id::kPosterPage);
+    SetElementId(page, settings_id::kPosterPage);
     QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("海报墙"));
     QGridLayout* form = MakeForm();
     form->setVerticalSpacing(16);
@@ -470,41 +478,43 @@ QWidget* SetForm::BuildPosterPage() {
     subtitle_ = new QButtonGroup(this);
     int row = 0;
     AddFormRow(form, row++, MakeLabel(QStringLiteral("海报圆角"), page),
-               sliderRow(set_id::kRadiusSlider, kRadiusMaximum, radius_));
+               sliderRow(settings_id::kRadiusSlider, kRadiusMaximum, radius_));
     AddFormRow(form, row++, MakeLabel(QStringLiteral("横向间隔"), page),
-               sliderRow(set_id::kColumnSpaceSlider, kColumnSpaceMaximum, columnSpace_));
+               sliderRow(settings_id::kColumnSpaceSlider, kColumnSpaceMaximum, columnSpace_));
     AddFormRow(form, row++, MakeLabel(QStringLiteral("纵向间隔"), page),
-               sliderRow(set_id::kRowSpaceSlider, kRowSpaceMaximum, rowSpace_));
+               sliderRow(settings_id::kRowSpaceSlider, kRowSpaceMaximum, rowSpace_));
     AddFormRow(form, row++, MakeLabel(QStringLiteral("标题对齐"), page),
-               optionRow(alignment_, {{set_id::kAlignLeft, "左对齐"},
-                                      {set_id::kAlignCentre, "居中"},
-                                      {set_id::kAlignRight, "右对齐"}}));
+               optionRow(alignment_, {{settings_id::kAlignLeft, "左对齐"},
+                                      {settings_id::kAlignCentre, "居中"},
+                                      {settings_id::kAlignRight, "右对齐"}}));
     AddFormRow(form, row++, MakeLabel(QStringLiteral("副标题"), page),
-               optionRow(subtitle_, {{set_id::kSubtitleFullDate, "年月日"},
-                                     {set_id::kSubtitleYear, "仅年份"},
-                                     {set_id::kSubtitleNone, "不显示"}}));
+               optionRow(subtitle_, {{settings_id::kSubtitleFullDate, "年月日"},
+                                     {settings_id::kSubtitleYear, "仅年份"},
+                                     {settings_id::kSubtitleNone, "不显示"}}));
 
     layout->addLayout(form);
     layout->addStretch(1);
     return page;
 }
 
-QWidget* SetForm::BuildPlayPage() {
+QWidget* SettingsWindow::BuildPlayPage() {
     auto* page = new QWidget(this);
-    SetElementId(page, set_id::kPlayPage);
+    SetElementId(page, settings_id::kPlayPage);
     QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("播放"));
     QGridLayout* form = MakeForm();
 
     player_ = new QLineEdit(page);
-    SetElementId(player_, set_id::kPlayerEdit);
+    SetElementId(player_, settings_id::kPlayerEdit);
     player_->setMaxLength(static_cast<int>(kMaxSettingLength));
     player_->setPlaceholderText(QStringLiteral("未设置:使用系统默认程序"));
     player_->setMinimumHeight(28);
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
     row->addWidget(player_, 1);
-    row->addWidget(MakeTextButton(page, set_id::kPickPlayerButton, QStringLiteral("选择…")));
-    row->addWidget(MakeTextButton(page, set_id::kClearPlayerButton, QStringLiteral("清除")));
+    row->addWidget(MakeTextButton(page, settings_id::kPickPlayerButton, QStringLiteral("选择…"),
+                                  [this] { PickPlayer(); }));
+    row->addWidget(MakeTextButton(page, settings_id::kClearPlayerButton, QStringLiteral("清除"),
+                                  [this] { player_->clear(); }));
     AddFormRow(form, 0, MakeLabel(QStringLiteral("外部播放器"), page), row);
     form->addWidget(
         MakeHint(
@@ -517,14 +527,14 @@ QWidget* SetForm::BuildPlayPage() {
     return page;
 }
 
-QWidget* SetForm::BuildSecurityPage() {
+QWidget* SettingsWindow::BuildSecurityPage() {
     auto* page = new QWidget(this);
-    SetElementId(page, set_id::kSecurityPage);
+    SetElementId(page, settings_id::kSecurityPage);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     passwordHeading_ = MakePageTitle(QString(), page);
-    SetElementId(passwordHeading_, set_id::kPasswordHeading);
+    SetElementId(passwordHeading_, settings_id::kPasswordHeading);
     layout->addWidget(passwordHeading_);
 
     QGridLayout* form = MakeForm();
@@ -536,8 +546,8 @@ QWidget* SetForm::BuildSecurityPage() {
         edit->setMinimumHeight(28);
         return edit;
     };
-    password_ = passwordEdit(set_id::kPasswordEdit);
-    passwordRepeat_ = passwordEdit(set_id::kPasswordRepeatEdit);
+    password_ = passwordEdit(settings_id::kPasswordEdit);
+    passwordRepeat_ = passwordEdit(settings_id::kPasswordRepeatEdit);
     form->addWidget(MakeLabel(QStringLiteral("新密码"), page), 0, 0, Qt::AlignVCenter);
     form->addWidget(password_, 0, 1);
     form->addWidget(MakeLabel(QStringLiteral("确认密码"), page), 1, 0, Qt::AlignVCenter);
@@ -552,9 +562,9 @@ QWidget* SetForm::BuildSecurityPage() {
     return page;
 }
 
-QWidget* SetForm::BuildAboutPage() {
+QWidget* SettingsWindow::BuildAboutPage() {
     auto* page = new QWidget(this);
-    SetElementId(page, set_id::kAboutPage);
+    SetElementId(page, settings_id::kAboutPage);
     QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("关于"));
     layout->addSpacing(24);
     layout->addWidget(MakeLabel(QStringLiteral("CineShelf"), page, theme::WithAlpha(Qt::white, 240),
@@ -566,7 +576,7 @@ QWidget* SetForm::BuildAboutPage() {
     versionRow->addStretch(1);
     versionRow->addWidget(MakeLabel(QStringLiteral("版本"), page, kHintText));
     QLabel* version = MakeLabel(QString::fromLatin1(kCineShelfVersion), page);
-    SetElementId(version, set_id::kVersionText);
+    SetElementId(version, settings_id::kVersionText);
     versionRow->addWidget(version);
     versionRow->addStretch(1);
     layout->addSpacing(8);
@@ -575,7 +585,7 @@ QWidget* SetForm::BuildAboutPage() {
     return page;
 }
 
-void SetForm::LoadValues() {
+void SettingsWindow::LoadValues() {
     // The sliders, the folder list and the heading show the settings in memory; the fields
     // and options show what the file holds.
     const Settings settings = GetSettings();
@@ -589,13 +599,13 @@ void SetForm::LoadValues() {
     // The alignment and the subtitle show what the wall uses now (the key's default is the
     // loader's "中", so a file without it shows the centred titles the wall draws).
     const std::string& align = settings.titleAlign;
-    if (align == "左") Check(alignment_, set_id::kAlignLeft);
-    if (align == "中") Check(alignment_, set_id::kAlignCentre);
-    if (align == "右") Check(alignment_, set_id::kAlignRight);
+    if (align == "左") Check(alignment_, settings_id::kAlignLeft);
+    if (align == "中") Check(alignment_, settings_id::kAlignCentre);
+    if (align == "右") Check(alignment_, settings_id::kAlignRight);
     const std::string& mode = settings.dateStyle;
-    if (mode == kSubtitleFullDate) Check(subtitle_, set_id::kSubtitleFullDate);
-    if (mode == kSubtitleYear) Check(subtitle_, set_id::kSubtitleYear);
-    if (mode == kSubtitleNone) Check(subtitle_, set_id::kSubtitleNone);
+    if (mode == kSubtitleFullDate) Check(subtitle_, settings_id::kSubtitleFullDate);
+    if (mode == kSubtitleYear) Check(subtitle_, settings_id::kSubtitleYear);
+    if (mode == kSubtitleNone) Check(subtitle_, settings_id::kSubtitleNone);
 
     // Without the key the field shows the patterns the scan uses then: an empty field saved as
     // it is would make every later scan find no video at all.
@@ -618,56 +628,41 @@ void SetForm::LoadValues() {
                                                         : QStringLiteral("修改管理员密码"));
 }
 
-void SetForm::ConnectHandlers() {
+void SettingsWindow::ConnectHandlers() {
     // Connected after the initial selections: opening the window leaves the wall as it is.
-    connect(navigation_, &QButtonGroup::idClicked, this, &SetForm::ShowPage);
+    connect(navigation_, &QButtonGroup::idClicked, this, &SettingsWindow::ShowPage);
     for (QSlider* slider : {radius_, columnSpace_, rowSpace_}) {
-        const int id = slider == radius_        ? set_id::kRadiusSlider
-                       : slider == columnSpace_ ? set_id::kColumnSpaceSlider
-                                                : set_id::kRowSpaceSlider;
         connect(slider, &QSlider::valueChanged, this,
-                [this, id](int position) { SliderMoved(id, position); });
+                [this, slider](int position) { SliderMoved(slider, position); });
     }
     for (QButtonGroup* group : {alignment_, subtitle_}) {
         connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
             if (checked) OptionChecked(id);
         });
     }
-    auto onClick = [this](int id, auto handler) {
-        if (auto* button = FindElementAs<QAbstractButton>(this, id)) {
-            connect(button, &QAbstractButton::clicked, this, handler);
-        }
-    };
-    onClick(set_id::kAddFolderButton, [this] { AddFolder(); });
-    onClick(set_id::kRemoveFolderButton, [this] { RemoveSelectedFolder(); });
-    onClick(set_id::kRemoveAllFoldersButton, [this] { folders_->clear(); });
-    onClick(set_id::kPickPlayerButton, [this] { PickPlayer(); });
-    onClick(set_id::kClearPlayerButton, [this] { player_->clear(); });
-    onClick(set_id::kDefaultsButton, [this] { RestoreFilterDefaults(); });
-    onClick(set_id::kRestoreRemovedButton, [this] { RestoreRemovedFilms(); });
-    onClick(set_id::kSaveButton, [this] { Save(); });
 }
 
-void SetForm::ShowPage(int navigationId) {
-    const std::pair<int, int> pages[] = {{set_id::kLibraryButton, set_id::kLibraryPage},
-                                         {set_id::kPosterButton, set_id::kPosterPage},
-                                         {set_id::kPlayButton, set_id::kPlayPage},
-                                         {set_id::kSecurityButton, set_id::kSecurityPage},
-                                         {set_id::kAboutButton, set_id::kAboutPage}};
-    for (const auto& [button, page] : pages) {
-        if (button != navigationId) continue;
-        if (QAbstractButton* navigation = navigation_->button(button)) navigation->setChecked(true);
-        if (QWidget* shown = FindElement(this, page)) pages_->setCurrentWidget(shown);
+void SettingsWindow::ShowPage(int navigationId) {
+    // The navigation buttons in the order of the pages.
+    const int buttons[] = {settings_id::kLibraryButton, settings_id::kPosterButton,
+                           settings_id::kPlayButton, settings_id::kSecurityButton,
+                           settings_id::kAboutButton};
+    for (int page = 0; page < static_cast<int>(std::size(buttons)); ++page) {
+        if (buttons[page] != navigationId) continue;
+        if (QAbstractButton* navigation = navigation_->button(navigationId)) {
+            navigation->setChecked(true);
+        }
+        pages_->setCurrentIndex(page);
     }
 }
 
-void SetForm::SliderMoved(int id, int position) {
-    if (id == set_id::kRadiusSlider) {
+void SettingsWindow::SliderMoved(QSlider* slider, int position) {
+    if (slider == radius_) {
         ChangeSettings(
             [position](Settings& settings) { settings.cornerRadius = std::to_string(position); });
-    } else if (id == set_id::kColumnSpaceSlider) {
+    } else if (slider == columnSpace_) {
         wall_.SetColumnSpace(position);
-    } else if (id == set_id::kRowSpaceSlider) {
+    } else if (slider == rowSpace_) {
         wall_.SetRowSpace(position);
         wall_.SetGroupHeight(-position);
     }
@@ -675,26 +670,26 @@ void SetForm::SliderMoved(int id, int position) {
     wall_.Redraw();
 }
 
-void SetForm::OptionChecked(int id) {
+void SettingsWindow::OptionChecked(int id) {
     std::string_view align;
     std::string_view mode;
     switch (id) {
-        case set_id::kAlignLeft:
+        case settings_id::kAlignLeft:
             align = "左";
             break;
-        case set_id::kAlignCentre:
+        case settings_id::kAlignCentre:
             align = "中";
             break;
-        case set_id::kAlignRight:
+        case settings_id::kAlignRight:
             align = "右";
             break;
-        case set_id::kSubtitleFullDate:
+        case settings_id::kSubtitleFullDate:
             mode = kSubtitleFullDate;
             break;
-        case set_id::kSubtitleYear:
+        case settings_id::kSubtitleYear:
             mode = kSubtitleYear;
             break;
-        case set_id::kSubtitleNone:
+        case settings_id::kSubtitleNone:
             mode = kSubtitleNone;
             break;
         default:
@@ -712,7 +707,7 @@ void SetForm::OptionChecked(int id) {
     wall_.Redraw();
 }
 
-void SetForm::AddFolder() {
+void SettingsWindow::AddFolder() {
     const QString folder = AppPickers().PickFolder(this);
     if (folder.isEmpty()) return;
     // "|" joins the folders in the settings file and a line break would end the value: such
@@ -725,18 +720,18 @@ void SetForm::AddFolder() {
     row->setData(kPathBytesRole, QFile::encodeName(folder));
 }
 
-void SetForm::RemoveSelectedFolder() {
+void SettingsWindow::RemoveSelectedFolder() {
     const QList<QListWidgetItem*> selected = folders_->selectedItems();
     if (selected.isEmpty()) return;
     delete selected.first();
 }
 
-void SetForm::PickPlayer() {
+void SettingsWindow::PickPlayer() {
     const QString program = AppPickers().PickProgram(this);
     if (!program.isEmpty()) player_->setText(program);
 }
 
-void SetForm::SetRemovedFilms(VideoDatabase* store, std::function<void(int)> restored) {
+void SettingsWindow::SetRemovedFilms(VideoDatabase* store, std::function<void(int)> restored) {
     store_ = store;
     onRestored_ = std::move(restored);
     removedLabel_->setVisible(store_ != nullptr);
@@ -744,7 +739,7 @@ void SetForm::SetRemovedFilms(VideoDatabase* store, std::function<void(int)> res
     ShowRemovedCount();
 }
 
-void SetForm::ShowRemovedCount() {
+void SettingsWindow::ShowRemovedCount() {
     if (store_ == nullptr) return;
     std::size_t count = 0;
     try {
@@ -758,7 +753,7 @@ void SetForm::ShowRemovedCount() {
     restoreRemoved_->setEnabled(count > 0);
 }
 
-void SetForm::RestoreRemovedFilms() {
+void SettingsWindow::RestoreRemovedFilms() {
     if (store_ == nullptr) return;
     int restored = 0;
     try {
@@ -775,13 +770,13 @@ void SetForm::RestoreRemovedFilms() {
     if (onRestored_) onRestored_(restored);
 }
 
-void SetForm::RestoreFilterDefaults() {
+void SettingsWindow::RestoreFilterDefaults() {
     formats_->setPlainText(Utf8(kDefaultVideoPatterns));
     noFolders_->setPlainText(Utf8(kDefaultExcludedFolders));
     noText_->setPlainText(Utf8(kDefaultIgnoredWords));
 }
 
-bool SetForm::Save() {
+bool SettingsWindow::Save() {
     const QString password = password_->text();
     if (password != passwordRepeat_->text()) {
         Notify(QStringLiteral("请重新输入密码"), QStringLiteral("密码错误"));
@@ -824,14 +819,14 @@ bool SetForm::Save() {
         {ini::kFilterSection, ini::kExcludedFolders, Utf8(FilterText(noFolders_)), "排除文件夹"});
     values.push_back(
         {ini::kFilterSection, ini::kIgnoredWords, Utf8(FilterText(noText_)), "忽略关键字"});
-    if (auto align = CheckedText(alignment_, {{set_id::kAlignLeft, "左"},
-                                              {set_id::kAlignCentre, "中"},
-                                              {set_id::kAlignRight, "右"}})) {
+    if (auto align = CheckedText(alignment_, {{settings_id::kAlignLeft, "左"},
+                                              {settings_id::kAlignCentre, "中"},
+                                              {settings_id::kAlignRight, "右"}})) {
         values.push_back({ini::kPosterSection, ini::kTitleAlign, std::string(*align), "标题对齐"});
     }
-    if (auto mode = CheckedText(subtitle_, {{set_id::kSubtitleFullDate, kSubtitleFullDate},
-                                            {set_id::kSubtitleYear, kSubtitleYear},
-                                            {set_id::kSubtitleNone, kSubtitleNone}})) {
+    if (auto mode = CheckedText(subtitle_, {{settings_id::kSubtitleFullDate, kSubtitleFullDate},
+                                            {settings_id::kSubtitleYear, kSubtitleYear},
+                                            {settings_id::kSubtitleNone, kSubtitleNone}})) {
         values.push_back({ini::kPosterSection, ini::kDateStyle, std::string(*mode), "副标题"});
     }
     values.push_back(
@@ -874,12 +869,12 @@ bool SetForm::Save() {
     return true;
 }
 
-void SetForm::done(int result) {
+void SettingsWindow::done(int result) {
     if (result != QDialog::Accepted) RestoreWallLook();
     QDialog::done(result);
 }
 
-void SetForm::RestoreWallLook() {
+void SettingsWindow::RestoreWallLook() {
     Settings settings;
     ChangeSettings([&](Settings& current) {
         current.cornerRadius = lookAtOpen_.radius;
@@ -896,13 +891,13 @@ void SetForm::RestoreWallLook() {
     wall_.Redraw();
 }
 
-void SetForm::Notify(const QString& text, const QString& caption) {
+void SettingsWindow::Notify(const QString& text, const QString& caption) {
     notifier_->Show(this, text, caption);
 }
 
-void SetForm::paintEvent(QPaintEvent*) { PaintWindowFrame(this, kBorder); }
+void SettingsWindow::paintEvent(QPaintEvent*) { PaintWindowFrame(this, kBorder); }
 
-bool SetForm::eventFilter(QObject* watched, QEvent* event) {
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     // The filter fields wrap long lists but hold one line: Enter adds no line break.
     if (event->type() == QEvent::KeyPress &&
         (watched == formats_ || watched == noFolders_ || watched == noText_)) {
@@ -912,9 +907,9 @@ bool SetForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowSetForm(QWidget* mainWindow, ImageList& wall, int page, VideoDatabase* store,
-                std::function<void(int)> restored) {
-    SetForm form(mainWindow, wall, page);
+int ShowSettingsWindow(QWidget* mainWindow, ImageList& wall, int page, VideoDatabase* store,
+                       std::function<void(int)> restored) {
+    SettingsWindow form(mainWindow, wall, page);
     if (store != nullptr) form.SetRemovedFilms(store, std::move(restored));
     return form.exec();
 }
