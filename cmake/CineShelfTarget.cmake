@@ -1,3 +1,6 @@
+# The sources' root, also when a standalone project (fuzz/) builds the core folders.
+set(CINESHELF_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/../src)
+
 # Common settings for every CineShelf target: C++20, warnings (errors with CINESHELF_WERROR),
 # the generated version header, optional sanitizers.
 function(cineshelf_target target)
@@ -32,7 +35,7 @@ function(cineshelf_library target)
     file(WRITE ${sources} "")
   endif()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${target} PUBLIC ${CINESHELF_SOURCE_ROOT})
   cineshelf_target(${target})
 endfunction()
 

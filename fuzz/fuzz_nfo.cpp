@@ -1,7 +1,8 @@
 // ReadNfo on arbitrary files, in every encoding it reads. An input starting with a byte below
 // 0x10 picks how the rest is presented (a legacy declaration, a byte-order mark, UTF-16 or
 // UTF-32 code units); any other input is the file as it is. Whatever reads as a document must
-// also come back unchanged through FormatNfo and ReadNfo.
+// also come back through FormatNfo and ReadNfo unchanged but for the control characters the
+// writer leaves out.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "fuzz_files.h"
 #include "metadata/nfo.h"
+#include "metadata/nfo_date.h"
 #include "metadata/nfo_encoding.h"
 
 namespace {
@@ -79,6 +81,26 @@ bool BlankOnly(const std::string& text) {
     return !text.empty() && text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// The writer leaves out the control characters XML 1.0 does not allow (all below 0x20 but
+// tab and line ends); the reader keeps what the parser gives.
+std::string WithoutControlCharacters(std::string text) {
+    std::erase_if(text, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
+    return text;
+}
+
+NfoData AsWritten(NfoData data) {
+    for (auto* text : {&data.title, &data.premiered, &data.runtimeMinutes, &data.plot, &data.studio,
+                       &data.genres}) {
+        *text = WithoutControlCharacters(*text);
+    }
+    for (auto& name : data.actors) name = WithoutControlCharacters(name);
+    // A date that held one reads as a date once it is gone.
+    data.premiered = NormalisedDate(data.premiered);
+    return data;
+}
+
 // Texts of only blanks (possible through CDATA) are written as such but read as empty.
 bool RoundTrips(const NfoData& data) {
     for (const auto* text : {&data.title, &data.premiered, &data.runtimeMinutes, &data.plot,
@@ -86,7 +108,7 @@ bool RoundTrips(const NfoData& data) {
         if (BlankOnly(*text)) return false;
     }
     for (const auto& name : data.actors) {
-        if (BlankOnly(name)) return false;
+        if (name.empty() || BlankOnly(name)) return false;
     }
     return true;
 }
@@ -107,12 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& name : read.actors) {
         FUZZ_CHECK(!name.empty());
     }
-    if (RoundTrips(read)) {
+    if (const NfoData written = AsWritten(read); RoundTrips(written)) {
         const auto copy = fuzz::ScratchFolder() / "copy.nfo";
         fuzz::WriteBytes(copy, FormatNfo(read));
         NfoData again;
         FUZZ_CHECK(ReadNfo(copy, again));
-        FUZZ_CHECK(again == read);
+        FUZZ_CHECK(again == written);
     }
 
     std::string converted = bytes;

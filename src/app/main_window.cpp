@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cmath>
 
 #include "app/empty_library_hint.h"
 #include "app/film_saved.h"
@@ -90,13 +89,6 @@ WindowPlacement PlaceMainWindow(const QRect& available, QSize preferred, QSize m
     const QPoint origin(available.x() + (available.width() - size.width()) / 2,
                         available.y() + (available.height() - size.height()) / 2);
     return {QRect(origin, size), minimum.boundedTo(available.size())};
-}
-
-int WallCentringMargin(int wallWidth, int itemWidth) {
-    const int columns = static_cast<int>(
-        std::trunc(static_cast<double>(wallWidth + 9) / static_cast<double>(itemWidth + 18)));
-    return static_cast<int>(
-        std::trunc(static_cast<double>(wallWidth + 8 - columns * (itemWidth + 18)) / 2.0));
 }
 
 MainWindow::MainWindow(Notifier* notifier, QWidget* parent)
@@ -532,8 +524,7 @@ void MainWindow::ShowLibraryTitle(const std::string& path) {
 
 void MainWindow::ShowDetailPanel(bool show) {
     nfoBox_->SetPanelShown(show);
-    const int margin =
-        show || !wall_ ? 0 : WallCentringMargin(wall_->GetWidth(), wall_->ItemSize().width());
+    const int margin = show ? 0 : WallCentringMargin(wall_->GetWidth(), wall_->ItemSize().width());
     wallLayout_->setContentsMargins(margin, 0, 0, 0);
     layout()->activate();
     update();

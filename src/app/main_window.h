@@ -29,9 +29,6 @@ namespace cineshelf {
 
 class Notifier;
 
-// The centre-left margin that centres the wall's columns while the detail panel is hidden.
-int WallCentringMargin(int wallWidth, int itemWidth);
-
 // The main window's size bounds.
 inline constexpr QSize kMainWindowPreferredSize{1280, 800};
 inline constexpr QSize kMainWindowMinimumSize{844, 640};
