@@ -248,7 +248,8 @@ void MainWindow::SetUpChrome() {
     connect(reloadButton_, &QAbstractButton::clicked, this, &MainWindow::Reload);
     connect(addFolderButton_, &QAbstractButton::clicked, this, &MainWindow::AddFolder);
     connect(addVideoButton_, &QAbstractButton::clicked, this, &MainWindow::AddVideo);
-    connect(settingsButton_, &QAbstractButton::clicked, this, [this] { OpenSettings(1); });
+    connect(settingsButton_, &QAbstractButton::clicked, this,
+            [this] { OpenSettings(SettingsPage::kLibrary); });
     connect(viewOptionsButton_, &QAbstractButton::clicked, this, &MainWindow::OpenViewOptions);
     connect(sortButton_, &QAbstractButton::clicked, this, &MainWindow::ShowSortMenu);
     connect(cleanUpButton_, &QAbstractButton::clicked, this, &MainWindow::PurgeMissing);
@@ -267,7 +268,7 @@ void MainWindow::SetUpShortcuts() {
         }
     });
     add(QKeySequence(Qt::Key_F5), [this] { Reload(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { OpenSettings(1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { OpenSettings(SettingsPage::kLibrary); });
     if (QLineEdit* field = searchEdit_->Field()) field->setToolTip(QStringLiteral("搜索 (Ctrl+F)"));
 }
 
@@ -316,7 +317,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void MainWindow::OpenSettings(int page) {
+void MainWindow::OpenSettings(SettingsPage page) {
     if (shutDown_) return;
     // Films brought back on the library page appear once the window has closed.
     int restored = 0;
@@ -333,7 +334,8 @@ void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
 }
 
 void MainWindow::OpenViewOptions() {
-    cineshelf::OpenViewOptions(*this, viewOptionsButton_, [this] { OpenSettings(2); });
+    cineshelf::OpenViewOptions(*this, viewOptionsButton_,
+                               [this] { OpenSettings(SettingsPage::kPosterWall); });
 }
 
 void MainWindow::InitMainWindow() {

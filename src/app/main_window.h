@@ -16,6 +16,7 @@
 #include "scan/library_listing.h"
 #include "scan/library_scanner.h"
 #include "scan/library_view.h"
+#include "settings_ui/settings_window.h"
 #include "views/image_list.h"
 #include "views/image_list_library_view.h"
 #include "views/nfo_box.h"
@@ -82,8 +83,8 @@ class MainWindow : public QWidget, public ListingControls {
 
     // The wall's commands (context menu, play button, keyboard).
     WallCommands& Commands() { return *commands_; }
-    // The settings window on page 1 or 2, and the metadata editor for one film.
-    void OpenSettings(int page);
+    // The settings window, and the metadata editor for one film.
+    void OpenSettings(SettingsPage page);
     void OpenMetadataEditor(const std::string& videoPath);
     // The view options popup under its button.
     void OpenViewOptions();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "online/get_web.h"
-#include "online/web_messages.h"
 
 namespace cineshelf {
 
@@ -24,18 +23,18 @@ class WebReplyTarget {
     // Whether the window still exists; nothing is delivered to a window that is gone.
     virtual bool Exists() const = 0;
 
-    // kSearchReplyMessage: the reply of a fetch in mode 0 and the tag it was started with.
+    // The reply of a fetch in mode 0 and the tag it was started with.
     virtual void OnSearchReply(const std::string& reply, const std::string& tag) = 0;
-    // kDetailReplyMessage: the reply of a fetch in any other mode and its tag.
+    // The reply of a fetch in any other mode and its tag.
     virtual void OnDetailReply(const std::string& reply, const std::string& tag) = 0;
-    // kPosterDownloadedMessage: the poster of film `id` is complete in the output file.
+    // The poster of film `id` is complete in the output file.
     virtual void OnPosterDownloaded(const std::string& id) = 0;
 
-    // kPageFailedMessage: a fetch that was not stopped brought no reply to use: the request
+    // A fetch that was not stopped brought no reply to use: the request
     // failed or timed out, the server answered with an HTTP status other than 2xx (the body
     // holds its error reply) or with nothing. Mode and tag as the fetch was started.
     virtual void OnPageFailed(int mode, const std::string& tag, const WebResult& result) = 0;
-    // kPosterFailedMessage: a download of film `id`'s poster that was not stopped failed; no
+    // A download of film `id`'s poster that was not stopped failed; no
     // file was left behind.
     virtual void OnPosterFailed(const std::string& id, const WebResult& result) = 0;
 };

@@ -258,7 +258,8 @@ int SliderPosition(std::string_view stored, int fallback, int maximum) {
     return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(maximum)));
 }
 
-SettingsWindow::SettingsWindow(QWidget* mainWindow, ImageList& wall, int page, Notifier* notifier)
+SettingsWindow::SettingsWindow(QWidget* mainWindow, ImageList& wall, SettingsPage page,
+                               Notifier* notifier)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
       mainWindow_(mainWindow),
       wall_(wall),
@@ -303,7 +304,8 @@ SettingsWindow::SettingsWindow(QWidget* mainWindow, ImageList& wall, int page, N
     lookAtOpen_ = {atOpen.cornerRadius, atOpen.titleAlign, atOpen.dateStyle};
     LoadValues();
     ConnectHandlers();
-    ShowPage(page == 2 ? settings_id::kPosterButton : settings_id::kLibraryButton);
+    ShowPage(page == SettingsPage::kPosterWall ? settings_id::kPosterButton
+                                               : settings_id::kLibraryButton);
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -907,8 +909,8 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowSettingsWindow(QWidget* mainWindow, ImageList& wall, int page, VideoDatabase* store,
-                       std::function<void(int)> restored) {
+int ShowSettingsWindow(QWidget* mainWindow, ImageList& wall, SettingsPage page,
+                       VideoDatabase* store, std::function<void(int)> restored) {
     SettingsWindow form(mainWindow, wall, page);
     if (store != nullptr) form.SetRemovedFilms(store, std::move(restored));
     return form.exec();

@@ -39,12 +39,15 @@ int SliderPosition(std::string_view stored, int fallback, int maximum);
 // The poster-wall look is previewed on `wall` while it is open; the settings file is written
 // only by the save button, which then reloads the settings and closes the window.
 // Constructing it builds and fills it; exec() (ShowSettingsWindow) runs it.
+// The pages the window can open on.
+enum class SettingsPage { kLibrary, kPosterWall };
+
 class SettingsWindow : public QDialog {
     Q_OBJECT
   public:
-    // Page 2 opens on the poster-wall page, any other page on the library page. `notifier`
-    // shows the message boxes (a QMessageBox when null); it must outlive the window.
-    SettingsWindow(QWidget* mainWindow, ImageList& wall, int page = 1,
+    // Opens on `page`. `notifier` shows the message boxes (a QMessageBox when null); it must
+    // outlive the window.
+    SettingsWindow(QWidget* mainWindow, ImageList& wall, SettingsPage page = SettingsPage::kLibrary,
                    Notifier* notifier = nullptr);
     ~SettingsWindow() override;
 
@@ -127,11 +130,11 @@ class SettingsWindow : public QDialog {
     QLineEdit* passwordRepeat_ = nullptr;
 };
 
-// Builds the settings window over `mainWindow`, opened on `page` (1 the library page, 2 the
-// poster-wall page), and runs it modally. QDialog::Accepted when the settings were saved,
-// QDialog::Rejected when the window was closed without saving. With a `store`, the library
-// page offers to bring back removed films (SetRemovedFilms).
-int ShowSettingsWindow(QWidget* mainWindow, ImageList& wall, int page,
+// Builds the settings window over `mainWindow`, opened on `page`, and runs it modally.
+// QDialog::Accepted when the settings were saved, QDialog::Rejected when the window was closed
+// without saving. With a `store`, the library page offers to bring back removed films
+// (SetRemovedFilms).
+int ShowSettingsWindow(QWidget* mainWindow, ImageList& wall, SettingsPage page,
                        VideoDatabase* store = nullptr,
                        std::function<void(int restored)> restored = {});
 

@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, TheSettingsWindowOpensOnItsPage) {
     closeWhenOpen();
     QTest::mouseClick(Button(main_id::kSettingsButton), Qt::LeftButton);
     closeWhenOpen();
-    window.OpenSettings(2);
+    window.OpenSettings(SettingsPage::kPosterWall);
     QApplication::setActiveWindow(&window);
     closeWhenOpen();
     QTest::keyClick(FindElement(&window, main_id::kFocusSink), Qt::Key_Comma, Qt::ControlModifier);

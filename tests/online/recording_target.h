@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,18 @@
 
 namespace cineshelf::test {
 
-// One call a worker made on its target, under the message number the window would see.
+// Which WebReplyTarget method a worker called.
+enum class Delivered { kSearchReply, kDetailReply, kPosterDownloaded, kPageFailed, kPosterFailed };
+
+inline void PrintTo(Delivered call, std::ostream* out) {
+    constexpr const char* kNames[] = {"search", "detail", "poster downloaded", "page failed",
+                                      "poster failed"};
+    *out << kNames[static_cast<int>(call)];
+}
+
+// One call a worker made on its target.
 struct Delivery {
-    int message = 0;
+    Delivered message = Delivered::kSearchReply;
     std::string text;  // reply text, the film id for a poster, DescribeWebError for a failure
     std::string tag;   // the fetch tag; empty for a poster
 
@@ -34,21 +44,22 @@ class RecordingTarget : public WebReplyTarget {
         return exists.load();
     }
     void OnSearchReply(const std::string& reply, const std::string& tag) override {
-        Record({kSearchReplyMessage, reply, tag});
+        Record({Delivered::kSearchReply, reply, tag});
     }
     void OnDetailReply(const std::string& reply, const std::string& tag) override {
-        Record({kDetailReplyMessage, reply, tag});
+        Record({Delivered::kDetailReply, reply, tag});
     }
     void OnPosterDownloaded(const std::string& id) override {
-        Record({kPosterDownloadedMessage, id, ""});
+        Record({Delivered::kPosterDownloaded, id, ""});
     }
     void OnPageFailed(int mode, const std::string& tag, const WebResult& result) override {
         KeepFailure(result);
-        Record({kPageFailedMessage, std::to_string(mode) + " " + DescribeWebError(result), tag});
+        Record(
+            {Delivered::kPageFailed, std::to_string(mode) + " " + DescribeWebError(result), tag});
     }
     void OnPosterFailed(const std::string& id, const WebResult& result) override {
         KeepFailure(result);
-        Record({kPosterFailedMessage, DescribeWebError(result), id});
+        Record({Delivered::kPosterFailed, DescribeWebError(result), id});
     }
 
     // The results of the failures reported, in order.

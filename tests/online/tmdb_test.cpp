@@ -466,7 +466,7 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     workers.StartWebPageThread(target, "搏击 俱乐部", SearchAddress("搏击 俱乐部"), 0);
     ASSERT_TRUE(target.WaitFor(1));
     const auto first = target.Deliveries()[0];
-    EXPECT_EQ(first.message, kSearchReplyMessage);
+    EXPECT_EQ(first.message, test::Delivered::kSearchReply);
     EXPECT_EQ(first.tag, "搏击 俱乐部");
     const auto hits = ReadSearchReply(first.text);
     ASSERT_EQ(hits.size(), 20u);
@@ -475,7 +475,7 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     ASSERT_TRUE(target.WaitFor(2));
     workers.Stop();
     const auto second = target.Deliveries()[1];
-    EXPECT_EQ(second.message, kDetailReplyMessage);
+    EXPECT_EQ(second.message, test::Delivered::kDetailReply);
     EXPECT_EQ(second.tag, "550");
     EXPECT_EQ(ReadDetailReply(second.text).title, "Fight Club");
 
@@ -495,7 +495,7 @@ TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {
     workers.StartWebPageThread(target, "Heat", SearchAddress("Heat"), 0);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
-    EXPECT_EQ(target.Deliveries()[0].message, kPageFailedMessage);
+    EXPECT_EQ(target.Deliveries()[0].message, test::Delivered::kPageFailed);
     ASSERT_EQ(target.Failures().size(), 1u);
     EXPECT_EQ(target.Failures()[0].body, invalidKey);
     EXPECT_EQ(ReplyProblem(target.Failures()[0]),

@@ -16,6 +16,7 @@ namespace cineshelf {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Delivered;
 using test::Delivery;
 
 // A window (the recording target), its two workers and a loopback server that stands in for
@@ -70,9 +71,9 @@ TEST_F(WebWorkersTest, TheModeChoosesSearchOrDetailReply) {
     ASSERT_TRUE(target.WaitFor(3));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
-              (std::vector<Delivery>{{kSearchReplyMessage, "fast reply", "Heat"},
-                                     {kDetailReplyMessage, "fast reply", "949"},
-                                     {kDetailReplyMessage, "fast reply", "7"}}));
+              (std::vector<Delivery>{{Delivered::kSearchReply, "fast reply", "Heat"},
+                                     {Delivered::kDetailReply, "fast reply", "949"},
+                                     {Delivered::kDetailReply, "fast reply", "7"}}));
 }
 
 TEST_F(WebWorkersTest, AFetchWithoutAUsableReplyReportsWhy) {
@@ -104,7 +105,7 @@ TEST_F(WebWorkersTest, AFetchWithoutAUsableReplyReportsWhy) {
         });
         EXPECT_LT(took, 5s) << "within the request's time limit: " << url;
         const auto delivery = target.Deliveries().back();
-        EXPECT_EQ(delivery.message, kPageFailedMessage) << url;
+        EXPECT_EQ(delivery.message, Delivered::kPageFailed) << url;
         EXPECT_EQ(delivery.tag, "tag");
         EXPECT_TRUE(delivery.text.starts_with("1 " + why)) << delivery.text;
         const auto result = target.Failures().back();
@@ -124,7 +125,7 @@ TEST_F(WebWorkersTest, AFailedDownloadReportsWhyAndLeavesNoFile) {
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
-              (std::vector<Delivery>{{kPosterFailedMessage, "服务器返回了 HTTP 404", "550"}}));
+              (std::vector<Delivery>{{Delivered::kPosterFailed, "服务器返回了 HTTP 404", "550"}}));
     EXPECT_FALSE(std::filesystem::exists(poster));
     EXPECT_EQ(FilesInPosterFolder(), 0u);
 }
@@ -140,7 +141,7 @@ TEST_F(WebWorkersTest, ANewFetchStopsTheRunningOneWhichSendsNothing) {
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
-              (std::vector<Delivery>{{kSearchReplyMessage, "fast reply", "second"}}));
+              (std::vector<Delivery>{{Delivered::kSearchReply, "fast reply", "second"}}));
 }
 
 TEST_F(WebWorkersTest, ANewFetchStopsARunningDownloadWhichDeletesItsFile) {
@@ -155,7 +156,7 @@ TEST_F(WebWorkersTest, ANewFetchStopsARunningDownloadWhichDeletesItsFile) {
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
-              (std::vector<Delivery>{{kDetailReplyMessage, "fast reply", "550"}}));
+              (std::vector<Delivery>{{Delivered::kDetailReply, "fast reply", "550"}}));
     EXPECT_FALSE(std::filesystem::exists(poster));
     EXPECT_EQ(FilesInPosterFolder(), 0u);
 }
@@ -170,7 +171,8 @@ TEST_F(WebWorkersTest, ANewDownloadStopsTheRunningOne) {
     EXPECT_LT(took, 5s);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
-    EXPECT_EQ(target.Deliveries(), (std::vector<Delivery>{{kPosterDownloadedMessage, "2", ""}}));
+    EXPECT_EQ(target.Deliveries(),
+              (std::vector<Delivery>{{Delivered::kPosterDownloaded, "2", ""}}));
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_EQ(test::ReadFile(poster), "JPEG bytes");
     EXPECT_EQ(FilesInPosterFolder(), 1u);
@@ -191,7 +193,8 @@ TEST_F(WebWorkersTest, ADownloadReportsProgressThenCompletion) {
         poster);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
-    EXPECT_EQ(target.Deliveries(), (std::vector<Delivery>{{kPosterDownloadedMessage, "550", ""}}));
+    EXPECT_EQ(target.Deliveries(),
+              (std::vector<Delivery>{{Delivered::kPosterDownloaded, "550", ""}}));
     EXPECT_EQ(test::ReadFile(poster), bytes);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{30000}, std::uint64_t{30000}));
@@ -213,7 +216,7 @@ TEST_F(WebWorkersTest, APosterPathThatIsNotAPlainPathIsNeverRequested) {
     EXPECT_TRUE(server.Requests().empty());
     std::vector<Delivery> expected;
     for (const auto& path : paths) {
-        expected.push_back({kPosterFailedMessage, "请求地址无效", path});
+        expected.push_back({Delivered::kPosterFailed, "请求地址无效", path});
     }
     EXPECT_EQ(target.Deliveries(), expected) << "each ends in a failure, none waits for ever";
     EXPECT_FALSE(std::filesystem::exists(poster));
@@ -276,8 +279,9 @@ TEST_F(WebWorkersTest, AStarterNeverWaitsForAWorkerThatIsBusySending) {
     auto deliveries = target.Deliveries();
     std::sort(deliveries.begin(), deliveries.end(),
               [](const auto& a, const auto& b) { return a.tag < b.tag; });
-    EXPECT_EQ(deliveries, (std::vector<Delivery>{{kSearchReplyMessage, "fast reply", "first"},
-                                                 {kSearchReplyMessage, "fast reply", "second"}}));
+    EXPECT_EQ(deliveries,
+              (std::vector<Delivery>{{Delivered::kSearchReply, "fast reply", "first"},
+                                     {Delivered::kSearchReply, "fast reply", "second"}}));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ class SettingsWindowTest : public test::WallFixture {
     }
     void TearDown() override { SetAppPickers(nullptr); }
 
-    SettingsWindow& Open(int page = 1) {
+    SettingsWindow& Open(SettingsPage page = SettingsPage::kLibrary) {
         form = std::make_unique<SettingsWindow>(&window, wall, page, &notifier);
         form->show();
         return *form;
@@ -605,7 +605,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{settings_id::kAboutButton, settings_id::kAboutPage}));
 
 TEST_F(SettingsWindowTest, PageTwoOpensOnThePosterWallPage) {
-    Open(2);
+    Open(SettingsPage::kPosterWall);
     EXPECT_EQ(CurrentPage(), FindElement(form.get(), settings_id::kPosterPage));
     EXPECT_TRUE(Checked(settings_id::kPosterButton));
     EXPECT_FALSE(Checked(settings_id::kLibraryButton));
@@ -640,14 +640,14 @@ TEST_F(SettingsWindowTest, ShowSettingsWindowRunsTheWindowUntilItCloses) {
             FindElementAs<QAbstractButton>(&shown, settings_id::kPosterButton)->isChecked();
         FindElementAs<QAbstractButton>(&shown, settings_id::kCloseButton)->click();
     });
-    EXPECT_EQ(ShowSettingsWindow(&window, wall, 2), QDialog::Rejected);
+    EXPECT_EQ(ShowSettingsWindow(&window, wall, SettingsPage::kPosterWall), QDialog::Rejected);
     EXPECT_TRUE(sawPosterPage);
     EXPECT_FALSE(SettingsFileExists());
 
     WhenTheWindowIsUp([](QWidget& shown) {
         FindElementAs<QAbstractButton>(&shown, settings_id::kSaveButton)->click();
     });
-    EXPECT_EQ(ShowSettingsWindow(&window, wall, 1), QDialog::Accepted);
+    EXPECT_EQ(ShowSettingsWindow(&window, wall, SettingsPage::kLibrary), QDialog::Accepted);
     EXPECT_TRUE(SettingsFileExists());
 }
 
