@@ -250,10 +250,12 @@ FilmDetails ReadDetailReply(std::string_view reply) {
         if (!document.is_object()) {
             return page;
         }
+        ReadMember(document, "id", page.filmId);
         ReadMember(document, "title", page.title);
-        std::string vote;
-        if (ReadMember(document, "vote_average", vote)) {
-            page.rating = HalfGrade(vote);
+        ReadMember(document, "original_title", page.originalTitle);
+        ReadMember(document, "original_language", page.originalLanguage);
+        if (ReadMember(document, "vote_average", page.voteAverage)) {
+            page.rating = HalfGrade(page.voteAverage);
         }
         ReadMember(document, "release_date", page.releaseDate);
         ReadMember(document, "runtime", page.runtimeMinutes);

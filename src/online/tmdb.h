@@ -84,10 +84,14 @@ struct CastMember {
 
 // The detail page of one film.
 struct FilmDetails {
+    std::string filmId;  // the service's id of the film, decimal
     std::string title;
-    std::string rating;          // rating out of 5, one decimal
-    std::string releaseDate;     // release date (year-month-day)
-    std::string runtimeMinutes;  // running time in minutes
+    std::string originalTitle;     // the title in the film's original language
+    std::string originalLanguage;  // its ISO 639-1 code, e.g. "en"
+    std::string voteAverage;       // the service's own 0-10 rating, as it sent it
+    std::string rating;            // rating out of 5, one decimal
+    std::string releaseDate;       // release date (year-month-day)
+    std::string runtimeMinutes;    // running time in minutes
     std::string plot;
     std::vector<std::string> genreList;
     std::string genres;  // the genre names joined with ","
