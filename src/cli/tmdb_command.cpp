@@ -27,9 +27,11 @@ struct TmdbOptions {
     std::string video;
 };
 
-// The reply of one request, or an exception with a message fit for the user.
-std::string Fetch(const std::string& url) {
-    const auto result = FetchPage(url);
+// The reply of one request, or an exception with a message fit for the user. A busy service
+// is waited for, said on stderr.
+std::string Fetch(const TmdbRequest& request) {
+    const auto result = FetchFromService(
+        request, {}, {}, [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
     const auto problem = ReplyProblem(result);
     if (!problem.empty()) {
         throw std::runtime_error(result.ok() ? problem : "影片数据库请求失败: " + problem);
@@ -49,7 +51,11 @@ nlohmann::json CastJson(const std::vector<CastMember>& cast) {
 }
 
 nlohmann::json PageJson(const FilmDetails& page) {
-    return {{"title", page.title},
+    return {{"id", page.filmId},
+            {"title", page.title},
+            {"originalTitle", page.originalTitle},
+            {"originalLanguage", page.originalLanguage},
+            {"voteAverage", page.voteAverage},
             {"rating", page.rating},
             {"releaseDate", page.releaseDate},
             {"runtime", page.runtimeMinutes},
@@ -61,7 +67,8 @@ nlohmann::json PageJson(const FilmDetails& page) {
 }
 
 int Search(const TmdbOptions& options, const CliContext& context) {
-    auto hits = ReadSearchReply(Fetch(SearchAddress(options.title)));
+    const auto settings = LoadTmdbSettings();
+    auto hits = ReadSearchReply(Fetch(SearchRequest(options.title, settings)));
     if (!options.year.empty()) {
         std::erase_if(hits, [&](const SearchHit& hit) { return hit.year != options.year; });
     }
@@ -81,7 +88,9 @@ int Search(const TmdbOptions& options, const CliContext& context) {
 }
 
 int Detail(const TmdbOptions& options, const CliContext& context) {
-    const auto page = ReadDetailReply(Fetch(DetailAddress(options.id)));
+    const auto settings = LoadTmdbSettings();
+    const auto page =
+        ReadDetailReply(Fetch(DetailRequest(options.id, settings)), settings.language);
     if (context.json) {
         PrintJson(PageJson(page));
         return kExitOk;
@@ -258,8 +267,8 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
     store.Create();
 
     const auto settings = LoadTmdbSettings();
-    const std::string reply = Fetch(DetailAddress(options.id, settings));
-    const FilmDetails page = ReadDetailReply(reply);
+    const std::string reply = Fetch(DetailRequest(options.id, settings));
+    const FilmDetails page = ReadDetailReply(reply, settings.language);
     if (page.title.empty()) {
         throw std::runtime_error("影片数据库的回复中没有影片信息");
     }

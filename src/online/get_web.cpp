@@ -30,42 +30,42 @@ bool CurlReady() {
 
 // The handles of one request: the multi handle drives the transfer so that a stop or a
 // deadline is noticed at once, the easy handle is the request itself.
-class TReqContext {
+class CurlRequest {
   public:
-    TReqContext() {
+    CurlRequest() {
         if (CurlReady()) {
-            m_hOpen = curl_multi_init();
-            m_hUrl = curl_easy_init();
+            multi = curl_multi_init();
+            easy = curl_easy_init();
         }
     }
-    ~TReqContext() { Destroy(); }
-    TReqContext(const TReqContext&) = delete;
-    TReqContext& operator=(const TReqContext&) = delete;
+    ~CurlRequest() { Destroy(); }
+    CurlRequest(const CurlRequest&) = delete;
+    CurlRequest& operator=(const CurlRequest&) = delete;
 
-    bool Valid() const { return m_hOpen != nullptr && m_hUrl != nullptr; }
+    bool Valid() const { return multi != nullptr && easy != nullptr; }
 
     bool Attach() {
-        attached_ = curl_multi_add_handle(m_hOpen, m_hUrl) == CURLM_OK;
+        attached_ = curl_multi_add_handle(multi, easy) == CURLM_OK;
         return attached_;
     }
 
     void Destroy() {
         if (attached_) {
-            curl_multi_remove_handle(m_hOpen, m_hUrl);
+            curl_multi_remove_handle(multi, easy);
             attached_ = false;
         }
-        if (m_hUrl != nullptr) {
-            curl_easy_cleanup(m_hUrl);
-            m_hUrl = nullptr;
+        if (easy != nullptr) {
+            curl_easy_cleanup(easy);
+            easy = nullptr;
         }
-        if (m_hOpen != nullptr) {
-            curl_multi_cleanup(m_hOpen);
-            m_hOpen = nullptr;
+        if (multi != nullptr) {
+            curl_multi_cleanup(multi);
+            multi = nullptr;
         }
     }
 
-    CURLM* m_hOpen = nullptr;
-    CURL* m_hUrl = nullptr;
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
 
   private:
     bool attached_ = false;
@@ -81,6 +81,7 @@ enum class SinkFailure { kNone, kMemory, kFile };
 struct Transfer {
     CURL* easy = nullptr;
     std::stop_token stop;
+    const std::vector<std::string>* headers = nullptr;  // extra request headers, if any
     std::uint64_t cap = 0;
     bool needSuccessStatus = false;  // downloads: anything but 2xx is a failure
     BodySink sink;
@@ -185,6 +186,27 @@ void SetOptions(CURL* easy, const std::string& url, Transfer& transfer, const We
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
 }
 
+// The extra request headers as libcurl takes them; freed with the request.
+class HeaderList {
+  public:
+    explicit HeaderList(const std::vector<std::string>* headers) {
+        if (headers == nullptr) return;
+        for (const std::string& header : *headers) {
+            // A line break would start a header of its own.
+            if (header.find_first_of("\r\n") != std::string::npos) continue;
+            if (curl_slist* longer = curl_slist_append(list_, header.c_str())) list_ = longer;
+        }
+    }
+    ~HeaderList() { curl_slist_free_all(list_); }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+
+    curl_slist* get() const { return list_; }
+
+  private:
+    curl_slist* list_ = nullptr;
+};
+
 // Runs one GET to its end, its stop or its deadline; the body goes to transfer.sink.
 WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& limits) {
     WebResult result;
@@ -192,15 +214,17 @@ WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& l
         result.error = WebError::kBadAddress;
         return result;
     }
-    TReqContext context;
+    CurlRequest context;
     if (!context.Valid()) {
         result.error = WebError::kNetwork;
         result.detail = "libcurl";
         return result;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    transfer.easy = context.m_hUrl;
-    SetOptions(context.m_hUrl, url, transfer, limits, errorBuffer);
+    transfer.easy = context.easy;
+    SetOptions(context.easy, url, transfer, limits, errorBuffer);
+    const HeaderList headers(transfer.headers);
+    if (headers.get() != nullptr) curl_easy_setopt(context.easy, CURLOPT_HTTPHEADER, headers.get());
     if (!context.Attach()) {
         result.error = WebError::kNetwork;
         result.detail = "libcurl";
@@ -212,17 +236,17 @@ WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& l
     bool timedOut = false;
     {
         // Wakes the wait below the moment a stop is requested.
-        std::stop_callback wake(transfer.stop, [&context] { curl_multi_wakeup(context.m_hOpen); });
+        std::stop_callback wake(transfer.stop, [&context] { curl_multi_wakeup(context.multi); });
         const auto start = Clock::now();
         while (true) {
             int running = 0;
-            if (curl_multi_perform(context.m_hOpen, &running) != CURLM_OK) {
+            if (curl_multi_perform(context.multi, &running) != CURLM_OK) {
                 outcome = CURLE_FAILED_INIT;
                 done = true;
                 break;
             }
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(context.m_hOpen, &queued)) {
+            while (CURLMsg* message = curl_multi_info_read(context.multi, &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     outcome = message->data.result;
                     done = true;
@@ -243,13 +267,17 @@ WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& l
                 std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(100));
             const auto waitMs =
                 std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
-            curl_multi_poll(context.m_hOpen, nullptr, 0, static_cast<int>(waitMs), nullptr);
+            curl_multi_poll(context.multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
         }
     }
 
-    curl_easy_getinfo(context.m_hUrl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_easy_getinfo(context.easy, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_off_t retryAfter = 0;
+    if (curl_easy_getinfo(context.easy, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK) {
+        result.retryAfterSeconds = static_cast<std::int64_t>(retryAfter);
+    }
     long redirects = 0;
-    curl_easy_getinfo(context.m_hUrl, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_easy_getinfo(context.easy, CURLINFO_REDIRECT_COUNT, &redirects);
     result.bytes = transfer.received;
 
     if (transfer.stop.stop_requested()) {
@@ -307,10 +335,12 @@ std::string DescribeWebError(const WebResult& result) {
     return "未知错误";
 }
 
-WebResult FetchPage(const std::string& url, std::stop_token stop, const WebLimits& limits) {
+WebResult FetchPage(const std::string& url, std::stop_token stop, const WebLimits& limits,
+                    const std::vector<std::string>& headers) {
     std::string body;
     Transfer transfer;
     transfer.stop = std::move(stop);
+    transfer.headers = &headers;
     transfer.cap = limits.maxPageBytes;
     transfer.sink = [&body](const char* data, std::size_t size) {
         body.append(data, size);
@@ -403,6 +433,31 @@ std::string UrlEncode(std::string_view bytes) {
     return encoded;
 }
 
+namespace {
+
+// Read-access tokens are JSON web tokens: base64url parts joined by dots, the first starting
+// with "eyJ" (the encoding of '{"').
+std::string MaskTokens(std::string_view text) {
+    const auto tokenCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+    };
+    std::string masked;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool startsToken =
+            text.compare(i, 3, "eyJ") == 0 && (i == 0 || !tokenCharacter(text[i - 1]));
+        if (!startsToken) {
+            masked += text[i++];
+            continue;
+        }
+        while (i < text.size() && tokenCharacter(text[i])) ++i;
+        masked += "***";
+    }
+    return masked;
+}
+
+}  // namespace
+
 std::string MaskSecrets(std::string_view text) {
     static constexpr std::string_view kName = "api_key=";
     std::string masked;
@@ -427,7 +482,7 @@ std::string MaskSecrets(std::string_view text) {
         masked += "***";
         i = end;
     }
-    return masked;
+    return MaskTokens(masked);
 }
 
 std::string ValidUtf8(std::string_view bytes) {

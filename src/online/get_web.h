@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cineshelf {
 
@@ -53,6 +54,9 @@ struct WebResult {
     std::string body;         // page fetches only: the reply body as received
     std::string detail;       // the transport's own explanation of a failure, secrets masked
     std::uint64_t bytes = 0;  // body bytes received
+    // The reply's Retry-After in seconds (a date is turned into seconds from now); 0 when it
+    // had none.
+    std::int64_t retryAfterSeconds = 0;
 
     bool ok() const { return error == WebError::kNone; }
 };
@@ -63,10 +67,11 @@ std::string DescribeWebError(const WebResult& result);
 // Progress of a download: bytes received so far, total the server announced (0 when none).
 using ProgressProc = std::function<void(std::uint64_t received, std::uint64_t total)>;
 
-// One GET whose whole body is kept in memory. The HTTP status is not examined: an error page
-// comes back as a body like any other. Runs on the calling thread; `stop` aborts it.
-WebResult FetchPage(const std::string& url, std::stop_token stop = {},
-                    const WebLimits& limits = {});
+// One GET whose whole body is kept in memory, with `headers` ("Name: value") added to the
+// request. The HTTP status is not examined: an error page comes back as a body like any
+// other. Runs on the calling thread; `stop` aborts it.
+WebResult FetchPage(const std::string& url, std::stop_token stop = {}, const WebLimits& limits = {},
+                    const std::vector<std::string>& headers = {});
 
 // The body of a page fetch as UTF-8 text (invalid sequences replaced by U+FFFD), or an empty
 // text on any failure or stop.
@@ -90,7 +95,8 @@ bool DownLoadFile(const std::string& url, const std::filesystem::path& output,
 // space becomes "+", every other byte becomes %XX (upper-case hex).
 std::string UrlEncode(std::string_view bytes);
 
-// `text` with the value of every api_key parameter replaced by "***".
+// `text` with the value of every api_key parameter and every read-access token (a run of
+// token characters starting "eyJ") replaced by "***".
 std::string MaskSecrets(std::string_view text);
 
 // `bytes` as valid UTF-8: every invalid sequence becomes U+FFFD.

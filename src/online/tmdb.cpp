@@ -4,11 +4,15 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "library/settings.h"
 #include "online/get_web.h"
+#include "online/tmdb_translations.h"
 
 namespace cineshelf {
 namespace {
@@ -138,6 +142,43 @@ void Increment(std::string& digits) {
     digits.insert(digits.begin(), '1');
 }
 
+// The key as the api_key parameter (with its "&"), or nothing for a token, which travels in a
+// header instead.
+std::string KeyParameter(const TmdbSettings& settings) {
+    if (IsReadAccessToken(settings.apiKey)) return {};
+    return "api_key=" + UrlEncode(settings.apiKey) + "&";
+}
+
+std::vector<std::string> KeyHeaders(const TmdbSettings& settings) {
+    if (!IsReadAccessToken(settings.apiKey)) return {};
+    return {"Authorization: Bearer " + std::string(TrimBlanks(settings.apiKey))};
+}
+
+// Gives each request to the service its start time, kServiceRequestSpacing after the one
+// before; false when a stop came first.
+bool WaitForTurn(const std::stop_token& stop) {
+    static std::mutex mutex;
+    static std::chrono::steady_clock::time_point next;
+    std::chrono::steady_clock::time_point turn;
+    {
+        std::lock_guard lock(mutex);
+        turn = std::max(next, std::chrono::steady_clock::now());
+        next = turn + kServiceRequestSpacing;
+    }
+    std::mutex waitMutex;
+    std::unique_lock lock(waitMutex);
+    std::condition_variable_any wake;
+    return !wake.wait_until(lock, stop, turn, [] { return false; }) && !stop.stop_requested();
+}
+
+bool SleepUnlessStopped(std::chrono::seconds wait, const std::stop_token& stop) {
+    std::mutex waitMutex;
+    std::unique_lock lock(waitMutex);
+    std::condition_variable_any wake;
+    wake.wait_for(lock, stop, wait, [] { return false; });
+    return !stop.stop_requested();
+}
+
 }  // namespace
 
 TmdbSettings LoadTmdbSettings() {
@@ -149,7 +190,26 @@ TmdbSettings LoadTmdbSettings() {
     settings.apiKey = read(ini::kTmdbApiKey, kDefaultTmdbApiKey);
     settings.apiBase = ServiceBase(read(ini::kTmdbApiHost, {}), kDefaultTmdbApiHost);
     settings.imageBase = ServiceBase(read(ini::kTmdbImageHost, {}), kDefaultTmdbImageHost);
+    settings.language = UsableLanguage(read(ini::kTmdbLanguage, kDefaultTmdbLanguage));
     return settings;
+}
+
+std::string BusyRetryText(int seconds) {
+    return "服务器繁忙, " + std::to_string(seconds) + "秒后重试";
+}
+
+bool IsReadAccessToken(std::string_view key) {
+    const std::string_view token = TrimBlanks(key);
+    return token.starts_with("eyJ") && std::count(token.begin(), token.end(), '.') == 2;
+}
+
+std::string UsableLanguage(std::string_view configured) {
+    const std::string_view language = TrimBlanks(configured);
+    const bool usable = !language.empty() && language.size() <= 16 &&
+                        std::all_of(language.begin(), language.end(), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+                        });
+    return usable ? std::string(language) : std::string(kDefaultTmdbLanguage);
 }
 
 std::string ServiceBase(std::string_view configured, std::string_view fallback) {
@@ -179,8 +239,9 @@ std::string ServiceBase(std::string_view configured, std::string_view fallback) 
 }
 
 std::string SearchAddress(std::string_view query, const TmdbSettings& settings) {
-    return settings.apiBase + "/3/search/movie?api_key=" + UrlEncode(settings.apiKey) +
-           "&query=" + UrlEncode(ValidUtf8(query)) + "&language=zh-CN";
+    return settings.apiBase + "/3/search/movie?" + KeyParameter(settings) +
+           "query=" + UrlEncode(ValidUtf8(query)) +
+           "&language=" + UrlEncode(UsableLanguage(settings.language));
 }
 
 std::string SearchAddress(std::string_view query) {
@@ -188,11 +249,40 @@ std::string SearchAddress(std::string_view query) {
 }
 
 std::string DetailAddress(std::string_view id, const TmdbSettings& settings) {
-    return settings.apiBase + "/3/movie/" + UrlEncode(ValidUtf8(id)) +
-           "?api_key=" + UrlEncode(settings.apiKey) + "&language=zh-CN&append_to_response=credits";
+    return settings.apiBase + "/3/movie/" + UrlEncode(ValidUtf8(id)) + "?" +
+           KeyParameter(settings) + "language=" + UrlEncode(UsableLanguage(settings.language)) +
+           "&append_to_response=credits,translations";
 }
 
 std::string DetailAddress(std::string_view id) { return DetailAddress(id, LoadTmdbSettings()); }
+
+TmdbRequest SearchRequest(std::string_view query, const TmdbSettings& settings) {
+    return {SearchAddress(query, settings), KeyHeaders(settings)};
+}
+
+TmdbRequest DetailRequest(std::string_view id, const TmdbSettings& settings) {
+    return {DetailAddress(id, settings), KeyHeaders(settings)};
+}
+
+WebResult FetchFromService(const TmdbRequest& request, std::stop_token stop,
+                           const WebLimits& limits, const BusyNotice& busy) {
+    for (int attempt = 0;; ++attempt) {
+        if (!WaitForTurn(stop)) {
+            WebResult stopped;
+            stopped.error = WebError::kStopped;
+            return stopped;
+        }
+        WebResult result = FetchPage(request.url, stop, limits, request.headers);
+        if (!result.ok() || result.status != 429 || attempt == kMaxBusyRetries) return result;
+        const auto wait = std::chrono::seconds(
+            std::clamp<std::int64_t>(result.retryAfterSeconds, 1, kMaxBusyWait.count()));
+        if (busy) busy(static_cast<int>(wait.count()));
+        if (!SleepUnlessStopped(wait, stop)) {
+            result.error = WebError::kStopped;
+            return result;
+        }
+    }
+}
 
 std::string PosterBase(const TmdbSettings& settings) {
     return settings.imageBase + std::string(kPosterSizePath);
@@ -243,7 +333,7 @@ SearchHits ReadSearchReply(std::string_view reply) {
     return hits;
 }
 
-FilmDetails ReadDetailReply(std::string_view reply) {
+FilmDetails ReadDetailReply(std::string_view reply, std::string_view language) {
     FilmDetails page;
     try {
         const json document = Parse(reply);
@@ -269,6 +359,7 @@ FilmDetails ReadDetailReply(std::string_view reply) {
             }
         }
         ReadCredits(document, page);
+        FillFromTranslations(document, language, page);
     } catch (...) {
         page = FilmDetails{};
     }
@@ -281,6 +372,11 @@ std::string ReplyProblem(const WebResult& result) {
     }
     const json reply = Parse(ValidUtf8(result.body));
     if (result.status < 200 || result.status > 299) {
+        std::string code;
+        ReadMember(reply, "status_code", code);
+        if (code == "7" || result.status == 401) return std::string(kTmdbInvalidKeyText);
+        if (code == "34" || result.status == 404) return std::string(kTmdbNotFoundText);
+        if (code == "25" || result.status == 429) return std::string(kTmdbBusyText);
         std::string message = "影片数据库返回了 HTTP " + std::to_string(result.status);
         // The service explains its refusals in status_message.
         const std::string explanation = StringMember(reply, "status_message");

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace cineshelf {
 
+struct WebLimits;
 struct WebResult;
 
 // Settings of the movie database service in the settings file.
@@ -15,11 +19,13 @@ inline constexpr std::string_view kNetwork = "联网设置";
 inline constexpr std::string_view kTmdbApiKey = "密钥";
 inline constexpr std::string_view kTmdbApiHost = "接口地址";
 inline constexpr std::string_view kTmdbImageHost = "图片地址";
+inline constexpr std::string_view kTmdbLanguage = "语言";
 }  // namespace ini
 
 inline constexpr std::string_view kDefaultTmdbApiKey = "3f0a9d2e71c84b56a0e9d3c27f1b8e64";
 inline constexpr std::string_view kDefaultTmdbApiHost = "https://api.themoviedb.org";
 inline constexpr std::string_view kDefaultTmdbImageHost = "https://image.tmdb.org";
+inline constexpr std::string_view kDefaultTmdbLanguage = "zh-CN";
 // Appended to the image host to give the poster base.
 inline constexpr std::string_view kPosterSizePath = "/t/p/w500";
 
@@ -28,7 +34,17 @@ struct TmdbSettings {
     std::string apiKey;     // sent with every request, never shown
     std::string apiBase;    // scheme and host (and port), no trailing slash
     std::string imageBase;  // likewise, for posters
+    std::string language = std::string(kDefaultTmdbLanguage);  // of titles and plots
 };
+
+// Whether `key` is a read-access token (a JSON web token: three dot-separated parts, the
+// first starting "eyJ") rather than a 32-character API key. A token travels in an
+// Authorization header, a key as the api_key parameter.
+bool IsReadAccessToken(std::string_view key);
+
+// A language setting as sent: letters, digits and hyphens, at most 16 of them; anything else
+// (or nothing) gives the default.
+std::string UsableLanguage(std::string_view configured);
 
 // A configured service address that cannot be used; what() is a Chinese text for the user
 // (it names the address, never the key).
@@ -52,9 +68,34 @@ std::string ServiceBase(std::string_view configured, std::string_view fallback);
 std::string SearchAddress(std::string_view query, const TmdbSettings& settings);
 std::string SearchAddress(std::string_view query);
 
-// The detail request for a film id; it asks for the credits as well.
+// The detail request for a film id; it asks for the credits and the translations as well.
 std::string DetailAddress(std::string_view id, const TmdbSettings& settings);
 std::string DetailAddress(std::string_view id);
+
+// One request to the service: its address and the headers it needs (the token's).
+struct TmdbRequest {
+    std::string url;
+    std::vector<std::string> headers;
+};
+TmdbRequest SearchRequest(std::string_view query, const TmdbSettings& settings);
+TmdbRequest DetailRequest(std::string_view id, const TmdbSettings& settings);
+
+// How long a busy service is waited for: the reply's Retry-After, at most 10 s (1 s when it
+// gives none), at most twice per request.
+inline constexpr int kMaxBusyRetries = 2;
+inline constexpr std::chrono::seconds kMaxBusyWait{10};
+// Requests from one process start at least this far apart, well under the service's
+// documented ceiling of about 50 a second.
+inline constexpr std::chrono::milliseconds kServiceRequestSpacing{25};
+
+// Told the seconds before each wait for a busy service.
+using BusyNotice = std::function<void(int seconds)>;
+
+// Sends `request` (FetchPage), spaced from this process's other requests to the service; a
+// 429 reply is retried as kMaxBusyRetries and kMaxBusyWait say, `busy` told each wait. A stop
+// ends a wait at once. The last reply is returned as it came.
+WebResult FetchFromService(const TmdbRequest& request, std::stop_token stop,
+                           const WebLimits& limits, const BusyNotice& busy = {});
 
 // The image base followed by "/t/p/w500"; a poster's address is this plus its poster path.
 std::string PosterBase(const TmdbSettings& settings);
@@ -105,15 +146,27 @@ struct FilmDetails {
 // array. A member that is missing leaves its field empty.
 SearchHits ReadSearchReply(std::string_view reply);
 
-// The detail page of a detail reply; every field empty when the reply is not JSON.
-FilmDetails ReadDetailReply(std::string_view reply);
+// The detail page of a detail reply; every field empty when the reply is not JSON. An empty
+// plot or title is taken from the reply's translations (FillFromTranslations) for `language`,
+// the language the request asked for.
+FilmDetails ReadDetailReply(std::string_view reply,
+                            std::string_view language = kDefaultTmdbLanguage);
 
 // Why the reply of a request to the service cannot be used, a Chinese text for the user that
 // never holds the key; empty when it can be used. A request that failed gives
-// DescribeWebError's text; an HTTP status other than 2xx gives "影片数据库返回了 HTTP <status>",
-// followed by ": " and the service's own status_message when the reply has one; a body that is
-// not a JSON object gives "影片数据库的回复无法读取".
+// DescribeWebError's text. The service's refusals are said in words: an invalid key (its
+// status_code 7, or HTTP 401) kTmdbInvalidKeyText, an unknown film (34, or 404)
+// kTmdbNotFoundText, a busy service (25, or 429) kTmdbBusyText. Any other HTTP status other
+// than 2xx gives "影片数据库返回了 HTTP <status>", followed by ": " and the service's own
+// status_message when the reply has one; a body that is not a JSON object gives
+// "影片数据库的回复无法读取".
 std::string ReplyProblem(const WebResult& result);
+
+inline constexpr std::string_view kTmdbInvalidKeyText = "TMDB密钥无效,请在设置中检查";
+inline constexpr std::string_view kTmdbNotFoundText = "影片数据库中没有这部影片";
+inline constexpr std::string_view kTmdbBusyText = "影片数据库繁忙,请稍后再试";
+// What is said while a busy service is waited for: "服务器繁忙, N秒后重试".
+std::string BusyRetryText(int seconds);
 
 // Half of a vote_average text, one decimal, a decimal tie rounded away from zero ("6.5" gives
 // "3.3"); a text that is not a number counts as 0.

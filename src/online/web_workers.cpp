@@ -40,9 +40,9 @@ void WebWorkers::Retire(Worker& worker) {
     });
 }
 
-void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url,
+void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbRequest request,
                                     int mode) {
-    PageRequest data{std::move(url), &target, std::move(tag), mode};
+    PageRequest data{std::move(request), &target, std::move(tag), mode};
     fetch_.thread.request_stop();
     download_.thread.request_stop();
     WaitFinished(fetch_);
@@ -54,7 +54,9 @@ void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, std
         std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
             WebResult result;
             try {
-                result = FetchPage(data.url, stop, limits);
+                result = FetchFromService(data.request, stop, limits, [&data](int seconds) {
+                    if (data.target->Exists()) data.target->OnServerBusy(data.tag, seconds);
+                });
             } catch (...) {
                 result = WebResult{};
                 result.error = WebError::kNetwork;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "online/get_web.h"
+#include "online/tmdb.h"
 
 namespace cineshelf {
 
@@ -37,11 +38,16 @@ class WebReplyTarget {
     // A download of film `id`'s poster that was not stopped failed; no
     // file was left behind.
     virtual void OnPosterFailed(const std::string& id, const WebResult& result) = 0;
+    // The service is busy: the fetch with `tag` is sent again in `seconds`.
+    virtual void OnServerBusy(const std::string& tag, int seconds) {
+        (void)tag;
+        (void)seconds;
+    }
 };
 
 // Parameters of one fetch worker.
 struct PageRequest {
-    std::string url;                   // the complete request address
+    TmdbRequest request;               // the complete request address and its headers
     WebReplyTarget* target = nullptr;  // receives the reply
     std::string tag;                   // tag returned with the reply
     int mode = 0;                      // 0 search reply, anything else detail reply
@@ -72,10 +78,14 @@ class WebWorkers {
     WebWorkers& operator=(const WebWorkers&) = delete;
 
     // Stops the running fetch and download, waits until the previous fetch worker has finished
-    // its request, then fetches `url` on a new worker and returns. A non-empty 2xx reply goes
-    // to target.OnSearchReply (mode 0) or OnDetailReply (other modes) with `tag`; anything else
+    // its request, then sends `request` on a new worker (FetchFromService: a busy service is
+    // told to target.OnServerBusy and asked again) and returns. A non-empty 2xx reply goes to
+    // target.OnSearchReply (mode 0) or OnDetailReply (other modes) with `tag`; anything else
     // to target.OnPageFailed.
-    void StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url, int mode);
+    void StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbRequest request, int mode);
+    void StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url, int mode) {
+        StartWebPageThread(target, std::move(tag), TmdbRequest{std::move(url), {}}, mode);
+    }
 
     // Stops the running download, waits until it has finished, then downloads the poster
     // PosterAddress(posterPath) to `output` on a new worker and returns. On success

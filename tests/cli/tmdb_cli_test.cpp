@@ -138,9 +138,8 @@ TEST_F(TmdbCliTest, AnErrorReplyFailsWithTheServicesMessageButNotTheKey) {
     const auto result = RunCliSeparately(home.path(), "tmdb search Heat");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "cineshelf-cli: 影片数据库返回了 HTTP 401: Invalid API key: You must be granted a "
-              "valid key.\n");
+    // Said in words, never with the key.
+    EXPECT_EQ(result.err, "cineshelf-cli: TMDB密钥无效,请在设置中检查\n");
 }
 
 TEST_F(TmdbCliTest, AnUnreadableReplyFails) {
@@ -383,8 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                              test::Reply(Fixture("jdrouet-resource-not-found.json"), 404));
                      },
                      " --id 999",
-                     "cineshelf-cli: 影片数据库返回了 HTTP 404: The resource you requested "
-                     "could not be found.\n"},
+                     "cineshelf-cli: 影片数据库中没有这部影片\n"},
         FetchFailure{"NoSuchVideo",
                      [](const FetchScene& scene) { std::filesystem::remove(scene.video); },
                      " --id 550", "cineshelf-cli: 影片文件不存在: .*Heat.1995.mkv\n"},

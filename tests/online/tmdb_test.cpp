@@ -63,7 +63,7 @@ TEST(TmdbSettingsTest, TheSettingsFileChangesKeyAndHosts) {
     EXPECT_EQ(settings.imageBase, "http://127.0.0.1:8080");
     EXPECT_EQ(DetailAddress("550"),
               "https://tmdb.example.org/3/movie/550?api_key=0123abcd&language=zh-CN"
-              "&append_to_response=credits");
+              "&append_to_response=credits,translations");
     EXPECT_EQ(PosterAddress("/a.jpg"), "http://127.0.0.1:8080/t/p/w500/a.jpg");
 }
 
@@ -139,17 +139,17 @@ TEST(TmdbAddressTest, DetailAddressKeepsADecimalId) {
     const TmdbSettings settings{kKey, "https://api.themoviedb.org", "https://image.tmdb.org"};
     EXPECT_EQ(DetailAddress("550", settings),
               "https://api.themoviedb.org/3/movie/550?api_key=" + kKey +
-                  "&language=zh-CN&append_to_response=credits");
+                  "&language=zh-CN&append_to_response=credits,translations");
     // An id from a reply cannot add parameters or path segments of its own.
     EXPECT_EQ(DetailAddress("1?x=1/", settings),
               "https://api.themoviedb.org/3/movie/1%3Fx%3D1%2F?api_key=" + kKey +
-                  "&language=zh-CN&append_to_response=credits");
+                  "&language=zh-CN&append_to_response=credits,translations");
 }
 
 TEST(TmdbAddressTest, AKeyWithSeparatorsIsEncoded) {
     const TmdbSettings settings{"a&b=c", "https://h", "https://i"};
     EXPECT_EQ(DetailAddress("1", settings),
-              "https://h/3/movie/1?api_key=a%26b%3Dc&language=zh-CN&append_to_response=credits");
+              "https://h/3/movie/1?api_key=a%26b%3Dc&language=zh-CN&append_to_response=credits,translations");
 }
 
 TEST(TmdbAddressTest, OnlyPlainPosterPathsGetAnAddress) {
@@ -485,7 +485,7 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
                                       "&query=%E6%90%8F%E5%87%BB+%E4%BF%B1%E4%B9%90%E9%83%A8"
                                       "&language=zh-CN");
     EXPECT_EQ(requests[1].target,
-              "/3/movie/550?api_key=" + kKey + "&language=zh-CN&append_to_response=credits");
+              "/3/movie/550?api_key=" + kKey + "&language=zh-CN&append_to_response=credits,translations");
 }
 
 TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {
@@ -498,8 +498,7 @@ TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {
     EXPECT_EQ(target.Deliveries()[0].message, test::Delivered::kPageFailed);
     ASSERT_EQ(target.Failures().size(), 1u);
     EXPECT_EQ(target.Failures()[0].body, invalidKey);
-    EXPECT_EQ(ReplyProblem(target.Failures()[0]),
-              "影片数据库返回了 HTTP 401: Invalid API key: You must be granted a valid key.");
+    EXPECT_EQ(ReplyProblem(target.Failures()[0]), "TMDB密钥无效,请在设置中检查");
 }
 
 TEST(ReplyProblemTest, SaysWhyAReplyCannotBeUsed) {
@@ -513,11 +512,21 @@ TEST(ReplyProblemTest, SaysWhyAReplyCannotBeUsed) {
     const std::pair<WebResult, std::string> cases[] = {
         {result(WebError::kNone, 200, R"({"id":550})"), ""},
         {result(WebError::kNone, 200, R"({"results":[]})"), ""},
+        // The service's refusals in words, by its status_code or else by the HTTP status.
         {result(WebError::kNone, 404, R"({"status_message":"Not found","status_code":34})"),
-         "影片数据库返回了 HTTP 404: Not found"},
-        {result(WebError::kNone, 503, "<html>busy</html>"), "影片数据库返回了 HTTP 503"},
+         "影片数据库中没有这部影片"},
+        {result(WebError::kNone, 404, "<html>gone</html>"), "影片数据库中没有这部影片"},
         {result(WebError::kNone, 401, R"({"status_message":"bad api_key=abc123"})"),
-         "影片数据库返回了 HTTP 401: bad api_key=***"},
+         "TMDB密钥无效,请在设置中检查"},
+        {result(WebError::kNone, 403, R"({"status_code":7,"status_message":"Invalid API key"})"),
+         "TMDB密钥无效,请在设置中检查"},
+        {result(WebError::kNone, 429, R"({"status_code":25})"), "影片数据库繁忙,请稍后再试"},
+        // Other refusals keep the service's own words, without the key.
+        {result(WebError::kNone, 503, "<html>busy</html>"), "影片数据库返回了 HTTP 503"},
+        {result(WebError::kNone, 500, R"({"status_message":"bad api_key=abc123"})"),
+         "影片数据库返回了 HTTP 500: bad api_key=***"},
+        {result(WebError::kNone, 500, R"({"status_message":"token eyJhbGciOi.eyJzdWIi.sig"})"),
+         "影片数据库返回了 HTTP 500: token ***"},
         {result(WebError::kNone, 200, "<html>gateway</html>"), "影片数据库的回复无法读取"},
         {result(WebError::kNone, 200, ""), "影片数据库的回复无法读取"},
         {result(WebError::kNone, 200, "[1,2]"), "影片数据库的回复无法读取"},

@@ -398,7 +398,7 @@ TEST_P(NfoFormArrivalTest, SaveButtonAppearsOnceDetailsAndPosterAreBothIn) {
         requests.begin(), requests.end(),
         [](const test::HttpRequest& request) { return request.path == "/3/movie/550"; });
     ASSERT_NE(detailRequest, requests.end());
-    EXPECT_THAT(detailRequest->query, HasSubstr("append_to_response=credits"));
+    EXPECT_THAT(detailRequest->query, HasSubstr("append_to_response=credits,translations"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, NfoFormArrivalTest,
@@ -548,8 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                           test::Reply(R"({"status_message":"The resource you requested could )"
                                       R"(not be found.","status_code":34})",
                                       404),
-                          "获取影片信息失败: 影片数据库返回了 HTTP 404: The resource you "
-                          "requested could not be found."},
+                          "获取影片信息失败: 影片数据库中没有这部影片"},
         DetailFailureCase{"ServerError", test::Reply("<html>oops</html>", 500).Type("text/html"),
                           "获取影片信息失败: 影片数据库返回了 HTTP 500"},
         DetailFailureCase{"Silent", test::Reply("{}").DelayReply(test::kForever),

@@ -437,7 +437,7 @@ void NfoForm::Search() {
         const QSignalBlocker quiet(hitList_);  // clearing is not a selection of the user's
         hitList_->clear();
     }
-    workers_.StartWebPageThread(*this, searchText_, SearchAddress(searchText_, *settings), 0);
+    workers_.StartWebPageThread(*this, searchText_, SearchRequest(searchText_, *settings), 0);
     searching_ = true;
     ShowSearchStatus(kSearchingText);
 }
@@ -509,7 +509,8 @@ void NfoForm::SelectHit(int row) {
     const auto settings = ServiceSettings();
     if (!settings) return;
     // This also stops a poster download for another hit.
-    workers_.StartWebPageThread(*this, hit.filmId, DetailAddress(hit.filmId, *settings), 1);
+    language_ = settings->language;
+    workers_.StartWebPageThread(*this, hit.filmId, DetailRequest(hit.filmId, *settings), 1);
     info_->setText(kDetailLoadingText);
 
     std::error_code error;
@@ -603,7 +604,7 @@ void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag
         HandlePageFailed(1, tag, QString::fromStdString(problem));
         return;
     }
-    page_ = ReadDetailReply(reply);
+    page_ = ReadDetailReply(reply, language_);
     if (TrimControls(page_.title).empty()) {
         // Nothing to save: a save would blank the film.
         HandlePageFailed(1, tag, kNoFilmInReplyReason);
@@ -798,6 +799,21 @@ void NfoForm::OnPageFailed(int mode, const std::string& tag, const WebResult& re
     const QString reason = QString::fromStdString(ReplyProblem(result));
     QMetaObject::invokeMethod(
         this, [this, mode, tag, reason] { HandlePageFailed(mode, tag, reason); },
+        Qt::QueuedConnection);
+}
+
+void NfoForm::OnServerBusy(const std::string& tag, int seconds) {
+    const QString text = QString::fromStdString(BusyRetryText(seconds));
+    QMetaObject::invokeMethod(
+        this,
+        [this, tag, text] {
+            // Said where the answer will appear: the hit list for a search, the details else.
+            if (searching_ && tag == searchText_) {
+                ShowSearchStatus(text);
+            } else {
+                info_->setText(text);
+            }
+        },
         Qt::QueuedConnection);
 }
 

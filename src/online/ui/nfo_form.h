@@ -112,6 +112,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     void OnPosterDownloaded(const std::string& id) override;
     void OnPageFailed(int mode, const std::string& tag, const WebResult& result) override;
     void OnPosterFailed(const std::string& id, const WebResult& result) override;
+    void OnServerBusy(const std::string& tag, int seconds) override;
 
   private:
     void BuildLayout();
@@ -150,6 +151,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     QPointer<QAbstractButton> saveButton_;
 
     std::string searchText_;
+    std::string language_;  // the language of the detail request under way
     FilmDetails page_;
     std::vector<HitRow> hits_;
     bool detailsReady_ = false;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+
+namespace cineshelf {
+
+struct FilmDetails;
+
+// Fills an empty plot and an empty title of `page` from the "translations" a detail reply
+// carries (append_to_response=translations), for the language `language` was asked in
+// ("zh-CN", "en-US", "de"). The first translation with text wins, in this order: another
+// regional variant of the same language (Chinese in the other script converted to the one of
+// the requested region), English, the film's original language; an empty title then takes
+// the original title. A reply without translations changes nothing.
+void FillFromTranslations(const nlohmann::json& document, std::string_view language,
+                          FilmDetails& page);
+
+// Chinese text in the script of `region` ("CN", "SG": simplified; "TW", "HK", "MO":
+// traditional) from the other script, with ICU's transliterator; the text as it is when ICU
+// cannot convert it.
+std::string ToChineseScriptOf(std::string_view region, std::string_view text);
+
+}  // namespace cineshelf
