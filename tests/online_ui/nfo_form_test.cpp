@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "app/film_saved.h"
@@ -290,6 +291,26 @@ TEST_F(NfoFormTest, ASearchWithoutHitsLeavesTheListEmpty) {
                   reply[0] == '<' ? "搜索失败: 影片数据库的回复无法读取" : "没有找到相关影片");
     }
     EXPECT_THAT(notifier.notices, IsEmpty()) << "said in the window, not in a message box";
+}
+
+TEST_F(NfoFormTest, ABusyServiceIsWaitedForWithTheWaitShown) {
+    std::atomic<int> calls{0};
+    server.Route("/3/search/movie", [&](const test::HttpRequest&) {
+        if (calls++ == 0)
+            return test::Reply(R"({"status_code":25})", 429).Header("Retry-After", "1");
+        return test::Reply(search);
+    });
+    Open();
+    QSignalSpy handled(form.get(), &NfoForm::searchReplyHandled);
+    form->Search();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return Text(nfo_form_id::kSearchStatus) == "服务器繁忙, 1秒后重试"; }));
+    EXPECT_TRUE(form->Searching());
+    ASSERT_TRUE(test::WaitUntil([&] { return handled.count() == 1; }));
+    EXPECT_FALSE(form->Hits().empty()) << "the second answer is used";
+    EXPECT_EQ(Text(nfo_form_id::kSearchStatus), "");
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_THAT(notifier.notices, IsEmpty());
 }
 
 struct SearchFailureCase {
