@@ -1,6 +1,7 @@
 #include "settings_ui/settings_window.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@
 #include "library/password.h"
 #include "library/settings.h"
 #include "library/video_db.h"
+#include "online/tmdb.h"
 #include "platform/element_id.h"
 #include "settings_ui/settings_window_ids.h"
 #include "style/button_style.h"
@@ -284,7 +286,7 @@ SettingsWindow::SettingsWindow(QWidget* mainWindow, ImageList& wall, SettingsPag
     right->setSpacing(12);
     pages_ = new QStackedWidget(this);
     for (QWidget* built : {BuildLibraryPage(), BuildPosterPage(), BuildPlayPage(),
-                           BuildSecurityPage(), BuildAboutPage()}) {
+                           BuildNetworkPage(), BuildSecurityPage(), BuildAboutPage()}) {
         pages_->addWidget(built);
     }
     right->addWidget(pages_, 1);
@@ -337,11 +339,10 @@ QWidget* SettingsWindow::BuildNavigation() {
     layout->setSpacing(2);
     navigation_ = new QButtonGroup(this);
     navigation_->setExclusive(true);
-    const std::pair<int, const char*> entries[] = {{settings_id::kLibraryButton, "媒体库"},
-                                                   {settings_id::kPosterButton, "海报墙"},
-                                                   {settings_id::kPlayButton, "播放"},
-                                                   {settings_id::kSecurityButton, "安全"},
-                                                   {settings_id::kAboutButton, "关于"}};
+    const std::pair<int, const char*> entries[] = {
+        {settings_id::kLibraryButton, "媒体库"}, {settings_id::kPosterButton, "海报墙"},
+        {settings_id::kPlayButton, "播放"},      {settings_id::kNetworkButton, "联网"},
+        {settings_id::kSecurityButton, "安全"},  {settings_id::kAboutButton, "关于"}};
     for (const auto& [id, text] : entries) {
         auto* button = new QPushButton(QString::fromUtf8(text), column);
         SetElementId(button, id);
@@ -529,6 +530,43 @@ QWidget* SettingsWindow::BuildPlayPage() {
     return page;
 }
 
+QWidget* SettingsWindow::BuildNetworkPage() {
+    auto* page = new QWidget(this);
+    SetElementId(page, settings_id::kNetworkPage);
+    QVBoxLayout* layout = MakePageLayout(page, QStringLiteral("联网"));
+    QGridLayout* form = MakeForm();
+
+    // Common languages to pick; any other language tag can be typed.
+    language_ = new QComboBox(page);
+    SetElementId(language_, settings_id::kLanguageBox);
+    language_->setEditable(true);
+    language_->setInsertPolicy(QComboBox::NoInsert);
+    const std::pair<const char*, const char*> languages[] = {
+        {"zh-CN", "简体中文"}, {"zh-TW", "繁體中文(台湾)"}, {"zh-HK", "繁體中文(香港)"},
+        {"en-US", "English"},  {"ja-JP", "日本語"},         {"ko-KR", "한국어"},
+        {"fr-FR", "Français"}, {"de-DE", "Deutsch"},        {"es-ES", "Español"}};
+    for (const auto& [tag, name] : languages) {
+        language_->addItem(QString::fromLatin1(tag));
+        language_->setItemData(language_->count() - 1, QString::fromUtf8(name), Qt::ToolTipRole);
+    }
+    language_->setMinimumHeight(28);
+    language_->setMinimumWidth(160);
+    auto* row = new QHBoxLayout();
+    row->addWidget(language_);
+    row->addStretch(1);
+    AddFormRow(form, 0, MakeLabel(QStringLiteral("影片信息语言"), page), row);
+    form->addWidget(
+        MakeHint(QStringLiteral("从影片数据库获取标题和简介时使用的语言,也可以输入其他语言代码,"
+                                "如 it-IT。没有这种语言的简介时,依次使用同一语言其他地区、"
+                                "英文和影片原语言的简介。"),
+                 page),
+        1, 1);
+
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
 QWidget* SettingsWindow::BuildSecurityPage() {
     auto* page = new QWidget(this);
     SetElementId(page, settings_id::kSecurityPage);
@@ -625,6 +663,8 @@ void SettingsWindow::LoadValues() {
     playerBytes_ = ReadSetting(ini::kPlaySection, ini::kPlayer);
     player_->setText(QFile::decodeName(QByteArray::fromStdString(playerBytes_)));
     playerShown_ = player_->text();
+    language_->setCurrentText(QString::fromStdString(
+        UsableLanguage(ReadSetting(ini::kNetwork, ini::kTmdbLanguage, kDefaultTmdbLanguage))));
 
     passwordHeading_->setText(settings.password.empty() ? QStringLiteral("创建管理员密码")
                                                         : QStringLiteral("修改管理员密码"));
@@ -646,9 +686,9 @@ void SettingsWindow::ConnectHandlers() {
 
 void SettingsWindow::ShowPage(int navigationId) {
     // The navigation buttons in the order of the pages.
-    const int buttons[] = {settings_id::kLibraryButton, settings_id::kPosterButton,
-                           settings_id::kPlayButton, settings_id::kSecurityButton,
-                           settings_id::kAboutButton};
+    const int buttons[] = {settings_id::kLibraryButton,  settings_id::kPosterButton,
+                           settings_id::kPlayButton,     settings_id::kNetworkButton,
+                           settings_id::kSecurityButton, settings_id::kAboutButton};
     for (int page = 0; page < static_cast<int>(std::size(buttons)); ++page) {
         if (buttons[page] != navigationId) continue;
         if (QAbstractButton* navigation = navigation_->button(navigationId)) {
@@ -839,6 +879,17 @@ bool SettingsWindow::Save() {
         {ini::kPosterSection, ini::kVerticalGap, std::to_string(rowSpace_->value()), "纵向间隔"});
     values.push_back({ini::kFilterSection, ini::kLibraryFolders, folderList, "媒体库文件夹"});
     values.push_back({ini::kPlaySection, ini::kPlayer, player, "外部播放器"});
+    const std::string language = language_->currentText().trimmed().toStdString();
+    if (UsableLanguage(language) != language) {
+        Notify(QStringLiteral("影片信息语言应为语言代码,如 zh-CN 或 en-US。"),
+               QStringLiteral("提示"));
+        return false;
+    }
+    // A file without the key keeps going without it while the default is chosen.
+    if (language != kDefaultTmdbLanguage ||
+        !ReadSetting(ini::kNetwork, ini::kTmdbLanguage).empty()) {
+        values.push_back({ini::kNetwork, ini::kTmdbLanguage, language, "影片信息语言"});
+    }
 
     // A longer value would come back cut: refuse it before anything is written.
     for (const Value& value : values) {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QPlainTextEdit;
+class QComboBox;
 class QSlider;
 class QStackedWidget;
 
@@ -78,6 +79,7 @@ class SettingsWindow : public QDialog {
     QWidget* BuildLibraryPage();
     QWidget* BuildPosterPage();
     QWidget* BuildPlayPage();
+    QWidget* BuildNetworkPage();
     QWidget* BuildSecurityPage();
     QWidget* BuildAboutPage();
     void LoadValues();
@@ -123,6 +125,7 @@ class SettingsWindow : public QDialog {
     QSlider* columnSpace_ = nullptr;
     QSlider* rowSpace_ = nullptr;
     QLineEdit* player_ = nullptr;
+    QComboBox* language_ = nullptr;
     std::string playerBytes_;  // the player path as read from the file
     QString playerShown_;      // and as the field first showed it
     QLabel* passwordHeading_ = nullptr;

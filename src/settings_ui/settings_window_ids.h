@@ -13,11 +13,13 @@ inline constexpr int kDefaultsButton = 99;
 inline constexpr int kLibraryButton = 100;
 inline constexpr int kPosterButton = 200;
 inline constexpr int kPlayButton = 300;
+inline constexpr int kNetworkButton = 400;
 inline constexpr int kSecurityButton = 900;
 inline constexpr int kAboutButton = 110;
 inline constexpr int kLibraryPage = 1001;
 inline constexpr int kPosterPage = 1002;
 inline constexpr int kPlayPage = 1003;
+inline constexpr int kNetworkPage = 1004;
 inline constexpr int kSecurityPage = 1009;
 inline constexpr int kAboutPage = 1010;
 
@@ -48,6 +50,9 @@ inline constexpr int kSubtitleNone = 212;
 inline constexpr int kPlayerEdit = 301;
 inline constexpr int kPickPlayerButton = 302;
 inline constexpr int kClearPlayerButton = 303;
+
+// Network page: the language of titles and plots from the movie database.
+inline constexpr int kLanguageBox = 401;
 
 // Security page.
 inline constexpr int kPasswordHeading = 901;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include "library/password.h"
 #include "library/settings.h"
 #include "library/video_db.h"
+#include "online/tmdb.h"
 #include "settings_ui/settings_window_ids.h"
 #include "style/pickers.h"
 #include "support/case_names.h"
@@ -512,6 +514,33 @@ TEST_F(SettingsWindowTest, FolderNamesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kLibraryFolders), odd);
 }
 
+TEST_F(SettingsWindowTest, TheNetworkPageKeepsTheLanguageOfTitlesAndPlots) {
+    Open();
+    auto* language = Element<QComboBox>(settings_id::kLanguageBox);
+    EXPECT_EQ(language->currentText(), "zh-CN") << "the default without a setting";
+    EXPECT_TRUE(language->isEditable());
+    EXPECT_GE(language->findText("en-US"), 0);
+    EXPECT_GE(language->findText("ja-JP"), 0);
+
+    // A language of the list, and one typed in.
+    for (const char* chosen : {"en-US", "it-IT"}) {
+        language->setCurrentText(QString::fromLatin1(chosen));
+        Click(settings_id::kSaveButton);
+        EXPECT_EQ(ReadSetting(ini::kNetwork, ini::kTmdbLanguage), chosen);
+        Open();
+        language = Element<QComboBox>(settings_id::kLanguageBox);
+        EXPECT_EQ(language->currentText(), chosen) << "shown again on the next opening";
+    }
+
+    // Not a language tag: said, and nothing is written.
+    language->setCurrentText(QStringLiteral("en US&x=1"));
+    Click(settings_id::kSaveButton);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_NE(notifier.notices[0].find("语言代码"), std::string::npos) << notifier.notices[0];
+    EXPECT_EQ(ReadSetting(ini::kNetwork, ini::kTmdbLanguage), "it-IT");
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(SettingsWindowTest, PlayerButtonsPickAndClear) {
     WriteSetting(ini::kPlaySection, ini::kPlayer, "/opt/old");
     Open();
@@ -591,7 +620,7 @@ TEST_P(SettingsWindowPageTest, EachNavigationButtonShowsItsPage) {
     EXPECT_TRUE(FindElement(form.get(), GetParam().page)->isVisible());
     for (int other :
          {settings_id::kLibraryButton, settings_id::kPosterButton, settings_id::kPlayButton,
-          settings_id::kSecurityButton, settings_id::kAboutButton}) {
+          settings_id::kNetworkButton, settings_id::kSecurityButton, settings_id::kAboutButton}) {
         EXPECT_EQ(Checked(other), other == GetParam().button) << other;
     }
 }
@@ -601,6 +630,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PageCase{settings_id::kLibraryButton, settings_id::kLibraryPage},
                     PageCase{settings_id::kPosterButton, settings_id::kPosterPage},
                     PageCase{settings_id::kPlayButton, settings_id::kPlayPage},
+                    PageCase{settings_id::kNetworkButton, settings_id::kNetworkPage},
                     PageCase{settings_id::kSecurityButton, settings_id::kSecurityPage},
                     PageCase{settings_id::kAboutButton, settings_id::kAboutPage}));
 
@@ -698,9 +728,9 @@ TEST_F(SettingsWindowTest, Screenshots) {
         store.DeleteItem(path);
     }
     form->SetRemovedFilms(&store, {});
-    const int buttons[] = {settings_id::kLibraryButton, settings_id::kPosterButton,
-                           settings_id::kPlayButton, settings_id::kSecurityButton,
-                           settings_id::kAboutButton};
+    const int buttons[] = {settings_id::kLibraryButton,  settings_id::kPosterButton,
+                           settings_id::kPlayButton,     settings_id::kNetworkButton,
+                           settings_id::kSecurityButton, settings_id::kAboutButton};
     for (int n = 0; n < 5; ++n) {
         Click(buttons[n]);
         QApplication::processEvents();
