@@ -2,7 +2,7 @@
 // 0x10 picks how the rest is presented (a legacy declaration, a byte-order mark, UTF-16 or
 // UTF-32 code units); any other input is the file as it is. Whatever reads as a document must
 // also come back through FormatNfo and ReadNfo unchanged but for the control characters the
-// writer leaves out.
+// writer leaves out and the empty names of its genre list.
 
 #include <cstdint>
 #include <string>
@@ -96,6 +96,18 @@ NfoData AsWritten(NfoData data) {
         *text = WithoutControlCharacters(*text);
     }
     for (auto& name : data.actors) name = WithoutControlCharacters(name);
+    // One element per genre name: empty and blank names are not written.
+    std::string genres;
+    std::string_view rest = data.genres;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const std::string name(rest.substr(0, comma));
+        if (!name.empty() && !BlankOnly(name)) {
+            genres += (genres.empty() ? "" : ",") + name;
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    data.genres = std::move(genres);
     // A date that held one reads as a date once it is gone.
     data.premiered = NormalisedDate(data.premiered);
     return data;

@@ -153,14 +153,66 @@ void AppendElement(pugi::xml_node parent, const char* name, const std::string& v
     }
 }
 
-// The elements WriteNfo writes below the root, in its order.
-void AppendFields(pugi::xml_node movie, const NfoData& data, const ActorRoles& roles) {
+bool IsBlankText(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The names of a genre list joined with ",", without empty and blank ones.
+std::vector<std::string_view> GenreNames(std::string_view genres) {
+    std::vector<std::string_view> names;
+    while (!genres.empty()) {
+        const std::size_t comma = genres.find(',');
+        const std::string_view name = genres.substr(0, comma);
+        if (!IsBlankText(name)) {
+            names.push_back(name);
+        }
+        genres = comma == std::string_view::npos ? std::string_view() : genres.substr(comma + 1);
+    }
+    return names;
+}
+
+// Whether the element has the attribute `name` (any letter case) with the value `value`
+// (any letter case).
+bool HasAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
+    for (auto attribute = node.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        if (NameIs(attribute.name(), name) && NameIs(attribute.value(), value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The elements WriteNfo writes below the root, in its order. The tmdb uniqueid is marked as
+// the film's default id when `tmdbIsDefault`.
+void AppendFields(pugi::xml_node movie, const NfoData& data, const ActorRoles& roles,
+                  const NfoDatabaseFields& database, bool tmdbIsDefault) {
     AppendElement(movie, "title", data.title);
-    AppendElement(movie, "Runtime", data.runtimeMinutes);
+    if (!database.originalTitle.empty()) {
+        AppendElement(movie, "originaltitle", database.originalTitle);
+    }
+    AppendElement(movie, "runtime", data.runtimeMinutes);
     AppendElement(movie, "plot", data.plot);
-    AppendElement(movie, "Studio", data.studio);
+    AppendElement(movie, "studio", data.studio);
     AppendElement(movie, "premiered", data.premiered);
-    AppendElement(movie, "genre", data.genres);
+    if (!database.year.empty()) {
+        AppendElement(movie, "year", database.year);
+    }
+    if (!database.rating.empty()) {
+        AppendElement(movie, "rating", database.rating);
+    }
+    if (!database.tmdbId.empty()) {
+        auto id = movie.append_child("uniqueid");
+        id.append_attribute("type") = "tmdb";
+        if (tmdbIsDefault) {
+            id.append_attribute("default") = "true";
+        }
+        id.text().set(database.tmdbId.c_str());
+    }
+    // Media centres take one genre per element.
+    for (const std::string_view name : GenreNames(data.genres)) {
+        AppendElement(movie, "genre", std::string(name));
+    }
     for (std::size_t i = 0; i < data.actors.size(); ++i) {
         if (data.actors[i].empty()) {
             continue;
@@ -173,18 +225,25 @@ void AppendFields(pugi::xml_node movie, const NfoData& data, const ActorRoles& r
     }
 }
 
-// Whether a child of the root is one of the elements AppendFields writes.
-bool IsWrittenField(pugi::xml_node node) {
+// Whether a child of the root is one of the elements AppendFields writes for `database`: the
+// database's elements count only when it has a value for them, so that the document's own
+// stay otherwise.
+bool IsWrittenField(pugi::xml_node node, const NfoDatabaseFields& database) {
     if (node.type() != pugi::node_element) {
         return false;
     }
+    const char* name = node.name();
     for (const std::string_view field :
          {"title", "runtime", "plot", "studio", "premiered", "genre", "actor"}) {
-        if (NameIs(node.name(), field)) {
+        if (NameIs(name, field)) {
             return true;
         }
     }
-    return false;
+    return (NameIs(name, "originaltitle") && !database.originalTitle.empty()) ||
+           (NameIs(name, "year") && !database.year.empty()) ||
+           (NameIs(name, "rating") && !database.rating.empty()) ||
+           (NameIs(name, "uniqueid") && !database.tmdbId.empty() &&
+            HasAttribute(node, "type", "tmdb"));
 }
 
 // pugixml's output in the writer's conventions. pugixml ends lines with LF, writes empty
@@ -247,10 +306,6 @@ std::optional<std::size_t> NodeStart(pugi::xml_node node, std::string_view text)
     return at - opening.size();
 }
 
-bool IsBlankText(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 }  // namespace
 
 bool ReadNfo(const std::filesystem::path& path, NfoData& data) {
@@ -284,21 +339,20 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* prob
     return ReadNfoBytes(std::move(bytes), data, problem);
 }
 
-std::string FormatNfo(const NfoData& data) { return FormatNfo(data, {}); }
-
-std::string FormatNfo(const NfoData& data, const ActorRoles& roles) {
+std::string FormatNfo(const NfoData& data, const ActorRoles& roles,
+                      const NfoDatabaseFields& database) {
     pugi::xml_document document;
     auto declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "utf-8";
-    AppendFields(document.append_child("movie"), data, roles);
+    AppendFields(document.append_child("movie"), data, roles, database, true);
     StringWriter writer;
     document.save(writer, "\t", kFormatFlags, pugi::encoding_utf8);
     return FinishOutput(writer.text, "\r\n");
 }
 
 std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& data,
-                                    const ActorRoles& roles) {
+                                    const ActorRoles& roles, const NfoDatabaseFields& database) {
     constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
     const bool bom = existing.starts_with(kUtf8Bom);
     std::string text(existing);
@@ -324,14 +378,20 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
     };
     std::vector<Child> children;
     std::size_t kept = 0;
+    // Two ids marked default would leave the choice to each reader: another kept id that is
+    // the default stays the default.
+    bool keptDefaultId = false;
     for (auto node = root.first_child(); node; node = node.next_sibling()) {
         const auto start = NodeStart(node, text);
         if (!start || (!children.empty() && *start <= children.back().start)) {
             return std::nullopt;
         }
         const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
-        const bool replaced = IsWrittenField(node);
+        const bool replaced = IsWrittenField(node, database);
         kept += (!replaced && !blank) ? 1 : 0;
+        keptDefaultId = keptDefaultId ||
+                        (!replaced && node.type() == pugi::node_element &&
+                         NameIs(node.name(), "uniqueid") && HasAttribute(node, "default", "true"));
         children.push_back({*start, replaced, blank});
     }
     // The root's end tag: the last one before whatever node follows the root.
@@ -393,7 +453,7 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
 
     // The new elements, each on a line of its own after a line end.
     pugi::xml_document fields;
-    AppendFields(fields.append_child("movie"), data, roles);
+    AppendFields(fields.append_child("movie"), data, roles, database, !keptDefaultId);
     StringWriter writer;
     fields.save(writer, indent.c_str(), kFormatFlags | pugi::format_no_declaration,
                 pugi::encoding_utf8);
@@ -457,7 +517,7 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
     std::size_t keptAfter = 0;
     for (auto node = check.document_element().first_child(); node; node = node.next_sibling()) {
         const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
-        keptAfter += (!IsWrittenField(node) && !blank) ? 1 : 0;
+        keptAfter += (!IsWrittenField(node, database) && !blank) ? 1 : 0;
     }
     if (keptAfter != kept) {
         return std::nullopt;

@@ -40,27 +40,45 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data);
 // description and the byte offset of the fault).
 bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* problem);
 
-// The document WriteNfo writes for `data`: UTF-8 without a byte-order mark, CRLF line ends,
-// one tab per level, empty elements in the self-closing form.
-std::string FormatNfo(const NfoData& data);
-
 // Actors' roles for FormatNfo and MergeNfo: roles[i] is the character data.actors[i]
 // plays; a missing or empty role writes no <role> element.
 using ActorRoles = std::vector<std::string>;
 
-// FormatNfo with each actor's role in a <role> element after the actor's name.
-std::string FormatNfo(const NfoData& data, const ActorRoles& roles);
+// What the movie database tells of a film besides NfoData, for the documents written from its
+// details. The reader does not keep them; an empty field writes no element.
+struct NfoDatabaseFields {
+    std::string originalTitle;  // <originaltitle>: the title in the film's original language
+    std::string year;           // <year>: the four-digit year of the release date
+    std::string rating;         // <rating>: the service's own 0-10 value, as it sent it
+    std::string tmdbId;         // <uniqueid type="tmdb" default="true">: the film's id
+};
+
+// The document WriteNfo writes for `data`: UTF-8 without a byte-order mark, CRLF line ends,
+// one tab per level, empty elements in the self-closing form. Below the root <movie>, in this
+// order: title, originaltitle, runtime, plot, studio, premiered, year, rating, uniqueid, one
+// genre per name of data.genres (split at ",", empty and blank names left out), then one actor
+// per non-empty name holding its name and, when `roles` gives one, its role. title, runtime,
+// plot, studio and premiered are always written, empty or not; originaltitle, year, rating and
+// uniqueid only when `database` has them. Element names are lower case, as media centres
+// match them exactly.
+std::string FormatNfo(const NfoData& data, const ActorRoles& roles = {},
+                      const NfoDatabaseFields& database = {});
 
 // The NFO document `existing` (its bytes) with the elements WriteNfo writes below the root
-// (title, runtime, plot, studio, premiered, genre, actor, in any letter case) replaced by those
-// of `data` and `roles`; every other byte stays as it was: other elements, comments, the
-// declaration, indentation, line ends, anything after the root. The new elements stand where
-// the first replaced one stood (else before the root's end tag), in WriteNfo's order, indented
-// and ended like the document's own lines. A document in another encoding than UTF-8 comes
-// back in UTF-8 with a declaration that says so. Nothing when `existing` is not a well-formed
-// document whose root element has an end tag.
+// replaced by those of `data`, `roles` and `database`; every other byte stays as it was: other
+// elements, comments, the declaration, indentation, line ends, anything after the root.
+// Replaced, in any letter case: title, runtime, plot, studio, premiered, genre and actor
+// always (so a document in CineShelf's old layout, with Runtime, Studio and genres joined in
+// one element, loses those); originaltitle, year, rating and the uniqueid of type "tmdb" only
+// when `database` has a value for them, else the document's own stay. Other uniqueids (imdb…)
+// stay, and the new tmdb one is marked default only when none of them is. The new elements
+// stand where the first replaced one stood (else before the root's end tag), in WriteNfo's
+// order, indented and ended like the document's own lines. A document in another encoding
+// than UTF-8 comes back in UTF-8 with a declaration that says so. Nothing when `existing` is
+// not a well-formed document whose root element has an end tag.
 std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& data,
-                                    const ActorRoles& roles = {});
+                                    const ActorRoles& roles = {},
+                                    const NfoDatabaseFields& database = {});
 
 // Writes `data` to `path`, replacing any file there through a temporary file and a rename, so
 // readers and crashes see the old document or the new one. Makes sure that Data/元数据 exists

@@ -1,5 +1,7 @@
 #include "online/film_save.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -31,6 +33,8 @@ std::optional<std::string> ReadDocument(const std::filesystem::path& path) {
     }
     return bytes;
 }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Where a write of `path` has to go: the file a link points at, so the link stays a link.
 std::filesystem::path WriteTarget(const std::filesystem::path& path) {
@@ -72,8 +76,29 @@ ActorRoles RolesFromPage(const FilmDetails& page) {
     return roles;
 }
 
+NfoDatabaseFields DatabaseFieldsFromPage(const FilmDetails& page) {
+    NfoDatabaseFields fields;
+    fields.originalTitle = page.originalTitle;
+    const std::string_view date = page.releaseDate;
+    if (date.size() >= 4 && std::all_of(date.begin(), date.begin() + 4, IsDigit) &&
+        (date.size() == 4 || date[4] == '-')) {
+        fields.year = date.substr(0, 4);
+    }
+    const std::string_view vote = page.voteAverage;
+    double value = 0;
+    const auto [end, error] = std::from_chars(vote.data(), vote.data() + vote.size(), value);
+    if (!vote.empty() && error == std::errc() && end == vote.data() + vote.size() && value > 0 &&
+        value <= 10) {
+        fields.rating = page.voteAverage;
+    }
+    if (!page.filmId.empty() && std::all_of(page.filmId.begin(), page.filmId.end(), IsDigit)) {
+        fields.tmdbId = page.filmId;
+    }
+    return fields;
+}
+
 std::string FormatFilmNfo(const FilmDetails& page) {
-    return FormatNfo(NfoFromPage(page), RolesFromPage(page));
+    return FormatNfo(NfoFromPage(page), RolesFromPage(page), DatabaseFieldsFromPage(page));
 }
 
 FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetails& page) {
@@ -82,6 +107,7 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
     outcome.cache = NfoCachePath(video);
     const NfoData nfo = NfoFromPage(page);
     const ActorRoles roles = RolesFromPage(page);
+    const NfoDatabaseFields database = DatabaseFieldsFromPage(page);
 
     // The document beside the video: new, or the old one updated. One that exists but cannot
     // be parsed may be another program's (a file of links, say) and is never replaced.
@@ -89,12 +115,12 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
     std::error_code error;
     const auto status = std::filesystem::status(outcome.sidecar, error);
     if (!std::filesystem::exists(status)) {
-        document = FormatNfo(nfo, roles);
+        document = FormatNfo(nfo, roles, database);
         outcome.sidecarOutcome = SidecarNfoOutcome::kCreated;
     } else if (std::filesystem::is_regular_file(status)) {
         const auto existing = ReadDocument(outcome.sidecar);
         if (existing) {
-            document = MergeNfo(*existing, nfo, roles);
+            document = MergeNfo(*existing, nfo, roles, database);
         }
         outcome.sidecarOutcome =
             document ? SidecarNfoOutcome::kUpdated : SidecarNfoOutcome::kUnreadable;
@@ -113,8 +139,8 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
         cached = std::move(*document);
     } else {
         const auto existing = ReadDocument(outcome.cache);
-        auto merged = existing ? MergeNfo(*existing, nfo, roles) : std::nullopt;
-        cached = merged ? std::move(*merged) : FormatNfo(nfo, roles);
+        auto merged = existing ? MergeNfo(*existing, nfo, roles, database) : std::nullopt;
+        cached = merged ? std::move(*merged) : FormatNfo(nfo, roles, database);
     }
     const auto cacheFolder = NfoCacheFolder();
     std::filesystem::create_directories(cacheFolder, error);

@@ -37,8 +37,15 @@ NfoData NfoFromPage(const FilmDetails& page);
 // The actors' roles of a detail page, one for each name NfoFromPage lists.
 ActorRoles RolesFromPage(const FilmDetails& page);
 
+// The database's own fields of a detail page for its NFO, each left empty when the page does
+// not know it: the original title; the year of the release date when that begins with four
+// digits; the service's rating as it sent it, when it is a number above 0 and at most 10 (0 is
+// what a film nobody has rated gets); the film's id when it is a decimal number.
+NfoDatabaseFields DatabaseFieldsFromPage(const FilmDetails& page);
+
 // The document saved for a detail page when the film has no NFO yet: WriteNfo's layout, with
-// each actor's role (the character played, when the service names one) after the actor's name.
+// each actor's role (the character played, when the service names one) after the actor's
+// name, and the page's DatabaseFieldsFromPage.
 std::string FormatFilmNfo(const FilmDetails& page);
 
 // What became of the NFO beside the video.
@@ -58,11 +65,12 @@ struct FilmNfoOutcome {
 };
 
 // Writes the film's NFO for `page` where other programs read it, beside the video: a new
-// document when there is none, else the existing one with the fields the page fills replaced
-// and every other element kept (MergeNfo). The cached copy in Data/元数据 gets the same
-// document. An NFO beside the video that cannot be parsed is never replaced: only the cached
-// copy is written then (itself updated in place when it can be parsed). Every file is written
-// through a temporary file and a rename, so none is ever left half written.
+// document (FormatFilmNfo) when there is none, else the existing one with the fields the page
+// fills replaced and every other element kept (MergeNfo with the page's database fields). The
+// cached copy in Data/元数据 gets the same document. An NFO beside the video that cannot be parsed
+// is never replaced: only the cached copy is written then (itself updated in place when it can be
+// parsed). Every file is written through a temporary file and a rename, so none is ever left half
+// written.
 FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetails& page);
 
 // The changes of the film's store row, in the order they are made: the title ("name"), the

@@ -270,11 +270,16 @@ TEST_F(TmdbFetchTest, SavesTheNfoThumbnailAndStoreRow) {
     EXPECT_EQ(result.err, "");
 
     const std::string text = test::ReadFile(nfo);
-    EXPECT_NE(text.find("\t<title>Fight Club</title>\r\n\t<Runtime>139</Runtime>\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\t<title>Fight Club</title>\r\n"
+                  "\t<originaltitle>Fight Club</originaltitle>\r\n\t<runtime>139</runtime>\r\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("\t<Studio>Fox 2000 Pictures</Studio>\r\n"
-                        "\t<premiered>1999-10-15</premiered>\r\n\t<genre>Drama</genre>\r\n"
+    EXPECT_NE(text.find("\t<studio>Fox 2000 Pictures</studio>\r\n"
+                        "\t<premiered>1999-10-15</premiered>\r\n\t<year>1999</year>\r\n"
+                        "\t<rating>8.44</rating>\r\n"
+                        "\t<uniqueid type=\"tmdb\" default=\"true\">550</uniqueid>\r\n"
+                        "\t<genre>Drama</genre>\r\n"
                         "\t<actor>\r\n\t\t<name>Edward Norton</name>\r\n"
                         "\t\t<role>The Narrator</role>\r\n\t</actor>\r\n"
                         "\t<actor>\r\n\t\t<name>Brad Pitt</name>\r\n"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "<PREMIERED>2019-05-01</PREMIERED><GENRE>G</GENRE>"
                  "<ACTOR><Name>A</Name></ACTOR></movie>",
                  true, Record("T", "2019-05-01", "90", "P", "S", "G", {"A"})},
+        ReadCase{"CineShelfsOldLayoutWithCapitalsAndJoinedGenres",
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<movie>\r\n"
+                 "\t<title>霸王别姬</title>\r\n\t<Runtime>171</Runtime>\r\n\t<plot>P</plot>\r\n"
+                 "\t<Studio>北京电影制片厂</Studio>\r\n\t<premiered>1993-01-01</premiered>\r\n"
+                 "\t<genre>剧情,爱情</genre>\r\n\t<actor>\r\n\t\t<name>张国荣</name>\r\n"
+                 "\t</actor>\r\n</movie>\r\n",
+                 true,
+                 Record("霸王别姬", "1993-01-01", "171", "P", "北京电影制片厂", "剧情,爱情",
+                        {"张国荣"})},
         ReadCase{"RootNameDoesNotMatter", "<film><title>X</title></film>", true, TitleOnly("X")},
         ReadCase{"LastRepeatedElementWins",
                  "<movie><title>A</title><title>B</title><studio>S1</studio><studio>S2</studio>"
@@ -427,11 +437,12 @@ TEST(FormatNfoTest, WritesTheFixedLayoutByteForByte) {
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
               "<movie>\r\n"
               "\t<title>Alien &amp; &lt;Co&gt;</title>\r\n"
-              "\t<Runtime/>\r\n"
+              "\t<runtime/>\r\n"
               "\t<plot>Line one\r\nLine \"two\"</plot>\r\n"
-              "\t<Studio/>\r\n"
+              "\t<studio/>\r\n"
               "\t<premiered>1979-05-25</premiered>\r\n"
-              "\t<genre>Horror,Science Fiction</genre>\r\n"
+              "\t<genre>Horror</genre>\r\n"
+              "\t<genre>Science Fiction</genre>\r\n"
               "\t<actor>\r\n"
               "\t\t<name>Tom Skerritt</name>\r\n"
               "\t</actor>\r\n"
@@ -441,17 +452,17 @@ TEST(FormatNfoTest, WritesTheFixedLayoutByteForByte) {
               "</movie>\r\n");
 }
 
-TEST(FormatNfoTest, EmptyRecordWritesEveryElementSelfClosedAndNoActor) {
+TEST(FormatNfoTest, EmptyRecordWritesTheFixedElementsSelfClosedAndNoGenreOrActor) {
     EXPECT_EQ(FormatNfo(NfoData{}),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
               "<movie>\r\n"
               "\t<title/>\r\n"
-              "\t<Runtime/>\r\n"
+              "\t<runtime/>\r\n"
               "\t<plot/>\r\n"
-              "\t<Studio/>\r\n"
+              "\t<studio/>\r\n"
               "\t<premiered/>\r\n"
-              "\t<genre/>\r\n"
               "</movie>\r\n");
+    EXPECT_EQ(FormatNfo(Record("", "", "", "", "", ",, ,\t", {})), FormatNfo(NfoData{}));
     EXPECT_EQ(FormatNfo(Record("", "", "", "", "", "", {"", ""})), FormatNfo(NfoData{}));
 }
 
@@ -556,15 +567,18 @@ constexpr std::string_view kRichTail =
 
 // Heat's elements as MergeNfo writes them into that document: its indentation, its line ends.
 constexpr std::string_view kHeatElements =
-    "\n  <title>Heat</title>\n  <Runtime>170</Runtime>\n  <plot>Cops &amp; robbers.</plot>"
-    "\n  <Studio>Warner Bros.</Studio>\n  <premiered>1995-12-15</premiered>"
-    "\n  <genre>Action,Crime</genre>"
+    "\n  <title>Heat</title>\n  <runtime>170</runtime>\n  <plot>Cops &amp; robbers.</plot>"
+    "\n  <studio>Warner Bros.</studio>\n  <premiered>1995-12-15</premiered>"
+    "\n  <genre>Action</genre>\n  <genre>Crime</genre>"
     "\n  <actor>\n    <name>Al Pacino</name>\n    <role>Lt. Vincent Hanna</role>\n  </actor>"
     "\n  <actor>\n    <name>Robert De Niro</name>\n  </actor>";
 
+// What the movie database knows of Heat.
+NfoDatabaseFields HeatDatabase() { return {"Heat", "1995", "7.9", "949"}; }
+
 // Heat's elements as FormatNfo writes them, each after a line end.
-std::string HeatLines() {
-    const std::string document = FormatNfo(Heat(), kHeatRoles);
+std::string HeatLines(const NfoDatabaseFields& database = {}) {
+    const std::string document = FormatNfo(Heat(), kHeatRoles, database);
     const std::size_t from = document.find("\r\n\t<title>");
     return document.substr(from, document.rfind("\r\n</movie>") - from);
 }
@@ -573,6 +587,47 @@ std::string Joined(std::initializer_list<std::string_view> pieces) {
     std::string text;
     for (const auto piece : pieces) text += piece;
     return text;
+}
+
+TEST(FormatNfoTest, DatabaseFieldsStandBesideTheTitleAndTheDate) {
+    EXPECT_EQ(FormatNfo(Heat(), kHeatRoles, HeatDatabase()),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<movie>\r\n"
+              "\t<title>Heat</title>\r\n"
+              "\t<originaltitle>Heat</originaltitle>\r\n"
+              "\t<runtime>170</runtime>\r\n"
+              "\t<plot>Cops &amp; robbers.</plot>\r\n"
+              "\t<studio>Warner Bros.</studio>\r\n"
+              "\t<premiered>1995-12-15</premiered>\r\n"
+              "\t<year>1995</year>\r\n"
+              "\t<rating>7.9</rating>\r\n"
+              "\t<uniqueid type=\"tmdb\" default=\"true\">949</uniqueid>\r\n"
+              "\t<genre>Action</genre>\r\n"
+              "\t<genre>Crime</genre>\r\n"
+              "\t<actor>\r\n"
+              "\t\t<name>Al Pacino</name>\r\n"
+              "\t\t<role>Lt. Vincent Hanna</role>\r\n"
+              "\t</actor>\r\n"
+              "\t<actor>\r\n"
+              "\t\t<name>Robert De Niro</name>\r\n"
+              "\t</actor>\r\n"
+              "</movie>\r\n");
+    // The record reads back the same; without database fields none of their elements is there.
+    EXPECT_EQ(ReadBytes(FormatNfo(Heat(), kHeatRoles, HeatDatabase())).data, Heat());
+    const std::string plain = FormatNfo(Heat(), kHeatRoles);
+    for (const char* element : {"<originaltitle", "<year", "<rating", "<uniqueid"}) {
+        EXPECT_EQ(plain.find(element), std::string::npos) << element;
+    }
+    EXPECT_EQ(plain, FormatNfo(Heat(), kHeatRoles, NfoDatabaseFields{}));
+}
+
+TEST(FormatNfoTest, EachGenreNameHasAnElementOfItsOwn) {
+    const std::string text = FormatNfo(Record("", "", "", "", "", "剧情,,喜剧, ,Film Noir ,", {}));
+    EXPECT_NE(text.find("\t<premiered/>\r\n\t<genre>剧情</genre>\r\n\t<genre>喜剧</genre>\r\n"
+                        "\t<genre>Film Noir </genre>\r\n</movie>"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ReadBytes(text).data.genres, "剧情,喜剧,Film Noir ");
 }
 
 TEST(MergeNfoTest, ReplacesWhatCineShelfWritesAndKeepsEveryOtherByte) {
@@ -613,25 +668,106 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MergeCase{"OurOwnLayoutComesBackAsANewDocument", FormatNfo(TitleOnly("Old")),
                   FormatNfo(Heat(), kHeatRoles)},
+        MergeCase{"CineShelfsOldLayoutLosesItsCapitalisedAndJoinedElements",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<movie>\r\n"
+                  "\t<title>Old</title>\r\n\t<Runtime>99</Runtime>\r\n\t<plot/>\r\n"
+                  "\t<Studio>Old studio</Studio>\r\n\t<premiered/>\r\n"
+                  "\t<genre>剧情,喜剧</genre>\r\n</movie>\r\n",
+                  FormatNfo(Heat(), kHeatRoles)},
         MergeCase{"NothingToReplaceGoesBeforeTheEndTag",
                   "<movie>\r\n\t<uniqueid>1</uniqueid>\r\n</movie>",
                   "<movie>\r\n\t<uniqueid>1</uniqueid>" + HeatLines() + "\r\n</movie>"},
         MergeCase{"OneLineDocument",
                   "<movie><TITLE>Old</TITLE><uniqueid>1</uniqueid><Actor><name>X</name></Actor>"
                   "</movie>",
-                  "<movie>\n\t<title>Heat</title>\n\t<Runtime>170</Runtime>\n"
-                  "\t<plot>Cops &amp; robbers.</plot>\n\t<Studio>Warner Bros.</Studio>\n"
-                  "\t<premiered>1995-12-15</premiered>\n\t<genre>Action,Crime</genre>\n"
+                  "<movie>\n\t<title>Heat</title>\n\t<runtime>170</runtime>\n"
+                  "\t<plot>Cops &amp; robbers.</plot>\n\t<studio>Warner Bros.</studio>\n"
+                  "\t<premiered>1995-12-15</premiered>\n\t<genre>Action</genre>\n"
+                  "\t<genre>Crime</genre>\n"
                   "\t<actor>\n\t\t<name>Al Pacino</name>\n\t\t<role>Lt. Vincent Hanna</role>\n"
                   "\t</actor>\n\t<actor>\n\t\t<name>Robert De Niro</name>\n\t</actor>"
                   "<uniqueid>1</uniqueid></movie>"},
         MergeCase{"ByteOrderMarkStays", "\xEF\xBB\xBF<movie>\n<title>Old</title>\n</movie>\n",
-                  "\xEF\xBB\xBF<movie>\n\t<title>Heat</title>\n\t<Runtime>170</Runtime>\n"
-                  "\t<plot>Cops &amp; robbers.</plot>\n\t<Studio>Warner Bros.</Studio>\n"
-                  "\t<premiered>1995-12-15</premiered>\n\t<genre>Action,Crime</genre>\n"
+                  "\xEF\xBB\xBF<movie>\n\t<title>Heat</title>\n\t<runtime>170</runtime>\n"
+                  "\t<plot>Cops &amp; robbers.</plot>\n\t<studio>Warner Bros.</studio>\n"
+                  "\t<premiered>1995-12-15</premiered>\n\t<genre>Action</genre>\n"
+                  "\t<genre>Crime</genre>\n"
                   "\t<actor>\n\t\t<name>Al Pacino</name>\n\t\t<role>Lt. Vincent Hanna</role>\n"
                   "\t</actor>\n\t<actor>\n\t\t<name>Robert De Niro</name>\n\t</actor>\n"
                   "</movie>\n"}),
+    test::CaseName());
+
+// A document another program wrote with ids, ratings and an original title of its own.
+constexpr std::string_view kIdsHead = "<movie>\r\n\t<title>Old</title>";
+constexpr std::string_view kIdsOriginalTitle = "\r\n\t<originaltitle>Old original</originaltitle>";
+constexpr std::string_view kIdsRating = "\r\n\t<rating>5.5</rating>";
+constexpr std::string_view kIdsKept =
+    "\r\n\t<ratings>\r\n\t\t<rating name=\"imdb\" max=\"10\">8.3</rating>\r\n\t</ratings>"
+    "\r\n\t<uniqueid type=\"imdb\">tt0113277</uniqueid>\r\n\t<uniqueid>42</uniqueid>";
+constexpr std::string_view kIdsYear = "\r\n\t<YEAR>1990</YEAR>";
+constexpr std::string_view kIdsTmdb = "\r\n\t<uniqueid type=\"TMDb\" default=\"true\">1</uniqueid>";
+constexpr std::string_view kIdsTail = "\r\n</movie>\r\n";
+
+TEST(MergeNfoTest, DatabaseFieldsReplaceTheirElementsAndOnlyTheTmdbId) {
+    const std::string existing =
+        Joined({kIdsHead, kIdsOriginalTitle, kIdsRating, kIdsKept, kIdsYear, kIdsTmdb, kIdsTail});
+    const auto merged = MergeNfo(existing, Heat(), kHeatRoles, HeatDatabase());
+    ASSERT_TRUE(merged.has_value());
+    // The imdb id, the untyped id and the nested rating stay; the tmdb id is the new default.
+    EXPECT_EQ(*merged, Joined({"<movie>", HeatLines(HeatDatabase()), kIdsKept, kIdsTail}));
+    EXPECT_EQ(ReadBytes(*merged).data, Heat());
+    EXPECT_EQ(MergeNfo(*merged, Heat(), kHeatRoles, HeatDatabase()), merged);
+}
+
+TEST(MergeNfoTest, AnotherDefaultIdStaysTheDefault) {
+    std::string kept(kIdsKept);
+    kept.replace(kept.find("type=\"imdb\""), 11, "type=\"imdb\" DEFAULT=\"True\"");
+    const auto merged =
+        MergeNfo(Joined({kIdsHead, kept, kIdsTmdb, kIdsTail}), Heat(), kHeatRoles, HeatDatabase());
+    ASSERT_TRUE(merged.has_value());
+    std::string lines = HeatLines(HeatDatabase());
+    const std::string marked = " default=\"true\">949";
+    lines.replace(lines.find(marked), marked.size(), ">949");
+    EXPECT_EQ(*merged, Joined({"<movie>", lines, kept, kIdsTail}));
+}
+
+struct MergeDatabaseCase {
+    const char* name;
+    NfoDatabaseFields database;
+    std::vector<std::string_view> stays;  // the document's own elements that are kept
+};
+
+void PrintTo(const MergeDatabaseCase& c, std::ostream* out) { *out << c.name; }
+
+class MergeNfoDatabaseCases : public testing::TestWithParam<MergeDatabaseCase> {};
+
+TEST_P(MergeNfoDatabaseCases, AFieldWithoutAValueKeepsTheDocumentsOwnElement) {
+    const std::string existing =
+        Joined({kIdsHead, kIdsOriginalTitle, kIdsRating, kIdsKept, kIdsYear, kIdsTmdb, kIdsTail});
+    const auto& param = GetParam();
+    const auto merged = MergeNfo(existing, Heat(), kHeatRoles, param.database);
+    ASSERT_TRUE(merged.has_value());
+    for (const auto element : {kIdsOriginalTitle, kIdsRating, kIdsYear, kIdsTmdb}) {
+        const bool stays =
+            std::find(param.stays.begin(), param.stays.end(), element) != param.stays.end();
+        EXPECT_EQ(merged->find(element) != std::string::npos, stays) << element << "\n" << *merged;
+    }
+    EXPECT_NE(merged->find(kIdsKept), std::string::npos) << *merged;
+    EXPECT_NE(merged->find(HeatLines(param.database)), std::string::npos) << *merged;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MergeNfoDatabaseCases,
+    testing::Values(
+        MergeDatabaseCase{"None", {}, {kIdsOriginalTitle, kIdsRating, kIdsYear, kIdsTmdb}},
+        MergeDatabaseCase{
+            "OriginalTitleOnly", {"Heat", "", "", ""}, {kIdsRating, kIdsYear, kIdsTmdb}},
+        MergeDatabaseCase{
+            "YearOnly", {"", "1995", "", ""}, {kIdsOriginalTitle, kIdsRating, kIdsTmdb}},
+        MergeDatabaseCase{
+            "RatingOnly", {"", "", "7.9", ""}, {kIdsOriginalTitle, kIdsYear, kIdsTmdb}},
+        MergeDatabaseCase{
+            "IdOnly", {"", "", "", "949"}, {kIdsOriginalTitle, kIdsRating, kIdsYear}}),
     test::CaseName());
 
 TEST(MergeNfoTest, ALegacyEncodingComesBackAsUtf8SayingSo) {

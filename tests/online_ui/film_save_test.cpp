@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <pugixml.hpp>
 
 #include "editor_test_support.h"
 #include "library/settings.h"
@@ -41,17 +42,32 @@ FilmDetails SmallPage() {
     return page;
 }
 
+// SmallPage with what the service says of the film itself.
+FilmDetails FullPage() {
+    FilmDetails page = SmallPage();
+    page.filmId = "949";
+    page.originalTitle = "Heat (1995)";
+    page.originalLanguage = "en";
+    page.voteAverage = "7.9";
+    return page;
+}
+
 TEST(FilmNfoFormatTest, DocumentHasTheEditorLayoutWithRolesAfterNames) {
     // The date and the minutes change places: the page's releaseDate is the release date.
-    EXPECT_EQ(FormatFilmNfo(SmallPage()),
+    EXPECT_EQ(FormatFilmNfo(FullPage()),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
               "<movie>\r\n"
               "\t<title>Heat</title>\r\n"
-              "\t<Runtime>170</Runtime>\r\n"
+              "\t<originaltitle>Heat (1995)</originaltitle>\r\n"
+              "\t<runtime>170</runtime>\r\n"
               "\t<plot>  Cops &amp; robbers.\r\n</plot>\r\n"
-              "\t<Studio>Warner Bros. &lt;Pictures&gt;</Studio>\r\n"
+              "\t<studio>Warner Bros. &lt;Pictures&gt;</studio>\r\n"
               "\t<premiered>1995-12-15</premiered>\r\n"
-              "\t<genre>Action,Crime</genre>\r\n"
+              "\t<year>1995</year>\r\n"
+              "\t<rating>7.9</rating>\r\n"
+              "\t<uniqueid type=\"tmdb\" default=\"true\">949</uniqueid>\r\n"
+              "\t<genre>Action</genre>\r\n"
+              "\t<genre>Crime</genre>\r\n"
               "\t<actor>\r\n"
               "\t\t<name>Al Pacino</name>\r\n"
               "\t\t<role>Lt. Vincent Hanna</role>\r\n"
@@ -70,10 +86,53 @@ TEST(FilmNfoFormatTest, WithoutCreditsTheDocumentIsTheReadersLayoutWithNoActors)
     FilmDetails page = SmallPage();
     page.cast.clear();
     page.studio.clear();
-    EXPECT_EQ(FormatFilmNfo(page), FormatNfo(NfoFromPage(page)));
+    EXPECT_EQ(FormatFilmNfo(page), FormatNfo(NfoFromPage(page), {}, DatabaseFieldsFromPage(page)));
     EXPECT_EQ(FormatFilmNfo(page).find("actor"), std::string::npos);
-    EXPECT_NE(FormatFilmNfo(page).find("\t<Studio/>\r\n"), std::string::npos);
+    EXPECT_NE(FormatFilmNfo(page).find("\t<studio/>\r\n"), std::string::npos);
 }
+
+struct DatabaseFieldsCase {
+    const char* name;
+    std::string releaseDate, voteAverage, filmId;
+    std::string year, rating, tmdbId;  // what the NFO gets
+};
+
+void PrintTo(const DatabaseFieldsCase& c, std::ostream* out) { *out << c.name; }
+
+class DatabaseFieldsFromPageCases : public testing::TestWithParam<DatabaseFieldsCase> {};
+
+TEST_P(DatabaseFieldsFromPageCases, KeepOnlyWhatTheServiceKnows) {
+    const auto& param = GetParam();
+    FilmDetails page = FullPage();
+    page.releaseDate = param.releaseDate;
+    page.voteAverage = param.voteAverage;
+    page.filmId = param.filmId;
+    const NfoDatabaseFields fields = DatabaseFieldsFromPage(page);
+    EXPECT_EQ(fields.originalTitle, "Heat (1995)");
+    EXPECT_EQ(fields.year, param.year);
+    EXPECT_EQ(fields.rating, param.rating);
+    EXPECT_EQ(fields.tmdbId, param.tmdbId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DatabaseFieldsFromPageCases,
+    testing::Values(
+        DatabaseFieldsCase{"Everything", "1995-12-15", "7.9", "949", "1995", "7.9", "949"},
+        DatabaseFieldsCase{"RatingAsSentNotRounded", "1995-12-15", "8.44", "949", "1995", "8.44",
+                           "949"},
+        DatabaseFieldsCase{"WholeNumbers", "1995", "10", "949", "1995", "10", "949"},
+        DatabaseFieldsCase{"NothingKnown", "", "", "", "", "", ""},
+        DatabaseFieldsCase{"NobodyHasRatedIt", "1995-12-15", "0", "949", "1995", "", "949"},
+        DatabaseFieldsCase{"NobodyHasRatedItDecimal", "1995-12-15", "0.0", "949", "1995", "",
+                           "949"},
+        DatabaseFieldsCase{"NullsAreNotValues", "null", "null", "null", "", "", ""},
+        DatabaseFieldsCase{"OutOfRangeRating", "1995-12-15", "10.5", "949", "1995", "", "949"},
+        DatabaseFieldsCase{"NegativeRating", "1995-12-15", "-1", "949", "1995", "", "949"},
+        DatabaseFieldsCase{"NoFourDigitYear", "95-12-15", "7.9", "949", "", "7.9", "949"},
+        DatabaseFieldsCase{"YearRunningOn", "19951215", "7.9", "949", "", "7.9", "949"},
+        DatabaseFieldsCase{"IdThatIsNoNumber", "1995-12-15", "7.9", "tt0113277", "1995", "7.9",
+                           ""}),
+    test::CaseName());
 
 // A program folder with a film in films/.
 class FilmNfoTest : public testing::Test {
@@ -176,6 +235,115 @@ TEST_F(FilmNfoTest, ARealNfoKeepsItsIdsSetsAndStreamDetails) {
     NfoData read;
     ASSERT_TRUE(ReadNfo(outcome.sidecar, read));
     EXPECT_EQ(read, NfoFromPage(SmallPage()));
+}
+
+// ---- The NFO as other media centres read it ----
+
+// One kind of element below the root as a media centre finds it: by its exact name.
+struct ElementCheck {
+    const char* element;
+    std::vector<std::string> texts;  // of every root child of that name, in document order
+};
+
+// The checks for FullPage's NFO: lower-case names, one genre per element, the database's
+// fields, and none of CineShelf's old capitalised names.
+const std::vector<ElementCheck> kFullPageElements = {
+    {"title", {"Heat"}},
+    {"originaltitle", {"Heat (1995)"}},
+    {"runtime", {"170"}},
+    {"plot", {"  Cops & robbers.\n"}},
+    {"studio", {"Warner Bros. <Pictures>"}},
+    {"premiered", {"1995-12-15"}},
+    {"year", {"1995"}},
+    {"rating", {"7.9"}},
+    {"genre", {"Action", "Crime"}},
+    {"Runtime", {}},
+    {"Studio", {}},
+};
+
+// "type/default=value" of every root child named uniqueid, in document order.
+std::vector<std::string> UniqueIds(pugi::xml_node movie) {
+    std::vector<std::string> ids;
+    for (auto id = movie.child("uniqueid"); id; id = id.next_sibling("uniqueid")) {
+        ids.push_back(std::string(id.attribute("type").value()) + "/" +
+                      id.attribute("default").value() + "=" + id.text().get());
+    }
+    return ids;
+}
+
+struct MediaCentreCase {
+    const char* name;
+    std::string existing;  // the NFO beside the video before the save; empty: none
+    std::vector<std::string> ids;
+};
+
+void PrintTo(const MediaCentreCase& c, std::ostream* out) { *out << c.name; }
+
+class FilmNfoMediaCentreTest : public FilmNfoTest,
+                               public testing::WithParamInterface<MediaCentreCase> {};
+
+TEST_P(FilmNfoMediaCentreTest, FindsEveryFieldUnderItsExactName) {
+    const auto nfo = home.path() / "films" / "Heat.nfo";
+    if (!GetParam().existing.empty()) {
+        test::WriteFile(nfo, GetParam().existing);
+    }
+    const auto outcome = WriteFilmNfo(video, FullPage());
+    ASSERT_EQ(outcome.sidecar, nfo);
+    ASSERT_NE(outcome.sidecarOutcome, SidecarNfoOutcome::kNotWritten);
+    ASSERT_NE(outcome.sidecarOutcome, SidecarNfoOutcome::kUnreadable);
+
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(nfo.c_str()));
+    const pugi::xml_node movie = document.child("movie");
+    ASSERT_TRUE(movie);
+    for (const auto& check : kFullPageElements) {
+        std::vector<std::string> texts;
+        for (auto node = movie.child(check.element); node;
+             node = node.next_sibling(check.element)) {
+            texts.emplace_back(node.text().get());
+        }
+        EXPECT_EQ(texts, check.texts) << "<" << check.element << ">";
+    }
+    EXPECT_EQ(UniqueIds(movie), GetParam().ids);
+
+    // CineShelf itself reads the same record as before.
+    NfoData read;
+    ASSERT_TRUE(ReadNfo(nfo, read));
+    EXPECT_EQ(read, NfoFromPage(FullPage()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, FilmNfoMediaCentreTest,
+    testing::Values(
+        MediaCentreCase{"NewDocument", "", {"tmdb/true=949"}},
+        MediaCentreCase{
+            "OverCineShelfsOldLayout",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<movie>\r\n\t<title>Old</title>\r\n"
+            "\t<Runtime>99</Runtime>\r\n\t<plot/>\r\n\t<Studio>Old studio</Studio>\r\n"
+            "\t<premiered>1990-01-01</premiered>\r\n\t<genre>剧情,喜剧</genre>\r\n"
+            "\t<actor>\r\n\t\t<name>Somebody</name>\r\n\t</actor>\r\n</movie>\r\n",
+            {"tmdb/true=949"}},
+        MediaCentreCase{"OverAnotherProgramsIds",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<movie>\n  <title>Old</title>"
+                        "\n  <originaltitle>Old</originaltitle>\n  <year>1990</year>"
+                        "\n  <rating>5.5</rating>"
+                        "\n  <uniqueid type=\"imdb\">tt0113277</uniqueid>"
+                        "\n  <uniqueid type=\"tmdb\" default=\"true\">1</uniqueid>\n</movie>\n",
+                        {"tmdb/true=949", "imdb/=tt0113277"}}),
+    test::CaseName());
+
+TEST_F(FilmNfoTest, WithoutTheDatabasesFieldsTheirElementsAreNotWritten) {
+    FilmDetails page = FullPage();
+    page.filmId.clear();
+    page.originalTitle.clear();
+    page.voteAverage = "0";  // nobody has rated the film
+    page.releaseDate.clear();
+    WriteFilmNfo(video, page);
+    const std::string text = test::ReadFile(SidecarNfoPath(video));
+    for (const char* element : {"<originaltitle", "<year", "<rating", "<uniqueid"}) {
+        EXPECT_EQ(text.find(element), std::string::npos) << element << "\n" << text;
+    }
+    EXPECT_EQ(text, FormatNfo(NfoFromPage(page), RolesFromPage(page)));
 }
 
 struct UntouchableCase {

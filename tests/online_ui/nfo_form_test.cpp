@@ -736,9 +736,13 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     const auto nfo = home.path() / "films" / "Heat.1995.nfo";
     EXPECT_EQ(test::ReadFile(NfoCachePath(video)), test::ReadFile(nfo));
     const std::string text = test::ReadFile(nfo);
-    EXPECT_THAT(text, HasSubstr("\t<title>Fight Club</title>\r\n\t<Runtime>139</Runtime>\r\n"));
-    EXPECT_THAT(text, HasSubstr("\t<Studio>Fox 2000 Pictures</Studio>\r\n"
+    EXPECT_THAT(text, HasSubstr("\t<title>Fight Club</title>\r\n"
+                                "\t<originaltitle>Fight Club</originaltitle>\r\n"
+                                "\t<runtime>139</runtime>\r\n"));
+    EXPECT_THAT(text, HasSubstr("\t<studio>Fox 2000 Pictures</studio>\r\n"
                                 "\t<premiered>1999-10-15</premiered>\r\n"
+                                "\t<year>1999</year>\r\n\t<rating>8.44</rating>\r\n"
+                                "\t<uniqueid type=\"tmdb\" default=\"true\">550</uniqueid>\r\n"
                                 "\t<genre>Drama</genre>\r\n"
                                 "\t<actor>\r\n\t\t<name>Edward Norton</name>\r\n"
                                 "\t\t<role>The Narrator</role>\r\n\t</actor>\r\n"
