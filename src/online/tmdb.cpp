@@ -260,6 +260,16 @@ TmdbRequest SearchRequest(std::string_view query, const TmdbSettings& settings) 
     return {SearchAddress(query, settings), KeyHeaders(settings)};
 }
 
+TmdbRequest SearchRequest(std::string_view query, std::string_view year,
+                          const TmdbSettings& settings) {
+    TmdbRequest request = SearchRequest(query, settings);
+    const bool fourDigits = year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) {
+                                return c >= '0' && c <= '9';
+                            });
+    if (fourDigits) request.url += "&primary_release_year=" + std::string(year);
+    return request;
+}
+
 TmdbRequest DetailRequest(std::string_view id, const TmdbSettings& settings) {
     return {DetailAddress(id, settings), KeyHeaders(settings)};
 }
@@ -319,6 +329,7 @@ SearchHits ReadSearchReply(std::string_view reply) {
         for (const auto& element : *results) {
             SearchHit hit;
             ReadMember(element, "title", hit.title);
+            ReadMember(element, "original_title", hit.originalTitle);
             if (ReadMember(element, "release_date", hit.year)) {
                 hit.year = hit.year.substr(0, hit.year.find('-'));
             }

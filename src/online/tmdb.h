@@ -78,6 +78,9 @@ struct TmdbRequest {
     std::vector<std::string> headers;
 };
 TmdbRequest SearchRequest(std::string_view query, const TmdbSettings& settings);
+// The same, narrowed to films first released in `year` (four digits; ignored when empty).
+TmdbRequest SearchRequest(std::string_view query, std::string_view year,
+                          const TmdbSettings& settings);
 TmdbRequest DetailRequest(std::string_view id, const TmdbSettings& settings);
 
 // How long a busy service is waited for: the reply's Retry-After, at most 10 s (1 s when it
@@ -109,7 +112,8 @@ std::string PosterAddress(std::string_view posterPath);
 
 // One search hit.
 struct SearchHit {
-    std::string title;       // title in the requested language
+    std::string title;          // title in the requested language
+    std::string originalTitle;  // title in the film's original language
     std::string year;        // the release date up to its first hyphen
     std::string filmId;      // the film's id, decimal
     std::string posterPath;  // poster path below the poster base; "null" when there is none

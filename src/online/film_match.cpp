@@ -1,0 +1,279 @@
+#include "online/film_match.h"
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace cineshelf {
+namespace {
+
+// Folds case, accents, width and the Chinese script in one pass.
+std::u32string Folded(std::string_view title) {
+    static std::mutex mutex;
+    static std::unique_ptr<icu::Transliterator> fold;
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(title.data(), static_cast<int32_t>(title.size())));
+    {
+        std::lock_guard lock(mutex);
+        if (!fold) {
+            UErrorCode status = U_ZERO_ERROR;
+            fold.reset(icu::Transliterator::createInstance(
+                "NFKD; [:Nonspacing Mark:] Remove; NFKC; Any-Lower; Hant-Hans", UTRANS_FORWARD,
+                status));
+            if (U_FAILURE(status)) fold.reset();
+        }
+        if (fold) fold->transliterate(text);
+    }
+    std::u32string folded;
+    for (int32_t i = 0; i < text.length();) {
+        const UChar32 c = text.char32At(i);
+        folded += static_cast<char32_t>(c);
+        i += U16_LENGTH(c);
+    }
+    return folded;
+}
+
+bool IsWordCharacter(char32_t c) {
+    if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0;
+    // Letters of other scripts, CJK included; punctuation blocks are not words.
+    const bool punctuation = (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) ||
+                             (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                             c == 0x00B7 || c == 0x30FB;
+    return !punctuation;
+}
+
+bool IsCjk(char32_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+std::string Utf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u32string FromUtf8(std::string_view text) {
+    std::u32string out;
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    for (int32_t i = 0; i < unicode.length();) {
+        const UChar32 c = unicode.char32At(i);
+        out += static_cast<char32_t>(c);
+        i += U16_LENGTH(c);
+    }
+    return out;
+}
+
+std::string RomanAsArabic(const std::string& word) {
+    static const std::pair<const char*, const char*> kNumerals[] = {
+        {"ii", "2"},  {"iii", "3"},  {"iv", "4"}, {"v", "5"}, {"vi", "6"},
+        {"vii", "7"}, {"viii", "8"}, {"ix", "9"}, {"x", "10"}};
+    for (const auto& [roman, arabic] : kNumerals) {
+        if (word == roman) return arabic;
+    }
+    return word;
+}
+
+std::size_t EditDistance(const std::u32string& a, const std::u32string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+int YearOf(std::string_view year) {
+    if (year.size() < 4) return 0;
+    int value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (year[i] < '0' || year[i] > '9') return 0;
+        value = value * 10 + (year[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string NormaliseTitle(std::string_view title) {
+    const std::u32string folded = Folded(title);
+    // Words: runs of word characters; "&" reads as "and"; each CJK character stands alone
+    // and is joined to its neighbours again below.
+    std::vector<std::u32string> words;
+    std::u32string word;
+    const auto flush = [&] {
+        if (!word.empty()) words.push_back(std::move(word));
+        word.clear();
+    };
+    for (char32_t c : folded) {
+        if (c == U'&') {
+            flush();
+            words.push_back(U"and");
+        } else if (c == U'\'' || c == U'\u2019') {
+            // "Schindler's" and "Schindlers" alike.
+        } else if (IsWordCharacter(c)) {
+            word += c;
+        } else {
+            flush();
+        }
+    }
+    flush();
+
+    std::vector<std::string> parts;
+    for (const auto& w : words) parts.push_back(Utf8(w));
+    static const std::set<std::string> kArticles = {"the", "a",   "an",  "le", "la",  "les", "l",
+                                                    "der", "die", "das", "el", "los", "las", "il"};
+    if (parts.size() > 1 && kArticles.count(parts.front()) != 0) parts.erase(parts.begin());
+    std::string normalised;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string part = parts[i];
+        // "Part 3", "Chapter 2": the number alone.
+        if ((part == "part" || part == "chapter" || part == "episode") && i + 1 < parts.size()) {
+            continue;
+        }
+        if (i > 0) part = RomanAsArabic(part);
+        if (!normalised.empty()) {
+            const std::u32string before = FromUtf8(normalised);
+            const std::u32string next = FromUtf8(part);
+            const bool joinCjk =
+                !before.empty() && !next.empty() && IsCjk(before.back()) && IsCjk(next.front());
+            if (!joinCjk) normalised += ' ';
+        }
+        normalised += part;
+    }
+    return normalised;
+}
+
+double TitleSimilarity(std::string_view a, std::string_view b) {
+    const std::u32string left = FromUtf8(NormaliseTitle(a));
+    const std::u32string right = FromUtf8(NormaliseTitle(b));
+    if (left.empty() || right.empty()) return 0;
+    if (left == right) return 1;
+    const double longer = static_cast<double>(std::max(left.size(), right.size()));
+    return std::max(0.0, 1.0 - static_cast<double>(EditDistance(left, right)) / longer);
+}
+
+double YearAgreement(std::string_view nameYear, std::string_view candidateYear) {
+    const int name = YearOf(nameYear);
+    const int candidate = YearOf(candidateYear);
+    if (name == 0) return candidate == 0 ? 0.85 : 0.9;
+    if (candidate == 0) return 0.8;
+    switch (std::abs(name - candidate)) {
+        case 0:
+            return 1.0;
+        case 1:
+            return 0.92;
+        case 2:
+            return 0.7;
+        default:
+            return 0.4;
+    }
+}
+
+double ScoreHit(const ReleaseName& name, const SearchHit& hit) {
+    double title = TitleSimilarity(name.title, hit.title);
+    if (!hit.originalTitle.empty()) {
+        title = std::max(title, TitleSimilarity(name.title, hit.originalTitle));
+    }
+    return title * YearAgreement(name.year, hit.year);
+}
+
+FilmMatch DecideMatch(const ReleaseName& name, std::vector<MatchCandidate> candidates,
+                      double minScore) {
+    FilmMatch match;
+    match.name = name;
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const MatchCandidate& a, const MatchCandidate& b) { return a.score > b.score; });
+    // One film once, at its best score.
+    std::set<std::string> seen;
+    for (auto& candidate : candidates) {
+        if (!seen.insert(candidate.filmId).second) continue;
+        match.candidates.push_back(std::move(candidate));
+        if (match.candidates.size() == kMaxCandidates) break;
+    }
+    if (match.candidates.empty()) return match;
+    const double best = match.candidates.front().score;
+    const double next = match.candidates.size() > 1 ? match.candidates[1].score : 0.0;
+    const bool sure = best >= minScore && best - next >= kMinMatchLead && !name.sample;
+    match.decision = sure ? MatchDecision::kAccepted : MatchDecision::kReview;
+    return match;
+}
+
+FilmMatcher::FilmMatcher(TmdbSettings settings, double minScore, WebLimits limits)
+    : settings_(std::move(settings)), minScore_(minScore), limits_(limits) {}
+
+SearchHits FilmMatcher::Search(const std::string& title, const std::string& year,
+                               std::stop_token stop) {
+    const auto key = std::make_pair(title, year);
+    if (const auto found = replies_.find(key); found != replies_.end()) return found->second;
+    ++requests_;
+    const WebResult result = FetchFromService(SearchRequest(title, year, settings_), stop, limits_);
+    if (const std::string problem = ReplyProblem(result); !problem.empty()) {
+        throw MatchServiceError(problem);
+    }
+    SearchHits hits = ReadSearchReply(ValidUtf8(result.body));
+    replies_[key] = hits;
+    return hits;
+}
+
+FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop) {
+    if (name.sample || name.title.empty()) {
+        FilmMatch none;
+        none.name = name;
+        return none;
+    }
+    SearchHits hits = Search(name.title, name.year, stop);
+    // A year one off finds nothing narrowed to the year; the service's primary year may
+    // differ from the release's.
+    if (hits.empty() && !name.year.empty()) hits = Search(name.title, {}, stop);
+    std::vector<MatchCandidate> candidates;
+    for (const SearchHit& hit : hits) {
+        candidates.push_back({hit.filmId, hit.title, hit.originalTitle, hit.year, hit.posterPath,
+                              ScoreHit(name, hit)});
+    }
+    return DecideMatch(name, std::move(candidates), minScore_);
+}
+
+const char* DecisionName(MatchDecision decision) {
+    switch (decision) {
+        case MatchDecision::kAccepted:
+            return "accepted";
+        case MatchDecision::kReview:
+            return "review";
+        case MatchDecision::kNone:
+            break;
+    }
+    return "none";
+}
+
+}  // namespace cineshelf

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "metadata/release_name.h"
+#include "online/get_web.h"
+#include "online/tmdb.h"
+
+namespace cineshelf {
+
+// A title as titles are compared: case, accents and width folded, Traditional Chinese as
+// Simplified, punctuation as blanks, a leading article dropped ("the", "a", "le", "der"…),
+// "Part 3", "III" and "3" alike, blanks between Chinese characters gone.
+std::string NormaliseTitle(std::string_view title);
+
+// How alike two titles are once normalised: 1 for the same, down to 0 (edit distance over
+// the longer one's length, so "Alien" and "Alien Warfare" stay far apart).
+double TitleSimilarity(std::string_view a, std::string_view b);
+
+// How much a candidate's year counts against the year the name gives: 1 for the same, less
+// for one off, little for more; a name or a candidate without a year counts as uncertain.
+double YearAgreement(std::string_view nameYear, std::string_view candidateYear);
+
+// One film the service offers for a name, with its score in 0…1.
+struct MatchCandidate {
+    std::string filmId;
+    std::string title;
+    std::string originalTitle;
+    std::string year;
+    std::string posterPath;
+    double score = 0;
+};
+
+// The score of a search hit for what a name says.
+double ScoreHit(const ReleaseName& name, const SearchHit& hit);
+
+enum class MatchDecision { kAccepted, kReview, kNone };
+
+// What matching decided for one video.
+struct FilmMatch {
+    ReleaseName name;
+    MatchDecision decision = MatchDecision::kNone;
+    std::vector<MatchCandidate> candidates;  // best first, at most kMaxCandidates
+};
+
+inline constexpr std::size_t kMaxCandidates = 5;
+// The default score at or above which the best candidate is taken without asking.
+inline constexpr double kDefaultMinMatchScore = 0.85;
+// The best candidate must lead the next different film by this much to be taken.
+inline constexpr double kMinMatchLead = 0.08;
+
+// Decides from scored candidates (any order): accepted when the best reaches `minScore` and
+// leads the next by kMinMatchLead; review when there is any candidate; none otherwise.
+FilmMatch DecideMatch(const ReleaseName& name, std::vector<MatchCandidate> candidates,
+                      double minScore = kDefaultMinMatchScore);
+
+// Matches videos by their names against the service: a search with the title and year, again
+// without the year when that finds nothing; replies are reused within one matcher's life
+// (the parts of a split film ask once). Sample files are never matched.
+class FilmMatcher {
+  public:
+    FilmMatcher(TmdbSettings settings, double minScore = kDefaultMinMatchScore,
+                WebLimits limits = {});
+
+    // The match of one name. A request that fails throws MatchServiceError.
+    FilmMatch Match(const ReleaseName& name, std::stop_token stop = {});
+
+    // Requests sent so far (replies reused count nothing).
+    int RequestsSent() const { return requests_; }
+
+  private:
+    SearchHits Search(const std::string& title, const std::string& year, std::stop_token stop);
+
+    TmdbSettings settings_;
+    double minScore_;
+    WebLimits limits_;
+    std::map<std::pair<std::string, std::string>, SearchHits> replies_;
+    int requests_ = 0;
+};
+
+// The service could not answer (no network, a refused key, …); what() is for the user.
+class MatchServiceError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+const char* DecisionName(MatchDecision decision);
+
+}  // namespace cineshelf

@@ -1,0 +1,177 @@
+// Matching a release name to the service's films: titles as they are compared, scores and
+// decisions, and the whole run against the loopback service.
+#include "online/film_match.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "library/settings.h"
+#include "support/case_names.h"
+#include "support/loopback_http_server.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+TEST(NormaliseTitleTest, FoldsWhatDoesNotTellFilmsApart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The Matrix", "matrix"},
+        {"Amélie", "amelie"},
+        {"Léon: The Professional", "leon the professional"},
+        {"Rocky III", "rocky 3"},
+        {"Rocky Part 3", "rocky 3"},
+        {"Harry Potter and the Deathly Hallows: Part 2", "harry potter and the deathly hallows 2"},
+        {"Fast & Furious", "fast and furious"},
+        {"Schindler's List", "schindlers list"},
+        {"無間道", "无间道"},
+        {"流浪 地球", "流浪地球"},
+        {"ＡＢＣ", "abc"},
+        {"2001: A Space Odyssey", "2001 a space odyssey"},
+        {"The", "the"},
+    };
+    for (const auto& [title, normalised] : cases) {
+        EXPECT_EQ(NormaliseTitle(title), normalised) << title;
+    }
+}
+
+TEST(TitleSimilarityTest, SameFilmsAreCloseAndShortTitlesInsideLongOnesAreNot) {
+    EXPECT_EQ(TitleSimilarity("The Matrix", "Matrix"), 1.0);
+    EXPECT_EQ(TitleSimilarity("無間道", "无间道"), 1.0);
+    EXPECT_LT(TitleSimilarity("Alien", "Alien Warfare"), 0.5);
+    EXPECT_LT(TitleSimilarity("Carter", "Coach Carter"), 0.6);
+    EXPECT_GT(TitleSimilarity("Spiderman", "Spider-Man"), 0.85);
+    EXPECT_EQ(TitleSimilarity("", "Alien"), 0.0);
+}
+
+MatchCandidate Candidate(const char* id, double score) { return {id, id, {}, {}, {}, score}; }
+
+TEST(DecideMatchTest, TakesOnlyAClearWinner) {
+    ReleaseName name{"RoboCop", "", 0, false};
+    struct Case {
+        const char* name;
+        std::vector<MatchCandidate> candidates;
+        MatchDecision decision;
+    };
+    const Case cases[] = {
+        {"clear", {Candidate("1", 0.95), Candidate("2", 0.5)}, MatchDecision::kAccepted},
+        {"alone", {Candidate("1", 0.9)}, MatchDecision::kAccepted},
+        {"too low", {Candidate("1", 0.8)}, MatchDecision::kReview},
+        {"a remake as good", {Candidate("1", 0.9), Candidate("2", 0.88)}, MatchDecision::kReview},
+        {"the same film twice",
+         {Candidate("1", 0.9), Candidate("1", 0.9)},
+         MatchDecision::kAccepted},
+        {"nothing", {}, MatchDecision::kNone},
+    };
+    for (const Case& c : cases) {
+        const FilmMatch match = DecideMatch(name, c.candidates);
+        EXPECT_EQ(match.decision, c.decision) << c.name;
+    }
+    // Best first, each film once, at most kMaxCandidates.
+    std::vector<MatchCandidate> many;
+    for (int i = 0; i < 9; ++i) many.push_back(Candidate(std::to_string(i).c_str(), i / 10.0));
+    const FilmMatch match = DecideMatch(name, many);
+    ASSERT_EQ(match.candidates.size(), kMaxCandidates);
+    EXPECT_EQ(match.candidates.front().filmId, "8");
+    // A sample is never taken, however sure.
+    EXPECT_EQ(DecideMatch({"Heat", "1995", 0, true}, {Candidate("1", 1.0)}).decision,
+              MatchDecision::kReview);
+}
+
+// A search reply of the films (title, original title, release date, id).
+std::string Results(const std::vector<std::vector<std::string>>& films) {
+    nlohmann::json results = nlohmann::json::array();
+    for (const auto& film : films) {
+        results.push_back({{"title", film[0]},
+                           {"original_title", film[1]},
+                           {"release_date", film[2]},
+                           {"id", std::stoi(film[3])},
+                           {"poster_path", "/p" + film[3] + ".jpg"}});
+    }
+    return nlohmann::json{{"page", 1}, {"results", results}}.dump();
+}
+
+class FilmMatcherTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        WriteSetting(ini::kNetwork, ini::kTmdbApiHost, server.base());
+        // A small catalogue with the usual confusers, answered by title and year.
+        server.Route("/3/search/movie", [](const test::HttpRequest& request) {
+            const std::vector<std::vector<std::string>> catalogue = {
+                {"机械战警", "RoboCop", "1987-07-17", "5548"},
+                {"机械战警", "RoboCop", "2014-01-30", "97020"},
+                {"异形", "Alien", "1979-05-25", "348"},
+                {"异形战争", "Alien Warfare", "2019-04-05", "575088"},
+                {"流浪地球", "流浪地球", "2019-02-05", "535167"},
+                {"1917", "1917", "2019-12-25", "530915"},
+            };
+            std::vector<std::vector<std::string>> found;
+            for (const auto& film : catalogue) {
+                const auto query = request.query;
+                const bool yearAsked = query.find("primary_release_year=") != std::string::npos;
+                const bool yearFits =
+                    !yearAsked ||
+                    query.find("primary_release_year=" + film[2].substr(0, 4)) != std::string::npos;
+                // The service finds a title by any of its words; enough for these names.
+                const bool titleFits =
+                    (query.find("query=RoboCop") != std::string::npos && film[1] == "RoboCop") ||
+                    (query.find("query=Alien") != std::string::npos &&
+                     film[1].starts_with("Alien")) ||
+                    (query.find("query=1917") != std::string::npos && film[1] == "1917") ||
+                    (query.find("query=%E6%B5%81") != std::string::npos && film[1] == "流浪地球");
+                if (titleFits && yearFits) found.push_back(film);
+            }
+            return test::Reply(Results(found));
+        });
+    }
+
+    test::TempHome home;
+    test::LoopbackHttpServer server;
+};
+
+TEST_F(FilmMatcherTest, NamesFindTheirFilmOrAskForReview) {
+    FilmMatcher matcher(LoadTmdbSettings());
+    struct Case {
+        ReleaseName name;
+        MatchDecision decision;
+        const char* best;
+    };
+    const Case cases[] = {
+        {{"RoboCop", "1987", 0, false}, MatchDecision::kAccepted, "5548"},
+        {{"RoboCop", "2014", 0, false}, MatchDecision::kAccepted, "97020"},
+        {{"RoboCop", "", 0, false}, MatchDecision::kReview, nullptr},  // which one?
+        {{"Alien", "1979", 0, false}, MatchDecision::kAccepted, "348"},
+        {{"Alien", "1980", 0, false}, MatchDecision::kAccepted, "348"},  // one year off
+        {{"流浪地球", "2019", 0, false}, MatchDecision::kAccepted, "535167"},
+        {{"1917", "2019", 0, false}, MatchDecision::kAccepted, "530915"},
+        {{"Nothing Like It", "2001", 0, false}, MatchDecision::kNone, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.title + " " + c.name.year);
+        const FilmMatch match = matcher.Match(c.name);
+        EXPECT_EQ(match.decision, c.decision);
+        if (c.best != nullptr) {
+            ASSERT_FALSE(match.candidates.empty());
+            EXPECT_EQ(match.candidates.front().filmId, c.best);
+        }
+    }
+    // A split film's second part asks nothing new.
+    const int sent = matcher.RequestsSent();
+    matcher.Match({"RoboCop", "1987", 2, false});
+    EXPECT_EQ(matcher.RequestsSent(), sent);
+    // A sample asks nothing at all.
+    EXPECT_EQ(matcher.Match({"Heat", "1995", 0, true}).decision, MatchDecision::kNone);
+    EXPECT_EQ(matcher.RequestsSent(), sent);
+}
+
+TEST_F(FilmMatcherTest, AServiceThatRefusesStopsTheRun) {
+    server.Route("/3/search/movie", test::Reply(R"({"status_code":7})", 401));
+    FilmMatcher matcher(LoadTmdbSettings());
+    EXPECT_THROW(matcher.Match({"Heat", "1995", 0, false}), MatchServiceError);
+}
+
+}  // namespace
+}  // namespace cineshelf
