@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "cli/service_save.h"
 #include "library/atomic_file.h"
 #include "library/settings.h"
 #include "library/video_db.h"
@@ -26,18 +27,6 @@ struct TmdbOptions {
     std::string output;
     std::string video;
 };
-
-// The reply of one request, or an exception with a message fit for the user. A busy service
-// is waited for, said on stderr.
-std::string Fetch(const TmdbRequest& request) {
-    const auto result = FetchFromService(
-        request, {}, {}, [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
-    const auto problem = ReplyProblem(result);
-    if (!problem.empty()) {
-        throw std::runtime_error(result.ok() ? problem : "影片数据库请求失败: " + problem);
-    }
-    return ValidUtf8(result.body);
-}
 
 nlohmann::json HitJson(const SearchHit& hit) {
     return {
@@ -140,24 +129,6 @@ int Poster(const TmdbOptions& options, const CliContext& context) {
     return kExitOk;
 }
 
-// The store side of a save without a window: the row is changed at once, notices are kept
-// for the end.
-class StoreSaveSink : public FilmSaveSink {
-  public:
-    explicit StoreSaveSink(VideoDatabase& store) : store_(store) {}
-
-    void ThumbnailSaved(const Sidecars&, const FilmDetails&, ThumbnailOutcome) override {}
-    void UpdateColumn(const ColumnUpdate& request) override {
-        store_.UpdateItem(request.path, request.column, request.text);
-    }
-    void Notice(std::string_view text, std::string_view) override { notices.emplace_back(text); }
-
-    std::vector<std::string> notices;
-
-  private:
-    VideoDatabase& store_;
-};
-
 const char* OutcomeName(ThumbnailOutcome outcome) {
     switch (outcome) {
         case ThumbnailOutcome::kReplaced:
@@ -214,47 +185,6 @@ const char* SidecarOutcomeText(SidecarNfoOutcome outcome) {
     return " (未能写入)";
 }
 
-// The poster of a detail reply, checked and made into the film's thumbnail beside the old one.
-// A poster that cannot be had leaves the film's thumbnail as it is: `problem` says why.
-PreparedPoster FetchPoster(const std::string& detailReply, const std::filesystem::path& video,
-                           const TmdbSettings& settings, std::string& problem) {
-    const auto reply = nlohmann::json::parse(detailReply, nullptr, false);
-    const auto found = reply.is_object() ? reply.find("poster_path") : reply.end();
-    if (found != reply.end() && found->is_null()) {
-        return PreparedPoster::None(video);  // the service has no poster of this film
-    }
-    const std::string posterPath =
-        found != reply.end() && found->is_string() ? found->get<std::string>() : std::string();
-    const auto url = PosterAddress(posterPath, settings);
-    if (url.empty()) {
-        problem = posterPath.empty() ? "影片数据库没有给出海报路径" : "海报路径无效: " + posterPath;
-        return PreparedPoster::Unavailable(video);
-    }
-    std::error_code error;
-    std::filesystem::create_directories(TempFolder(), error);
-    if (!std::filesystem::is_directory(TempFolder(), error)) {
-        problem = std::string(kTempFolderFailedText) + ": " + TempFolder().string();
-        return PreparedPoster::Unavailable(video);
-    }
-    // A file of our own, so an editor downloading at the same time keeps its temp.jpg.
-    const auto download = TemporarySibling(TempFolder() / "temp.jpg");
-    const auto result = DownloadToFile(url, download, {});
-    if (!result.ok()) {
-        problem = "海报下载失败: " + DescribeWebError(result);
-        return PreparedPoster::Unavailable(video);
-    }
-    auto prepared =
-        PreparedPoster::Make(download, video, [](const auto& source, const auto& target) {
-            return TryMakePosterThumbnail(source, target);
-        });
-    std::filesystem::remove(download, error);
-    if (prepared.state() != PreparedPoster::State::kReady) {
-        problem = "海报下载失败: 服务器返回的不是可读的图片";
-        return PreparedPoster::Unavailable(video);
-    }
-    return prepared;
-}
-
 int FetchFilm(const TmdbOptions& options, const CliContext& context) {
     LoadSettings();
     // Spelled as the library stores paths: absolute, without "." and ".." steps.
@@ -266,21 +196,10 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
     VideoDatabase store;
     store.Create();
 
-    const auto settings = LoadTmdbSettings();
-    const std::string reply = Fetch(DetailRequest(options.id, settings));
-    const FilmDetails page = ReadDetailReply(reply, settings.language);
-    if (page.title.empty()) {
-        throw std::runtime_error("影片数据库的回复中没有影片信息");
-    }
-    std::string posterProblem;
-    PreparedPoster poster = FetchPoster(reply, video, settings, posterProblem);
-
-    const bool stored = store.HasItem(video.string());
-    StoreSaveSink sink(store);
-    if (!posterProblem.empty()) {
-        sink.notices.push_back(posterProblem + "; 已保存影片信息, 保留原有的海报缩略图");
-    }
-    const auto outcome = SaveFilm(video.string(), page, std::move(poster), sink);
+    ServiceSave save = SaveFromService(video, options.id, LoadTmdbSettings(), store);
+    const FilmDetails& page = save.page;
+    const bool stored = save.stored;
+    const auto& outcome = save.outcome;
     const auto& nfo = outcome.nfo;
 
     if (context.json) {
@@ -311,11 +230,8 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
                   << "媒体库: " << (stored ? "已更新标题, 上映日期和演员" : "没有这部影片, 未更改")
                   << '\n';
     }
-    for (auto notice : sink.notices) {
-        std::replace(notice.begin(), notice.end(), '\n', ' ');  // one line each
-        std::cerr << "cineshelf-cli: " << Printable(notice) << '\n';
-    }
-    return sink.notices.empty() ? kExitOk : kExitFailure;
+    PrintNotices(save.notices);
+    return save.notices.empty() ? kExitOk : kExitFailure;
 }
 
 const CommandRegistrar registrar(80, [](CLI::App& app, const CliContext& context) -> CommandRunner {
