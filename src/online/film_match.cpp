@@ -199,10 +199,43 @@ double YearAgreement(std::string_view nameYear, std::string_view candidateYear) 
     }
 }
 
+std::vector<std::string> TitleVariants(std::string_view title) {
+    std::vector<std::string> variants{std::string(title)};
+    // "星际穿越 Interstellar": the Chinese and the Latin part each on their own as well.
+    std::string chinese, latin;
+    for (const std::u32string& word : [&] {
+             std::vector<std::u32string> words;
+             std::u32string current;
+             for (char32_t c : FromUtf8(title)) {
+                 if (c == U' ' || c == U'.') {
+                     if (!current.empty()) words.push_back(current);
+                     current.clear();
+                 } else {
+                     current += c;
+                 }
+             }
+             if (!current.empty()) words.push_back(current);
+             return words;
+         }()) {
+        const bool cjk = std::any_of(word.begin(), word.end(), IsCjk);
+        std::string& part = cjk ? chinese : latin;
+        if (!part.empty()) part += ' ';
+        part += Utf8(word);
+    }
+    if (!chinese.empty() && !latin.empty()) {
+        variants.push_back(chinese);
+        variants.push_back(latin);
+    }
+    return variants;
+}
+
 double ScoreHit(const ReleaseName& name, const SearchHit& hit) {
-    double title = TitleSimilarity(name.title, hit.title);
-    if (!hit.originalTitle.empty()) {
-        title = std::max(title, TitleSimilarity(name.title, hit.originalTitle));
+    double title = 0;
+    for (const std::string& variant : TitleVariants(name.title)) {
+        title = std::max(title, TitleSimilarity(variant, hit.title));
+        if (!hit.originalTitle.empty()) {
+            title = std::max(title, TitleSimilarity(variant, hit.originalTitle));
+        }
     }
     return title * YearAgreement(name.year, hit.year);
 }
@@ -252,10 +285,15 @@ FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop) {
         none.name = name;
         return none;
     }
-    SearchHits hits = Search(name.title, name.year, stop);
-    // A year one off finds nothing narrowed to the year; the service's primary year may
-    // differ from the release's.
-    if (hits.empty() && !name.year.empty()) hits = Search(name.title, {}, stop);
+    // The whole title first, then a name's Chinese and Latin parts on their own; each with the
+    // year, then without it (a year one off finds nothing narrowed to the year: the service's
+    // primary year may differ from the release's).
+    SearchHits hits;
+    for (const std::string& variant : TitleVariants(name.title)) {
+        hits = Search(variant, name.year, stop);
+        if (hits.empty() && !name.year.empty()) hits = Search(variant, {}, stop);
+        if (!hits.empty()) break;
+    }
     std::vector<MatchCandidate> candidates;
     for (const SearchHit& hit : hits) {
         candidates.push_back({hit.filmId, hit.title, hit.originalTitle, hit.year, hit.posterPath,

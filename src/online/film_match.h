@@ -36,7 +36,12 @@ struct MatchCandidate {
     double score = 0;
 };
 
-// The score of a search hit for what a name says.
+// The title a name gives, and for a name holding both a Chinese and a Latin title
+// ("星际穿越 Interstellar") each of them on its own.
+std::vector<std::string> TitleVariants(std::string_view title);
+
+// The score of a search hit for what a name says: its title (or one of its variants) against
+// the hit's title and original title, times the years' agreement.
 double ScoreHit(const ReleaseName& name, const SearchHit& hit);
 
 enum class MatchDecision { kAccepted, kReview, kNone };

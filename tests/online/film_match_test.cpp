@@ -46,6 +46,16 @@ TEST(TitleSimilarityTest, SameFilmsAreCloseAndShortTitlesInsideLongOnesAreNot) {
     EXPECT_EQ(TitleSimilarity("", "Alien"), 0.0);
 }
 
+TEST(TitleVariantsTest, ANameWithTwoTitlesIsTriedAsEach) {
+    EXPECT_EQ(TitleVariants("星际穿越 Interstellar"),
+              (std::vector<std::string>{"星际穿越 Interstellar", "星际穿越", "Interstellar"}));
+    EXPECT_EQ(TitleVariants("The Matrix"), std::vector<std::string>{"The Matrix"});
+    EXPECT_EQ(TitleVariants("流浪地球"), std::vector<std::string>{"流浪地球"});
+    // Scored by its best part: the Chinese title against the service's Chinese one.
+    const SearchHit hit{"星际穿越", "Interstellar", "2014", "157336", "/p.jpg"};
+    EXPECT_EQ(ScoreHit({"星际穿越 Interstellar", "2014", 0, false}, hit), 1.0);
+}
+
 MatchCandidate Candidate(const char* id, double score) { return {id, id, {}, {}, {}, score}; }
 
 TEST(DecideMatchTest, TakesOnlyAClearWinner) {
