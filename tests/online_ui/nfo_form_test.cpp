@@ -35,6 +35,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 constexpr const char* kFightClubPoster = "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg";
 
@@ -183,7 +184,7 @@ void PrintTo(const FileNameCase& c, std::ostream* out) { *out << test::Quoted(c.
 
 class NfoFormOpeningTest : public NfoFormTest, public testing::WithParamInterface<FileNameCase> {};
 
-TEST_P(NfoFormOpeningTest, SearchEditHoldsTheFileNameWithoutItsLastExtension) {
+TEST_P(NfoFormOpeningTest, SearchEditHoldsTheTitleTheNamesGive) {
     video = home.path() / "films" / GetParam().file;
     Open();
     EXPECT_EQ(Element<QLineEdit>(nfo_form_id::kSearchEdit)->text().toStdString(),
@@ -191,11 +192,12 @@ TEST_P(NfoFormOpeningTest, SearchEditHoldsTheFileNameWithoutItsLastExtension) {
     EXPECT_EQ(Text(nfo_form_id::kVideoPath).toStdString(), video.string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NfoFormOpeningTest,
-                         testing::Values(FileNameCase{"Heat.1995.mkv", "Heat.1995"},
-                                         FileNameCase{"Alien", "Alien"},
-                                         FileNameCase{"霸王别姬 (1993).mp4", "霸王别姬 (1993)"},
-                                         FileNameCase{"a.b.c.d.avi", "a.b.c.d"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, NfoFormOpeningTest,
+    testing::Values(FileNameCase{"Heat.1995.mkv", "Heat"}, FileNameCase{"Alien", "Alien"},
+                    FileNameCase{"霸王别姬 (1993).mp4", "霸王别姬"},
+                    FileNameCase{"a.b.c.d.avi", "a b c d"},
+                    FileNameCase{"The.Matrix.1999.1080p.BluRay.x264-GROUP.mkv", "The Matrix"}));
 
 TEST_F(NfoFormTest, OpensWithTheSourceTheHitColumnsAndNoSaveButton) {
     Open();
@@ -228,10 +230,12 @@ TEST_F(NfoFormTest, OpensWithTheSourceTheHitColumnsAndNoSaveButton) {
 TEST_F(NfoFormTest, SearchFillsTheHitList) {
     Open();
     SearchAndWait();
-    EXPECT_EQ(form->CurrentSearchText(), "Heat.1995");
+    // The title the names give, narrowed to their year.
+    EXPECT_EQ(form->CurrentSearchText(), "Heat");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_THAT(requests[0].target, HasSubstr("&query=Heat.1995&language=zh-CN"));
+    EXPECT_THAT(requests[0].target,
+                HasSubstr("&query=Heat&language=zh-CN&primary_release_year=1995"));
 
     auto* list = Element<QTreeWidget>(nfo_form_id::kHitList);
     ASSERT_EQ(list->topLevelItemCount(), 20);
@@ -273,6 +277,26 @@ TEST_F(NfoFormTest, AReplyOfAnOvertakenSearchIsDropped) {
     form->OnSearchReply(search, "first");
     ASSERT_TRUE(test::WaitUntil([&] { return handled.count() == 1; }));
     EXPECT_EQ(form->Hits().size(), 1u);
+}
+
+TEST_F(NfoFormTest, NothingOfTheNamesYearSearchesAllYearsAndAnEditedTextIsNotNarrowed) {
+    server.Route("/3/search/movie", [&](const test::HttpRequest& request) {
+        const bool narrowed = request.query.find("primary_release_year") != std::string::npos;
+        return test::Reply(narrowed ? std::string(R"({"page":1,"results":[]})") : search);
+    });
+    Open();
+    SearchAndWait();
+    EXPECT_FALSE(form->Hits().empty()) << "found without the year";
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_THAT(requests[0].query, HasSubstr("primary_release_year=1995"));
+    EXPECT_THAT(requests[1].query, Not(HasSubstr("primary_release_year")));
+
+    Element<QLineEdit>(nfo_form_id::kSearchEdit)->setText("Heat 1995");
+    SearchAndWait();
+    requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_THAT(requests[2].query, Not(HasSubstr("primary_release_year")));
 }
 
 TEST_F(NfoFormTest, ASearchWithoutHitsLeavesTheListEmpty) {

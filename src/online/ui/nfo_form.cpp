@@ -23,7 +23,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "metadata/release_name.h"
 #include "metadata/thumbnail.h"
 #include "online/ui/nfo_form_ids.h"
 #include "platform/element_id.h"
@@ -190,7 +192,12 @@ NfoForm::NfoForm(QWidget* parent, std::string videoPath, Notifier* notifier, Web
 
     // The search edit starts with the file name without its folder and its last extension.
     const std::filesystem::path path(videoPath_);
-    searchEdit_->setText(FromPath(path.stem()));
+    // The search box starts with the title the names give; their year narrows the search while
+    // the box still holds that title.
+    const ReleaseName name = ReadReleaseName(path, GetSettings().ignoredWords);
+    nameTitle_ = name.title;
+    nameYear_ = name.year;
+    searchEdit_->setText(QString::fromStdString(name.title));
     videoPathText_->setText(FromPath(path));
     videoPathText_->setToolTip(videoPathText_->text());
 
@@ -437,7 +444,9 @@ void NfoForm::Search() {
         const QSignalBlocker quiet(hitList_);  // clearing is not a selection of the user's
         hitList_->clear();
     }
-    workers_.StartWebPageThread(*this, searchText_, SearchRequest(searchText_, *settings), 0);
+    yearFilter_ = searchText_ == nameTitle_ ? nameYear_ : std::string();
+    workers_.StartWebPageThread(*this, searchText_,
+                                SearchRequest(searchText_, yearFilter_, *settings), 0);
     searching_ = true;
     ShowSearchStatus(kSearchingText);
 }
@@ -461,6 +470,16 @@ void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag
     }
     const SearchHits found =
         reply.find("\"results\":[]") != std::string::npos ? SearchHits{} : ReadSearchReply(reply);
+    if (found.empty() && !yearFilter_.empty()) {
+        // Nothing of that year (the service may know the film a year off): all years.
+        yearFilter_.clear();
+        if (const auto settings = ServiceSettings()) {
+            workers_.StartWebPageThread(*this, searchText_, SearchRequest(searchText_, *settings),
+                                        0);
+            searching_ = true;
+            return;
+        }
+    }
     if (found.empty()) {
         ShowSearchStatus(kNoHitsText);  // the list stays as the search left it: empty
         emit searchReplyHandled();

@@ -151,7 +151,10 @@ class NfoForm : public QDialog, public WebReplyTarget {
     QPointer<QAbstractButton> saveButton_;
 
     std::string searchText_;
-    std::string language_;  // the language of the detail request under way
+    std::string nameTitle_;   // the title the video's names give
+    std::string nameYear_;    // and their year
+    std::string yearFilter_;  // the year the search under way is narrowed to
+    std::string language_;    // the language of the detail request under way
     FilmDetails page_;
     std::vector<HitRow> hits_;
     bool detailsReady_ = false;
