@@ -25,6 +25,7 @@ struct Film {
     std::string title;     // as the service gives it in zh-CN
     std::string original;  // original_title
     std::string date;      // primary release date
+    std::string english;   // the English translation's title, when it differs
 };
 
 const std::vector<Film> kCatalogue = {
@@ -50,10 +51,10 @@ const std::vector<Film> kCatalogue = {
     {62, "2001太空漫游", "2001: A Space Odyssey", "1968-04-02"},
     {603, "黑客帝国", "The Matrix", "1999-03-30"},
     {604, "黑客帝国2：重装上阵", "The Matrix Reloaded", "2003-05-15"},
-    {535167, "流浪地球", "流浪地球", "2019-02-05"},
+    {535167, "流浪地球", "流浪地球", "2019-02-05", "The Wandering Earth"},
     {842675, "流浪地球2", "流浪地球2", "2023-01-22"},
-    {10775, "无间道", "無間道", "2002-12-12"},
-    {11647, "无间道2", "無間道II", "2003-10-01"},
+    {10775, "无间道", "無間道", "2002-12-12", "Infernal Affairs"},
+    {11647, "无间道2", "無間道II", "2003-10-01", "Infernal Affairs II"},
     {1366, "洛奇", "Rocky", "1976-11-21"},
     {1246, "洛奇2", "Rocky II", "1979-06-15"},
     {1371, "洛奇3", "Rocky III", "1982-05-28"},
@@ -66,8 +67,8 @@ const std::vector<Film> kCatalogue = {
     {155, "蝙蝠侠：黑暗骑士", "The Dark Knight", "2008-07-16"},
     {27205, "盗梦空间", "Inception", "2010-07-15"},
     {157336, "星际穿越", "Interstellar", "2014-11-05"},
-    {10494, "霸王别姬", "霸王別姬", "1993-01-01"},
-    {11104, "重庆森林", "重慶森林", "1994-07-14"},
+    {10494, "霸王别姬", "霸王別姬", "1993-01-01", "Farewell My Concubine"},
+    {11104, "重庆森林", "重慶森林", "1994-07-14", "Chungking Express"},
     {37165, "楚门的世界", "The Truman Show", "1998-06-04"},
     {120, "指环王1：护戒使者", "The Lord of the Rings: The Fellowship of the Ring", "2001-12-18"},
     {671, "哈利·波特与魔法石", "Harry Potter and the Philosopher's Stone", "2001-11-16"},
@@ -76,9 +77,10 @@ const std::vector<Film> kCatalogue = {
     {424, "辛德勒的名单", "Schindler's List", "1993-11-30"},
     {98, "角斗士", "Gladiator", "2000-05-01"},
     {1124, "致命魔术", "The Prestige", "2006-10-17"},
-    {496243, "寄生虫", "기생충", "2019-05-30"},
-    {11216, "天堂电影院", "Nuovo Cinema Paradiso", "1988-11-17"},
-    {4935, "哈尔的移动城堡", "ハウルの動く城", "2004-09-09"},
+    {496243, "寄生虫", "기생충", "2019-05-30", "Parasite"},
+    {11216, "天堂电影院", "Nuovo Cinema Paradiso", "1988-11-17", "Cinema Paradiso"},
+    {129, "千与千寻", "千と千尋の神隠し", "2001-07-20", "Spirited Away"},
+    {4935, "哈尔的移动城堡", "ハウルの動く城", "2004-09-09", "Howl's Moving Castle"},
 };
 
 // The names of a film as downloads are named, and the film they are (0: not in the catalogue).
@@ -145,6 +147,16 @@ std::vector<Labelled> LabelledSet() {
         {"寄生虫.2019.1080p.韩语中字.mkv", 496243},
         {"天堂电影院.1988.导演剪辑版.1080p.mkv", 11216},
         {"哈尔的移动城堡.2004.1080p.国日双语.mkv", 4935},
+        // Known abroad by another title than the service's zh-CN and original ones.
+        {"Infernal.Affairs.2002.1080p.BluRay.x264.mkv", 10775},
+        {"Infernal.Affairs.II.2003.720p.mkv", 11647},
+        {"Farewell.My.Concubine.1993.1080p.BluRay.x264.mkv", 10494},
+        {"Chungking.Express.1994.Criterion.1080p.BluRay.mkv", 11104},
+        {"Parasite.2019.1080p.BluRay.x264.mkv", 496243},
+        {"Cinema.Paradiso.1988.Directors.Cut.1080p.mkv", 11216},
+        {"Spirited.Away.2001.1080p.BluRay.x264.mkv", 129},
+        {"Howls.Moving.Castle.2004.1080p.BluRay.mkv", 4935},
+        {"The.Wandering.Earth.2019.1080p.WEB-DL.mkv", 535167},
         // Not in the catalogue: nothing may be taken for them.
         {"Some.Home.Video.2015.mkv", 0},
         {"The.Unknown.Film.1999.1080p.mkv", 0},
@@ -156,7 +168,8 @@ std::vector<Labelled> LabelledSet() {
 
 bool Fits(const Film& film, const std::string& query, const std::string& year) {
     if (!year.empty() && film.date.compare(0, 4, year) != 0) return false;
-    const std::string title = NormaliseTitle(film.title);
+    // The service's search knows a film by its translations' titles as well.
+    const std::string title = NormaliseTitle(film.title) + " " + NormaliseTitle(film.english);
     const std::string original = NormaliseTitle(film.original);
     std::string word;
     const std::string words = NormaliseTitle(query) + ' ';
@@ -213,6 +226,22 @@ int main() {
         }
         return test::Reply(json{{"page", 1}, {"results", results}}.dump());
     });
+
+    for (const Film& film : kCatalogue) {
+        json translations = json::array();
+        if (!film.english.empty()) {
+            translations.push_back({{"iso_639_1", "en"},
+                                    {"iso_3166_1", "US"},
+                                    {"data", {{"title", film.english}, {"overview", ""}}}});
+        }
+        server.Route("/3/movie/" + std::to_string(film.id),
+                     test::Reply(json{{"id", film.id},
+                                      {"title", film.title},
+                                      {"original_title", film.original},
+                                      {"release_date", film.date},
+                                      {"translations", {{"translations", translations}}}}
+                                     .dump()));
+    }
 
     const auto set = LabelledSet();
     std::printf("labelled names: %zu (%zu of films in the catalogue of %zu)\n", set.size(),

@@ -176,8 +176,9 @@ int Match(const MatchOptions& options, const CliContext& context) {
         if (match.decision == MatchDecision::kAccepted) {
             ++accepted;
             if (!options.dryRun) {
+                const std::string& id = match.candidates.front().filmId;
                 const ServiceSave save =
-                    SaveFromService(video, match.candidates.front().filmId, settings, store);
+                    SaveFromService(video, id, settings, store, matcher.DetailReply(id));
                 PrintNotices(save.notices);
             }
         } else if (match.decision == MatchDecision::kReview) {

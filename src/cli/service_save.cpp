@@ -69,8 +69,10 @@ std::string Fetch(const TmdbRequest& request) {
 }
 
 ServiceSave SaveFromService(const std::filesystem::path& video, const std::string& filmId,
-                            const TmdbSettings& settings, VideoDatabase& store) {
-    const std::string reply = Fetch(DetailRequest(filmId, settings));
+                            const TmdbSettings& settings, VideoDatabase& store,
+                            const std::string& knownReply) {
+    const std::string reply =
+        knownReply.empty() ? Fetch(DetailRequest(filmId, settings)) : knownReply;
     ServiceSave save;
     save.page = ReadDetailReply(reply, settings.language);
     if (save.page.title.empty()) {

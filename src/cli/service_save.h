@@ -44,8 +44,10 @@ struct ServiceSave {
 // Fetches film `filmId`'s details and poster (one detail request) and saves them for `video`
 // as the metadata editor does: the NFO beside it and its copy, the thumbnail, the store row.
 // Throws std::runtime_error with a text for the user when the details cannot be had.
+// `knownReply`, when given, is the film's detail reply fetched before (no request is sent).
 ServiceSave SaveFromService(const std::filesystem::path& video, const std::string& filmId,
-                            const TmdbSettings& settings, VideoDatabase& store);
+                            const TmdbSettings& settings, VideoDatabase& store,
+                            const std::string& knownReply = {});
 
 // Each notice on its own line of stderr.
 void PrintNotices(const std::vector<std::string>& notices);

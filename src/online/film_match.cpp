@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "online/tmdb_translations.h"
+
 namespace cineshelf {
 namespace {
 
@@ -299,7 +301,52 @@ FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop) {
         candidates.push_back({hit.filmId, hit.title, hit.originalTitle, hit.year, hit.posterPath,
                               ScoreHit(name, hit)});
     }
+    FilmMatch match = DecideMatch(name, candidates, minScore_);
+    if (match.decision != MatchDecision::kReview) return match;
+    // Not sure by title and original title: an English name of a Chinese film, a Chinese name
+    // of a foreign one. The few best candidates of a fitting year are compared by the titles
+    // their translations give too (the detail reply a save needs anyway).
+    std::size_t asked = 0;
+    for (MatchCandidate& candidate : candidates) {
+        if (asked == kTranslatedCandidates) break;
+        const bool bestFew = std::any_of(
+            match.candidates.begin(),
+            match.candidates.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                           kTranslatedCandidates, match.candidates.size())),
+            [&](const MatchCandidate& best) { return best.filmId == candidate.filmId; });
+        if (!bestFew || YearAgreement(name.year, candidate.year) < 0.9) continue;
+        ++asked;
+        double title = 0;
+        for (const std::string& other : OtherTitles(candidate.filmId, stop)) {
+            for (const std::string& variant : TitleVariants(name.title)) {
+                title = std::max(title, TitleSimilarity(variant, other));
+            }
+        }
+        candidate.score =
+            std::max(candidate.score, title * YearAgreement(name.year, candidate.year));
+    }
     return DecideMatch(name, std::move(candidates), minScore_);
+}
+
+std::string FilmMatcher::DetailReply(const std::string& filmId) const {
+    const auto found = details_.find(filmId);
+    return found == details_.end() ? std::string() : found->second;
+}
+
+std::vector<std::string> FilmMatcher::OtherTitles(const std::string& filmId, std::stop_token stop) {
+    std::string reply = DetailReply(filmId);
+    if (reply.empty()) {
+        ++requests_;
+        const WebResult result = FetchFromService(DetailRequest(filmId, settings_), stop, limits_);
+        // A film the service no longer has just has no other titles.
+        if (result.ok() && result.status == 404) return {};
+        if (const std::string problem = ReplyProblem(result); !problem.empty()) {
+            throw MatchServiceError(problem);
+        }
+        reply = ValidUtf8(result.body);
+        details_[filmId] = reply;
+    }
+    return TranslatedTitles(reply);
 }
 
 const char* DecisionName(MatchDecision decision) {

@@ -78,13 +78,23 @@ class FilmMatcher {
     // Requests sent so far (replies reused count nothing).
     int RequestsSent() const { return requests_; }
 
+    // The detail reply of film `filmId` when matching fetched it (empty otherwise), so a save
+    // asks for it no second time.
+    std::string DetailReply(const std::string& filmId) const;
+
+    // How many of the best candidates have their other titles (the translations of their
+    // detail reply) compared when no candidate is sure by its title and original title.
+    static constexpr std::size_t kTranslatedCandidates = 2;
+
   private:
     SearchHits Search(const std::string& title, const std::string& year, std::stop_token stop);
+    std::vector<std::string> OtherTitles(const std::string& filmId, std::stop_token stop);
 
     TmdbSettings settings_;
     double minScore_;
     WebLimits limits_;
     std::map<std::pair<std::string, std::string>, SearchHits> replies_;
+    std::map<std::string, std::string> details_;  // film id -> detail reply
     int requests_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -137,6 +138,21 @@ std::string ToChineseScriptOf(std::string_view region, std::string_view text) {
     std::string out;
     converted.toUTF8String(out);
     return out;
+}
+
+std::vector<std::string> TranslatedTitles(std::string_view detailReply) {
+    std::vector<std::string> titles;
+    const json document = json::parse(detailReply, nullptr, false);
+    if (!document.is_object()) return titles;
+    const auto add = [&titles](const std::string& title) {
+        if (!IsBlank(title) && std::find(titles.begin(), titles.end(), title) == titles.end()) {
+            titles.push_back(title);
+        }
+    };
+    add(StringOf(document, "title"));
+    add(StringOf(document, "original_title"));
+    for (const Translation& translation : ReadTranslations(document)) add(translation.title);
+    return titles;
 }
 
 void FillFromTranslations(const json& document, std::string_view language, FilmDetails& page) {

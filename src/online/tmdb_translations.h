@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cineshelf {
 
@@ -16,6 +17,10 @@ struct FilmDetails;
 // the original title. A reply without translations changes nothing.
 void FillFromTranslations(const nlohmann::json& document, std::string_view language,
                           FilmDetails& page);
+
+// Every title a detail reply gives the film: its title, its original title and the title of
+// each translation, without repeats; nothing for a reply that is not JSON.
+std::vector<std::string> TranslatedTitles(std::string_view detailReply);
 
 // Chinese text in the script of `region` ("CN", "SG": simplified; "TW", "HK", "MO":
 // traditional) from the other script, with ICU's transliterator; the text as it is when ICU

@@ -177,6 +177,24 @@ TEST_F(FilmMatcherTest, NamesFindTheirFilmOrAskForReview) {
     EXPECT_EQ(matcher.RequestsSent(), sent);
 }
 
+TEST_F(FilmMatcherTest, AnEnglishNameFindsAChineseFilmByItsTranslatedTitle) {
+    server.Route("/3/search/movie",
+                 test::Reply(Results({{"霸王别姬", "霸王別姬", "1993-01-01", "10494"},
+                                      {"霸王别姬", "霸王別姬", "2017-05-01", "999"}})));
+    server.Route("/3/movie/10494",
+                 test::Reply(R"({"id":10494,"title":"霸王别姬","original_title":"霸王別姬",
+                     "translations":{"translations":[{"iso_639_1":"en","iso_3166_1":"US",
+                     "data":{"title":"Farewell My Concubine","overview":"Two boys."}}]}})"));
+    FilmMatcher matcher(LoadTmdbSettings());
+    const FilmMatch match = matcher.Match({"Farewell My Concubine", "1993", 0, false});
+    EXPECT_EQ(match.decision, MatchDecision::kAccepted);
+    ASSERT_FALSE(match.candidates.empty());
+    EXPECT_EQ(match.candidates.front().filmId, "10494");
+    // One search, one detail request (only the candidate of a fitting year), kept for the save.
+    EXPECT_EQ(matcher.RequestsSent(), 2);
+    EXPECT_NE(matcher.DetailReply("10494").find("Farewell"), std::string::npos);
+}
+
 TEST_F(FilmMatcherTest, AServiceThatRefusesStopsTheRun) {
     server.Route("/3/search/movie", test::Reply(R"({"status_code":7})", 401));
     FilmMatcher matcher(LoadTmdbSettings());
