@@ -237,7 +237,7 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
 const CommandRegistrar registrar(80, [](CLI::App& app, const CliContext& context) -> CommandRunner {
     auto options = std::make_shared<TmdbOptions>();
     auto* tmdb = app.add_subcommand(
-        "tmdb", "查询影片数据库 TMDb (设置.ini 的 [联网设置] 可改 密钥, 接口地址, 图片地址)");
+        "tmdb", "查询影片数据库 TMDb (设置.ini 的 [联网设置] 可改 密钥, 接口地址, 图片地址, 语言)");
     tmdb->require_subcommand(1);
 
     auto* search =
