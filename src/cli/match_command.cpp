@@ -13,6 +13,7 @@
 
 #include "cli/command.h"
 #include "cli/console_view.h"
+#include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/service_save.h"
 #include "library/settings.h"
@@ -26,10 +27,6 @@
 
 namespace cineshelf::cli {
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
 
 struct MatchOptions {
     std::vector<std::string> paths;
@@ -46,7 +43,7 @@ bool ImportFirst(VideoDatabase& store, const std::vector<std::string>& paths) {
     scanner.SetProbeAfterImport(false);
     if (!scanner.StartDropImport(paths)) return false;
     while (scanner.IsBusy()) {
-        if (interrupted != 0) {
+        if (Interrupted()) {
             scanner.StopWorkers();
             return false;
         }
@@ -127,10 +124,7 @@ int Match(const MatchOptions& options, const CliContext& context) {
     VideoDatabase store;
     store.Create();
 
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    CatchInterrupts();
 
     std::vector<std::filesystem::path> given;
     for (const auto& path : options.paths) {
@@ -140,7 +134,7 @@ int Match(const MatchOptions& options, const CliContext& context) {
     if (!given.empty() && !options.dryRun) {
         std::vector<std::string> imports;
         for (const auto& path : given) imports.push_back(path.string());
-        if (!ImportFirst(store, imports) && interrupted != 0) {
+        if (!ImportFirst(store, imports) && Interrupted()) {
             std::cerr << "已中断; 没有保存任何影片信息。\n";
             return 130;
         }
@@ -156,7 +150,7 @@ int Match(const MatchOptions& options, const CliContext& context) {
     int accepted = 0;
     int review = 0;
     for (std::size_t i = 0; i < videos.size(); ++i) {
-        if (interrupted != 0) {
+        if (Interrupted()) {
             if (progress) std::cerr << '\n';
             std::cerr << "已中断; 已保存的影片信息保留, 再次运行会从未匹配的影片继续。\n";
             if (context.json) PrintJson(report);

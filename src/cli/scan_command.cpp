@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/console_view.h"
+#include "cli/interrupt.h"
 #include "cli/output.h"
 #include "library/settings.h"
 #include "library/video_db.h"
@@ -13,10 +14,6 @@
 
 namespace cineshelf::cli {
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
 
 struct ScanOptions {
     std::vector<std::string> paths;
@@ -41,10 +38,7 @@ int Scan(const ScanOptions& options) {
     scanner.SetProbeAfterImport(!options.noProbe);
     scanner.SetFileSeenHook([&view](const std::string& path) { view.FileSeen(path); });
 
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    CatchInterrupts();
 
     bool started = false;
     if (options.paths.empty()) {
@@ -64,7 +58,7 @@ int Scan(const ScanOptions& options) {
     }
     bool announcedProbe = false;
     while (scanner.IsBusy()) {
-        if (interrupted != 0) {
+        if (Interrupted()) {
             scanner.StopWorkers();
             view.FinishProgress();
             std::cerr << "已中断; 已存入的影片保留在库中。\n";
