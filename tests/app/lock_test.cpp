@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -271,6 +272,11 @@ TEST(PasswordDialogTest, KeepsOkOffDuringTheWait) {
     PasswordDialog waiting(nullptr, QStringLiteral("这项操作需要管理员密码。"),
                            std::chrono::seconds(1));
     EXPECT_FALSE(waiting.OkButton()->isEnabled());
+    if (const char* folder = std::getenv("CINESHELF_SHOT_DIR"); folder != nullptr && *folder) {
+        waiting.show();
+        QApplication::processEvents();
+        waiting.grab().save(QString::fromUtf8(folder) + "/password-dialog-waiting.png");
+    }
     EXPECT_TRUE(WaitUntil([&] { return waiting.OkButton()->isEnabled(); }));
 }
 
