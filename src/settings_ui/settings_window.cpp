@@ -610,6 +610,8 @@ QWidget* SettingsWindow::BuildSecurityPage() {
             const bool clearing = clearPassword_->isChecked();
             password_->setEnabled(!clearing);
             passwordRepeat_->setEnabled(!clearing);
+            password_->setPlaceholderText(
+                clearing ? QStringLiteral("保存后清除密码;再按一次“清除密码”取消") : QString());
         });
     clearPassword_->setCheckable(true);
     clearPassword_->setToolTip(QStringLiteral("保存时清除管理员密码 (需要当前密码)"));
