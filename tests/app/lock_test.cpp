@@ -81,6 +81,14 @@ class LockTest : public test::MainWindowTest {
     }
     bool InStore(const std::string& path) { return !window.Store().GetItem(path, "Path").empty(); }
     QString UnlockTip() { return Button(main_id::kUnlockButton)->toolTip(); }
+    // The title bar as a picture, when CINESHELF_SHOT_DIR names a folder for it.
+    void ShootTitleBar(const QString& name) {
+        const char* folder = std::getenv("CINESHELF_SHOT_DIR");
+        if (folder == nullptr || *folder == '\0') return;
+        QApplication::processEvents();
+        window.grab(QRect(0, 0, window.width(), 46))
+            .save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
     void EndRename() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_TRUE(WaitUntil([&] { return !window.Wall().IsRenaming(); }));
@@ -201,6 +209,7 @@ TEST_F(LockTest, GuardedCommandsAskWhileLockedAndRunAfterUnlocking) {
 TEST_F(LockTest, TheButtonLocksAndUnlocks) {
     Start(true);
     EXPECT_EQ(UnlockTip(), "解锁");
+    ShootTitleBar("title-bar-locked");
     prompt.answer = "wrong";
     QTest::mouseClick(Button(main_id::kUnlockButton), Qt::LeftButton);
     EXPECT_TRUE(window.IsLocked());
@@ -213,6 +222,7 @@ TEST_F(LockTest, TheButtonLocksAndUnlocks) {
     EXPECT_FALSE(window.IsLocked());
     EXPECT_EQ(UnlockTip(), "锁定");
     EXPECT_EQ(GetSettings().unlockState, 1);
+    ShootTitleBar("title-bar-unlocked");
 
     const auto asked = prompt.waits.size();
     QTest::mouseClick(Button(main_id::kUnlockButton), Qt::LeftButton);
