@@ -21,6 +21,7 @@
 #include "app/film_saved.h"
 #include "app/listing_overlay.h"
 #include "app/main_window_ids.h"
+#include "app/password_prompt.h"
 #include "app/title_bar.h"
 #include "app/view_options_popup.h"
 #include "library/password.h"
@@ -225,7 +226,6 @@ void MainWindow::SetUpChrome() {
     StyleIconButton(settingsButton_, "SysBtn\\Btn_SetMenu_16.svg", "菜单 (Ctrl+,)", 16, 16);
     StyleIconButton(backButton_, "SysBtn\\Btn_Back_16.svg", "返回 (Esc)", 16, 16);
     StyleIconButton(reloadButton_, "SysBtn\\Btn_Reload_16.svg", "重载媒体库 (F5)", 16, 16);
-    StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "解锁", 20, 20);
     StyleIconButton(categoryButton_, "SysBtn\\Filter.svg", "分类查找", 18, 18);
     StyleCheckIconButton(viewOptionsButton_, "SysBtn\\Btn_more.svg", "SysBtn\\Btn_more.svg",
                          "预览区设置");
@@ -246,6 +246,7 @@ void MainWindow::SetUpChrome() {
     connect(backButton_, &QAbstractButton::clicked, this,
             [this] { ListLibrary({}, ListingMode::kBack); });
     connect(reloadButton_, &QAbstractButton::clicked, this, &MainWindow::Reload);
+    connect(unlockButton_, &QAbstractButton::clicked, this, &MainWindow::ToggleLock);
     connect(addFolderButton_, &QAbstractButton::clicked, this, &MainWindow::AddFolder);
     connect(addVideoButton_, &QAbstractButton::clicked, this, &MainWindow::AddVideo);
     connect(settingsButton_, &QAbstractButton::clicked, this,
@@ -318,15 +319,20 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::OpenSettings(SettingsPage page) {
-    if (shutDown_) return;
+    if (shutDown_ || !ConfirmOwner()) return;
     // Films brought back on the library page appear once the window has closed.
     int restored = 0;
     ShowSettingsWindow(this, *wall_, page, &store_, [&restored](int count) { restored += count; });
-    if (restored > 0 && !shutDown_) ListLibrary({}, ListingMode::kSearch);
+    if (shutDown_) return;
+    // The password may have been set, changed or removed there.
+    lock_.PasswordChanged(StoredPasswordForm());
+    ShowLockState();
+    if (restored > 0) ListLibrary({}, ListingMode::kSearch);
 }
 
+// The editor is guarded as it opens: everything it does ends in its save.
 void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
-    if (shutDown_) return;
+    if (shutDown_ || !ConfirmOwner()) return;
     ShowNfoForm(this, videoPath, [this](const FilmSaved& saved) {
         ApplyFilmSaved(saved, *wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
         ShowFilm(saved.path);
@@ -336,6 +342,51 @@ void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
 void MainWindow::OpenViewOptions() {
     cineshelf::OpenViewOptions(*this, viewOptionsButton_,
                                [this] { OpenSettings(SettingsPage::kPosterWall); });
+}
+
+bool MainWindow::ConfirmOwner() {
+    if (!lock_.IsLocked()) return true;
+    const auto entered =
+        AppPasswordPrompt().Ask(this, QStringLiteral("这项操作需要管理员密码。"), lock_.WaitLeft());
+    if (!entered) return false;
+    const auto attempt = lock_.Unlock(entered->toStdString());
+    switch (attempt.outcome) {
+        case OwnerLock::Outcome::kUnlocked:
+            ChangeSettings([](Settings& settings) { settings.unlockState = 1; });
+            ShowLockState();
+            return true;
+        case OwnerLock::Outcome::kWrong:
+            ShowNotice(kWrongPasswordText, "提示");
+            return false;
+        case OwnerLock::Outcome::kTooSoon:
+            ShowNotice(std::string(kWrongPasswordText) + ",请等待 " +
+                           std::to_string(attempt.wait.count()) + " 秒后再试",
+                       "提示");
+            return false;
+    }
+    return false;
+}
+
+void MainWindow::ToggleLock() {
+    if (!lock_.HasPassword()) {
+        ShowNotice("尚未设置管理员密码,可在设置的“安全设置”页中设置。", "提示");
+    } else if (lock_.IsLocked()) {
+        ConfirmOwner();
+    } else {
+        lock_.Relock();
+        ChangeSettings([](Settings& settings) { settings.unlockState = 0; });
+    }
+    ShowLockState();
+}
+
+void MainWindow::ShowLockState() {
+    if (!lock_.HasPassword()) {
+        StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "未设置管理员密码", 20, 20);
+    } else if (lock_.IsLocked()) {
+        StyleIconButton(unlockButton_, "SysBtn\\Lock.svg", "解锁", 20, 20);
+    } else {
+        StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "锁定", 20, 20);
+    }
 }
 
 void MainWindow::InitMainWindow() {
@@ -372,6 +423,7 @@ void MainWindow::InitMainWindow() {
     commands_ = std::make_unique<WallCommands>(
         *this, *wall_, *nfoBox_, store_, *notifier_,
         [this](const std::string& path) { OpenMetadataEditor(path); });
+    commands_->SetOwnerCheck([this] { return ConfirmOwner(); });
     wall_->SetContextMenuBuilder(
         [this](QMenu& menu, int, int) { commands_->BuildContextMenu(menu); });
     connect(wall_.get(), &ImageList::playRequested, this,
@@ -401,6 +453,8 @@ void MainWindow::InitMainWindow() {
     EnableBackButton(false);
     qApp->installEventFilter(this);
     CheckUnlock({});
+    lock_ = OwnerLock();
+    ShowLockState();
     // A new library with its folders set: fill it now rather than wait for the reload button.
     if (wall_->Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
         scanner_->StartLibraryScan();
@@ -448,6 +502,7 @@ void MainWindow::Reload() {
 }
 
 void MainWindow::AddFolder() {
+    if (!ConfirmOwner()) return;
     const QString folder = AppPickers().PickFolder(this);
     if (!folder.isEmpty()) {
         try {
@@ -464,6 +519,7 @@ void MainWindow::AddFolder() {
 }
 
 void MainWindow::AddVideo() {
+    if (!ConfirmOwner()) return;
     const QString file =
         AppPickers().PickVideoFile(this, QString::fromStdString(GetSettings().videoPatterns));
     if (!file.isEmpty()) ImportPaths({file});
@@ -483,7 +539,9 @@ void MainWindow::ShowSortMenu() {
     menu.exec(QCursor::pos());
 }
 
-void MainWindow::PurgeMissing() { PurgeMissingVideos(store_, *workerView_, *listing_); }
+void MainWindow::PurgeMissing() {
+    if (ConfirmOwner()) PurgeMissingVideos(store_, *workerView_, *listing_);
+}
 
 void MainWindow::UpdateColumn(const ColumnUpdate& request) {
     try {
@@ -594,7 +652,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
         if (url.isLocalFile()) paths << url.toLocalFile();
     }
     event->acceptProposedAction();
-    ImportPaths(paths);
+    if (paths.isEmpty() || !lock_.IsLocked()) {
+        ImportPaths(paths);
+        return;
+    }
+    // Asked once the drop is over: a dialog inside the drag would hold the source waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            if (!shutDown_ && ConfirmOwner()) ImportPaths(paths);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {

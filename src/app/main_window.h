@@ -11,6 +11,7 @@
 #include "app/empty_library_hint.h"
 #include "app/listing_overlay.h"
 #include "app/wall_commands.h"
+#include "library/owner_lock.h"
 #include "library/video_db.h"
 #include "platform/ui_thread_view.h"
 #include "scan/library_listing.h"
@@ -89,6 +90,15 @@ class MainWindow : public QWidget, public ListingControls {
     // The view options popup under its button.
     void OpenViewOptions();
 
+    // With a password set, the window starts locked: the commands that change the library or
+    // its files (delete, rename, clean-up, the metadata editor, the settings window, adding
+    // folders and videos) ask for it first, and a right answer unlocks the window until it
+    // closes or the unlock button locks it again. True when the command may go on.
+    bool ConfirmOwner();
+    bool IsLocked() const { return lock_.IsLocked(); }
+    // The unlock button: asks and unlocks, or locks at once when unlocked.
+    void ToggleLock();
+
     // Sizes and places the window for a screen whose free area is `available`.
     void FitToScreen(const QRect& available);
 
@@ -136,10 +146,13 @@ class MainWindow : public QWidget, public ListingControls {
     // Shows the film with the title the library holds for it (which a rename changes).
     void ShowFilmWithInfo(const std::string& path, const std::string& info);
     void ShowLibraryTitle(const std::string& path);
+    // The unlock button's picture and tooltip for the lock's state.
+    void ShowLockState();
 
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
     VideoDatabase store_;
+    OwnerLock lock_{std::string()};  // read from the settings when the window is set up
 
     // The window's parts; the window owns them as their parent.
     SearchEdit* searchEdit_ = nullptr;

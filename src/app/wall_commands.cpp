@@ -62,7 +62,7 @@ void WallCommands::Run(WallCommand command) {
             OpenFolder(QString::fromStdString(path));
             break;
         case WallCommand::kRename:
-            wall_.Rename();
+            RenameCurrent();
             break;
         case WallCommand::kDelete:
             DeleteCurrent();
@@ -107,7 +107,11 @@ void WallCommands::OpenFolder(const QString& path) {
     });
 }
 
-bool WallCommands::RenameCurrent() { return !CurrentPath().empty() && wall_.Rename(); }
+bool WallCommands::OwnerAllows() const { return !ownerCheck_ || ownerCheck_(); }
+
+bool WallCommands::RenameCurrent() {
+    return !CurrentPath().empty() && OwnerAllows() && wall_.Rename();
+}
 
 bool WallCommands::PlayCurrent() {
     const std::string path = CurrentPath();
@@ -120,7 +124,7 @@ bool WallCommands::DeleteCurrent() {
     int group = 0;
     int index = 0;
     const std::string path = CurrentPath(&group, &index);
-    if (path.empty()) return false;
+    if (path.empty() || !OwnerAllows()) return false;
     // The library row first: when the store refuses, the film stays on the wall as well,
     // rather than coming back at the next listing.
     try {

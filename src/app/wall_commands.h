@@ -45,8 +45,12 @@ class WallCommands {
     // the item that moves into its place. The files stay on disk.
     bool DeleteCurrent();
 
+    // Asked before a rename or delete; they do nothing when it says no.
+    void SetOwnerCheck(std::function<bool()> ownerCheck) { ownerCheck_ = std::move(ownerCheck); }
+
   private:
     void Notify(const QString& text);
+    bool OwnerAllows() const;
     // The current item's path, or an empty text when there is no current item with a record.
     std::string CurrentPath(int* group = nullptr, int* index = nullptr) const;
 
@@ -56,6 +60,7 @@ class WallCommands {
     VideoDatabase& store_;
     Notifier& notifier_;
     EditorOpener openEditor_;
+    std::function<bool()> ownerCheck_;
 };
 
 }  // namespace cineshelf

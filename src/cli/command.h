@@ -9,6 +9,7 @@ namespace cineshelf::cli {
 
 struct CliContext {
     bool json = false;
+    bool passwordFromStdin = false;  // the administrator password is the first line of stdin
 };
 
 // What a parsed subcommand does; returns the process exit code.

@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "library/video_db.h"
 
 namespace cineshelf::cli {
@@ -21,14 +22,14 @@ int Delete(const std::string& path) {
     return kExitOk;
 }
 
-const CommandRegistrar registrar(50, [](CLI::App& app, const CliContext&) -> CommandRunner {
+const CommandRegistrar registrar(50, [](CLI::App& app, const CliContext& context) -> CommandRunner {
     auto path = std::make_shared<std::string>();
     auto* sub =
         app.add_subcommand("delete",
                            "从库中删除一部影片 (磁盘上的文件不动); 以后扫描媒体库时跳过它, 直到用 "
-                           "restore 或 scan 文件 把它加回来");
+                           "restore 或 scan 文件 把它加回来; 需要管理员密码 (若已设置)");
     sub->add_option("PATH", *path, "库中存储的视频路径 (与 list 显示的完全相同)")->required();
-    return [path] { return Delete(*path); };
+    return [path, &context] { return OwnerConfirmed(context) ? Delete(*path) : kExitFailure; };
 });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "cli/console_view.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "cli/service_save.h"
 #include "library/settings.h"
 #include "library/video_db.h"
@@ -214,7 +215,11 @@ const CommandRegistrar registrar(85, [](CLI::App& app, const CliContext& context
     sub->add_option("--min-score", options->minScore, "自动采用的最低得分 (0 到 1)")
         ->check(CLI::Range(0.0, 1.0))
         ->default_val(kDefaultMinMatchScore);
-    return [options, &context] { return Match(*options, context); };
+    return [options, &context] {
+        // Saving films is the owner's; a dry run changes nothing and asks nothing.
+        if (!options->dryRun && !OwnerConfirmed(context)) return kExitFailure;
+        return Match(*options, context);
+    };
 });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/console_view.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
@@ -14,6 +15,7 @@ namespace cineshelf::cli {
 namespace {
 
 int Purge(const CliContext& context) {
+    if (!OwnerConfirmed(context)) return kExitFailure;
     LoadSettings();
     VideoDatabase store;
     store.Create();
@@ -37,9 +39,10 @@ int Purge(const CliContext& context) {
 }
 
 const CommandRegistrar registrar(40, [](CLI::App& app, const CliContext& context) -> CommandRunner {
-    app.add_subcommand("purge",
-                       "从库中移除文件已不存在的影片及其缩略图 (缓存的 NFO 保留); "
-                       "所在媒体库文件夹无法访问 (如磁盘未挂载) 的影片保留");
+    app.add_subcommand(
+        "purge",
+        "从库中移除文件已不存在的影片及其缩略图 (缓存的 NFO 保留); "
+        "所在媒体库文件夹无法访问 (如磁盘未挂载) 的影片保留; 需要管理员密码 (若已设置)");
     return [&context] { return Purge(context); };
 });
 

@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "library/video_db.h"
 
 namespace cineshelf::cli {
@@ -43,6 +44,7 @@ int Restore(const RestoreOptions& options, const CliContext& context) {
         std::cerr << "cineshelf-cli: 请给出要恢复的路径, 或用 --all 恢复全部删除的影片\n";
         return kExitUsage;
     }
+    if (!OwnerConfirmed(context)) return kExitFailure;
     VideoDatabase store;
     store.Create();
     int restored = 0;
@@ -75,7 +77,8 @@ const CommandRegistrar registrar(55, [](CLI::App& app, const CliContext& context
         "removed", "列出从库中删除的影片 (路径, 标题); 扫描媒体库文件夹时跳过它们");
     auto* restore = app.add_subcommand(
         "restore",
-        "把删除的影片恢复到库中, 连同它们原来的标题等信息 (用 scan 文件 直接导入也会恢复)");
+        "把删除的影片恢复到库中, 连同它们原来的标题等信息 (用 scan 文件 直接导入也会恢复); "
+        "需要管理员密码 (若已设置)");
     restore->add_option("PATH", options->paths, "删除的影片的路径 (与 removed 显示的完全相同)");
     auto* all = restore->add_flag("--all", options->all, "恢复全部删除的影片");
     all->excludes(restore->get_option("PATH"));

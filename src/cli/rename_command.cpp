@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "library/video_db.h"
 
 namespace cineshelf::cli {
@@ -29,12 +30,13 @@ int Rename(const RenameOptions& options) {
     return kExitOk;
 }
 
-const CommandRegistrar registrar(60, [](CLI::App& app, const CliContext&) -> CommandRunner {
+const CommandRegistrar registrar(60, [](CLI::App& app, const CliContext& context) -> CommandRunner {
     auto options = std::make_shared<RenameOptions>();
-    auto* sub = app.add_subcommand("rename", "修改库中一部影片的标题");
+    auto* sub = app.add_subcommand("rename", "修改库中一部影片的标题; 需要管理员密码 (若已设置)");
     sub->add_option("PATH", options->path, "库中存储的视频路径")->required();
     sub->add_option("TITLE", options->title, "新标题")->required();
-    return [options] { return Rename(*options); };
+    return
+        [options, &context] { return OwnerConfirmed(context) ? Rename(*options) : kExitFailure; };
 });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cli/console_view.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/media_info.h"
@@ -78,15 +79,21 @@ int Scan(const ScanOptions& options) {
     return scanner.WorkerFailed() ? kExitFailure : kExitOk;
 }
 
-const CommandRegistrar registrar(30, [](CLI::App& app, const CliContext&) -> CommandRunner {
+const CommandRegistrar registrar(30, [](CLI::App& app, const CliContext& context) -> CommandRunner {
     auto options = std::make_shared<ScanOptions>();
     auto* sub = app.add_subcommand(
         "scan",
         "导入影片: 不给路径时扫描设置中的媒体库文件夹; 给出路径时像拖放一样导入这些文件和文件夹。"
-        "随后读取技术信息。Ctrl-C 可随时停止, 已存入的影片保留。");
+        "随后读取技术信息。Ctrl-C 可随时停止, 已存入的影片保留。给出路径时需要管理员密码 "
+        "(若已设置)。");
     sub->add_option("PATH", options->paths, "要导入的视频文件或文件夹");
     sub->add_flag("--no-probe", options->noProbe, "不读取技术信息");
-    return [options] { return Scan(*options); };
+    return [options, &context] {
+        // Importing given paths adds films as a drop does; the library folders' own scan
+        // (the reload) is open to everyone.
+        if (!options->paths.empty() && !OwnerConfirmed(context)) return kExitFailure;
+        return Scan(*options);
+    };
 });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "cli/service_save.h"
 #include "library/atomic_file.h"
 #include "library/settings.h"
@@ -268,6 +269,7 @@ const CommandRegistrar registrar(80, [](CLI::App& app, const CliContext& context
             return Detail(*options, context);
         }
         if (fetch->parsed()) {
+            if (!OwnerConfirmed(context)) return kExitFailure;
             return FetchFilm(*options, context);
         }
         return Poster(*options, context);

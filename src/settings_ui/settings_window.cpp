@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "cineshelf_version.h"
+#include "library/owner_lock.h"
 #include "library/password.h"
 #include "library/settings.h"
 #include "library/video_db.h"
@@ -586,16 +587,35 @@ QWidget* SettingsWindow::BuildSecurityPage() {
         edit->setMinimumHeight(28);
         return edit;
     };
+    // A stored password is changed or removed only by whoever knows it.
+    currentPassword_ = passwordEdit(settings_id::kCurrentPasswordEdit);
+    QLabel* currentLabel = MakeLabel(QStringLiteral("当前密码"), page);
+    currentPasswordRow_ = {currentLabel, currentPassword_};
     password_ = passwordEdit(settings_id::kPasswordEdit);
     passwordRepeat_ = passwordEdit(settings_id::kPasswordRepeatEdit);
-    form->addWidget(MakeLabel(QStringLiteral("新密码"), page), 0, 0, Qt::AlignVCenter);
-    form->addWidget(password_, 0, 1);
-    form->addWidget(MakeLabel(QStringLiteral("确认密码"), page), 1, 0, Qt::AlignVCenter);
-    form->addWidget(passwordRepeat_, 1, 1);
+    form->addWidget(currentLabel, 0, 0, Qt::AlignVCenter);
+    form->addWidget(currentPassword_, 0, 1);
+    form->addWidget(MakeLabel(QStringLiteral("新密码"), page), 1, 0, Qt::AlignVCenter);
+    form->addWidget(password_, 1, 1);
+    form->addWidget(MakeLabel(QStringLiteral("确认密码"), page), 2, 0, Qt::AlignVCenter);
+    form->addWidget(passwordRepeat_, 2, 1);
     form->addWidget(
-        MakeHint(QStringLiteral("两次输入相同的密码,保存后生效;两栏都留空则不改动现有密码。"),
+        MakeHint(QStringLiteral("两次输入相同的密码,保存后生效;两栏都留空则不改动现有密码。"
+                                "修改或清除已有的密码需要输入当前密码。"),
                  page),
-        2, 1);
+        3, 1);
+    clearPassword_ =
+        MakeTextButton(page, settings_id::kClearPasswordButton, QStringLiteral("清除密码"), [this] {
+            // The new password fields mean nothing while checked.
+            const bool clearing = clearPassword_->isChecked();
+            password_->setEnabled(!clearing);
+            passwordRepeat_->setEnabled(!clearing);
+            password_->setPlaceholderText(
+                clearing ? QStringLiteral("保存后清除密码;再按一次“清除密码”取消") : QString());
+        });
+    clearPassword_->setCheckable(true);
+    clearPassword_->setToolTip(QStringLiteral("保存时清除管理员密码 (需要当前密码)"));
+    form->addWidget(clearPassword_, 4, 1, Qt::AlignLeft);
 
     layout->addLayout(form);
     layout->addStretch(1);
@@ -668,6 +688,10 @@ void SettingsWindow::LoadValues() {
 
     passwordHeading_->setText(settings.password.empty() ? QStringLiteral("创建管理员密码")
                                                         : QStringLiteral("修改管理员密码"));
+    // The file decides, not memory: the lock reads the file too.
+    storedPassword_ = StoredPasswordForm();
+    for (QWidget* part : currentPasswordRow_) part->setVisible(!storedPassword_.empty());
+    clearPassword_->setVisible(!storedPassword_.empty());
 }
 
 void SettingsWindow::ConnectHandlers() {
@@ -833,6 +857,15 @@ bool SettingsWindow::Save() {
             return false;
         }
     }
+    const bool clearing = clearPassword_->isChecked() && !storedPassword_.empty();
+    if ((clearing || !password.isEmpty()) && !storedPassword_.empty() &&
+        !PasswordMatches(storedPassword_, Utf8(currentPassword_->text()))) {
+        Notify(QStringLiteral("当前密码不正确,未保存任何设置"),
+               QString::fromUtf8(kWrongPasswordText));
+        currentPassword_->setFocus();
+        currentPassword_->selectAll();
+        return false;
+    }
 
     std::string folderList;
     for (int row = 0; row < folders_->count(); ++row) {
@@ -903,7 +936,9 @@ bool SettingsWindow::Save() {
     }
 
     try {
-        if (!password.isEmpty()) {
+        if (clearing) {
+            WriteSetting(ini::kSecuritySection, ini::kPassword, "");
+        } else if (!password.isEmpty()) {
             WriteSetting(ini::kSecuritySection, ini::kPassword,
                          ScramblePassword(Utf8(password), kPasswordKey));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -131,6 +132,10 @@ class SettingsWindow : public QDialog {
     QLabel* passwordHeading_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* passwordRepeat_ = nullptr;
+    QLineEdit* currentPassword_ = nullptr;
+    QPushButton* clearPassword_ = nullptr;
+    QList<QWidget*> currentPasswordRow_;  // the label and the field, shown together
+    std::string storedPassword_;          // the scrambled password when the window opened
 };
 
 // Builds the settings window over `mainWindow`, opened on `page`, and runs it modally.

@@ -58,5 +58,7 @@ inline constexpr int kLanguageBox = 401;
 inline constexpr int kPasswordHeading = 901;
 inline constexpr int kPasswordEdit = 902;
 inline constexpr int kPasswordRepeatEdit = 903;
+inline constexpr int kCurrentPasswordEdit = 904;  // shown while a password is stored
+inline constexpr int kClearPasswordButton = 905;  // likewise; checked, the save removes it
 
 }  // namespace cineshelf::settings_id

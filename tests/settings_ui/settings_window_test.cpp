@@ -364,6 +364,69 @@ TEST_F(SettingsWindowTest, MatchingPasswordsAreStoredScrambled) {
     EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
 }
 
+// A stored password is changed or removed only with the current one; a wrong or missing
+// current password saves nothing at all, and the window stays open.
+TEST_F(SettingsWindowTest, ChangingOrClearingAStoredPasswordNeedsTheCurrentOne) {
+    const std::string stored = ScramblePassword("secret", kPasswordKey);
+    WriteSetting(ini::kSecuritySection, ini::kPassword, stored);
+    LoadSettings();
+    struct Case {
+        const char* name;
+        const char* current;
+        const char* newPassword;  // empty: the clear button instead
+        bool saved;
+        std::string storedAfter;  // "" when cleared, "*" for the new password
+    };
+    const Case cases[] = {
+        {"change without the current password", "", "fresh", false, stored},
+        {"change with a wrong one", "Secret", "fresh", false, stored},
+        {"clear without the current password", "", "", false, stored},
+        {"clear with a wrong one", "secre", "", false, stored},
+        {"change with the right one", "secret", "fresh", true, "*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.notices.clear();
+        Open();
+        // Shown on its page (the page itself shows once chosen).
+        ASSERT_FALSE(Element<QLineEdit>(settings_id::kCurrentPasswordEdit)->isHidden());
+        EXPECT_EQ(Element<QLineEdit>(settings_id::kCurrentPasswordEdit)->echoMode(),
+                  QLineEdit::Password);
+        SetText(settings_id::kFormatEdit, QStringLiteral("*.changed"));
+        SetText(settings_id::kCurrentPasswordEdit, QString::fromUtf8(c.current));
+        if (std::string_view(c.newPassword).empty()) {
+            Click(settings_id::kClearPasswordButton);
+        } else {
+            SetText(settings_id::kPasswordEdit, QString::fromUtf8(c.newPassword));
+            SetText(settings_id::kPasswordRepeatEdit, QString::fromUtf8(c.newPassword));
+        }
+        EXPECT_EQ(form->Save(), c.saved);
+        const std::string now = ReadSetting(ini::kSecuritySection, ini::kPassword);
+        if (c.saved) {
+            EXPECT_TRUE(notifier.notices.empty());
+            EXPECT_EQ(UnscramblePassword(now, kPasswordKey), "fresh");
+        } else {
+            EXPECT_THAT(notifier.notices, ElementsAre(StartsWith("密码错误:")));
+            EXPECT_EQ(now, c.storedAfter);
+            EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kVideoPatterns), "") << "nothing saved";
+            EXPECT_TRUE(form->isVisible());
+        }
+    }
+
+    // Cleared with the right one: the file keeps an empty password, the page offers a new one.
+    Open();
+    SetText(settings_id::kCurrentPasswordEdit, QStringLiteral("fresh"));
+    Click(settings_id::kClearPasswordButton);
+    EXPECT_FALSE(Element<QLineEdit>(settings_id::kPasswordEdit)->isEnabled());
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(ReadSetting(ini::kSecuritySection, ini::kPassword), "");
+    EXPECT_EQ(GetSettings().password, "");
+    Open();
+    EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("创建管理员密码"));
+    EXPECT_TRUE(Element<QLineEdit>(settings_id::kCurrentPasswordEdit)->isHidden());
+    EXPECT_TRUE(Element<QAbstractButton>(settings_id::kClearPasswordButton)->isHidden());
+}
+
 TEST_F(SettingsWindowTest, APasswordTheScramblerCannotKeepIsRefused) {
     Open();
     SetText(settings_id::kPasswordEdit, QStringLiteral("密码"));
@@ -719,6 +782,7 @@ TEST_F(SettingsWindowTest, Screenshots) {
     WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
                  "/srv/films/电影|/mnt/media/Movies/Collection 2023");
     WriteSetting(ini::kPlaySection, ini::kPlayer, "/usr/bin/mpv");
+    WriteSetting(ini::kSecuritySection, ini::kPassword, ScramblePassword("pw", kPasswordKey));
     LoadSettings();
     Open();
     VideoDatabase store;

@@ -29,6 +29,7 @@ const Picture kPictures[] = {
     {"SysBtn\\Btn_Back_16.svg", {16, 16}, true},
     {"SysBtn\\Btn_Reload_16.svg", {16, 16}, true},
     {"SysBtn\\Unlock.svg", {20, 20}, true},
+    {"SysBtn\\Lock.svg", {20, 20}, true},
     {"SysBtn\\Filter.svg", {18, 18}, true},
     {"SysBtn\\Btn_more.svg", {18, 18}, true},
     {"SysBtn\\Btn_Sort_16.svg", {16, 16}, true},

@@ -55,6 +55,19 @@ inline CliResult RunCliSeparately(const std::filesystem::path& home, const std::
     return result;
 }
 
+// Like RunCliSeparately, with `input` as the whole of stdin (a pipe, never a terminal).
+inline CliResult RunCliWithInput(const std::filesystem::path& home, const std::string& input,
+                                 const std::string& arguments) {
+    TempDir scratch;
+    const auto inFile = scratch.path() / "stdin";
+    const auto errFile = scratch.path() / "stderr";
+    WriteFile(inFile, input);
+    auto result = detail::RunShell(detail::CliCommand(home, arguments) + " <'" + inFile.string() +
+                                   "' 2>'" + errFile.string() + "'");
+    result.err = ReadFile(errFile);
+    return result;
+}
+
 // `text` quoted for the shell as one word.
 inline std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";

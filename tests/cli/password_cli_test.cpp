@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "library/password.h"
+#include "support/loopback_http_server.h"
+#include "support/run_cli.h"
+#include "support/temp_home.h"
+
+namespace cineshelf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCli;
+using test::RunCliWithInput;
+using test::ShellQuote;
+using test::WriteFile;
+
+// A library of two films with an administrator password; the service points at a port where
+// nothing answers, so that a fetch let through fails at once without the network.
+class PasswordCliTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFile(library / "alien.mkv", "");
+        WriteFile(library / "brazil.mkv", "");
+        WriteFile(home.path() / "outside" / "casablanca.mkv", "");
+        WriteSettings("");
+        ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+        WriteSettings(ScramblePassword("Tr0ub4dor", kPasswordKey));
+        fs::remove(library / "brazil.mkv");  // for purge to find
+    }
+
+    void WriteSettings(const std::string& storedPassword) {
+        WriteFile(home.path() / "设置.ini", "[过滤]\n媒体库=" + library.string() +
+                                                "\n[安全设置]\n密码=" + storedPassword +
+                                                "\n[联网设置]\n密钥=K\n接口地址=http://127.0.0.1:" +
+                                                std::to_string(test::ClosedLoopbackPort()) + "\n");
+    }
+
+    // The films listed, without the status line (which times the listing).
+    std::string Listed() {
+        const std::string out = RunCli(home.path(), "list").out;
+        return out.substr(0, out.rfind('\n', out.size() - 2) + 1);
+    }
+    std::string Film(const char* name) { return ShellQuote((library / name).string()); }
+
+    test::TempDir home;
+    fs::path library = home.path() / "films";
+};
+
+// Each command that changes the library or its files: what it is run with, and how the
+// library reads afterwards when it was let through.
+struct Guarded {
+    const char* name;
+    std::string arguments;
+    std::string listedAfter;  // a text the listing holds (or not, with '!' first) afterwards
+};
+
+TEST_F(PasswordCliTest, CommandsThatChangeThingsNeedThePassword) {
+    const std::string outside = ShellQuote((home.path() / "outside" / "casablanca.mkv").string());
+    // In this order each finds its film: renamed, then deleted, then restored.
+    const Guarded cases[] = {
+        {"rename", "rename " + Film("alien.mkv") + " 'The Alien'", "The Alien"},
+        {"scan of given paths", "scan --no-probe " + outside, "casablanca.mkv"},
+        {"purge", "purge", "!brazil.mkv"},
+        {"delete", "delete " + Film("alien.mkv"), "!alien.mkv"},
+        {"restore", "restore --all", "alien.mkv"},
+        {"tmdb fetch", "tmdb fetch " + Film("alien.mkv") + " --id 550", ""},
+    };
+    ASSERT_NE(Listed().find("brazil.mkv"), std::string::npos);
+    for (const Guarded& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Listed();
+        // Without a password (stdin is not a terminal, so nothing is asked), and with an
+        // empty line: refused, nothing changed.
+        for (const auto& [input, flag] :
+             {std::pair<std::string, std::string>{"", ""}, {"\n", "--password-stdin "}}) {
+            const auto refused = RunCliWithInput(home.path(), input, flag + c.arguments);
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_EQ(refused.out, "");
+            EXPECT_NE(refused.err.find("需要管理员密码"), std::string::npos) << refused.err;
+            EXPECT_EQ(Listed(), before);
+        }
+        EXPECT_FALSE(fs::exists(library / "alien.nfo")) << "nothing fetched";
+
+        // With the password on stdin: past the lock (a fetch then fails at the dead server).
+        const auto let =
+            RunCliWithInput(home.path(), "Tr0ub4dor\n", "--password-stdin " + c.arguments);
+        EXPECT_EQ(let.err.find("密码"), std::string::npos) << let.err;
+        if (std::string_view(c.name) == "tmdb fetch") {
+            EXPECT_NE(let.err.find("无法连接服务器"), std::string::npos) << let.err;
+            continue;
+        }
+        EXPECT_EQ(let.exitCode, 0) << let.err;
+        const std::string listed = Listed();
+        if (c.listedAfter.empty()) continue;
+        if (c.listedAfter[0] == '!') {
+            EXPECT_EQ(listed.find(c.listedAfter.substr(1)), std::string::npos) << listed;
+        } else {
+            EXPECT_NE(listed.find(c.listedAfter), std::string::npos) << listed;
+        }
+    }
+}
+
+TEST_F(PasswordCliTest, AWrongPasswordIsRefusedAndChangesNothing) {
+    const std::string before = Listed();
+    // The option may also follow the subcommand; a line end from Windows is not part of it.
+    const auto wrong = RunCliWithInput(home.path(), "tr0ub4dor\n",
+                                       "delete " + Film("alien.mkv") + " --password-stdin");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err, "cineshelf-cli: 密码错误\n");
+    EXPECT_EQ(Listed(), before);
+    const auto right = RunCliWithInput(home.path(), "Tr0ub4dor\r\n",
+                                       "delete " + Film("alien.mkv") + " --password-stdin");
+    EXPECT_EQ(right.exitCode, 0) << right.err;
+    EXPECT_EQ(Listed().find("alien.mkv"), std::string::npos);
+}
+
+TEST_F(PasswordCliTest, ReadOnlyCommandsAndTheLibraryScanNeverAsk) {
+    const std::string readers[] = {"list",
+                                   "settings",
+                                   "removed",
+                                   "nfo " + Film("alien.nfo"),
+                                   "sidecars " + Film("alien.mkv"),
+                                   "guess 'Alien.1979.1080p.mkv'",
+                                   "scan --no-probe"};
+    for (const std::string& arguments : readers) {
+        SCOPED_TRACE(arguments);
+        const auto result = RunCliWithInput(home.path(), "", arguments);
+        EXPECT_EQ(result.err.find("密码"), std::string::npos) << result.err;
+        if (arguments.starts_with("nfo")) continue;  // fails on the missing file, not the lock
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+}
+
+TEST_F(PasswordCliTest, WithoutAPasswordNothingIsAsked) {
+    WriteSettings("");
+    const auto result = RunCliWithInput(home.path(), "", "rename " + Film("alien.mkv") + " Alien");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace cineshelf
