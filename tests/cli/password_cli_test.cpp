@@ -67,6 +67,7 @@ TEST_F(PasswordCliTest, CommandsThatChangeThingsNeedThePassword) {
         {"delete", "delete " + Film("alien.mkv"), "!alien.mkv"},
         {"restore", "restore --all", "alien.mkv"},
         {"tmdb fetch", "tmdb fetch " + Film("alien.mkv") + " --id 550", ""},
+        {"match", "match " + Film("alien.mkv"), ""},
     };
     ASSERT_NE(Listed().find("brazil.mkv"), std::string::npos);
     for (const Guarded& c : cases) {
@@ -88,7 +89,7 @@ TEST_F(PasswordCliTest, CommandsThatChangeThingsNeedThePassword) {
         const auto let =
             RunCliWithInput(home.path(), "Tr0ub4dor\n", "--password-stdin " + c.arguments);
         EXPECT_EQ(let.err.find("密码"), std::string::npos) << let.err;
-        if (std::string_view(c.name) == "tmdb fetch") {
+        if (std::string_view(c.name) == "tmdb fetch" || std::string_view(c.name) == "match") {
             EXPECT_NE(let.err.find("无法连接服务器"), std::string::npos) << let.err;
             continue;
         }
@@ -124,12 +125,14 @@ TEST_F(PasswordCliTest, ReadOnlyCommandsAndTheLibraryScanNeverAsk) {
                                    "nfo " + Film("alien.nfo"),
                                    "sidecars " + Film("alien.mkv"),
                                    "guess 'Alien.1979.1080p.mkv'",
+                                   "match --dry-run --json " + Film("alien.mkv"),
                                    "scan --no-probe"};
     for (const std::string& arguments : readers) {
         SCOPED_TRACE(arguments);
         const auto result = RunCliWithInput(home.path(), "", arguments);
         EXPECT_EQ(result.err.find("密码"), std::string::npos) << result.err;
-        if (arguments.starts_with("nfo")) continue;  // fails on the missing file, not the lock
+        // These fail on the missing file and the dead service, not on the lock.
+        if (arguments.starts_with("nfo") || arguments.starts_with("match")) continue;
         EXPECT_EQ(result.exitCode, 0) << result.err;
     }
 }
