@@ -11,7 +11,7 @@ shift || true
 build=${CINESHELF_FUZZ_BUILD_DIR:-$top/build-fuzz}
 real=$top/../shared/fixtures/real
 targets=(fuzz_ini fuzz_nfo fuzz_tmdb_search fuzz_tmdb_detail fuzz_info_text fuzz_split_text
-         fuzz_thumbnail fuzz_release_name)
+         fuzz_thumbnail fuzz_release_name fuzz_film_match)
 [ $# -gt 0 ] && targets=("$@")
 
 if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null |
@@ -61,6 +61,7 @@ seed fuzz_info_text "$top/fuzz/seeds/info_text"
 seed fuzz_split_text "$top/fuzz/seeds/split_text"
 seed fuzz_thumbnail "$real/image" "$top/fuzz/seeds/thumbnail"
 seed fuzz_release_name "$top/fuzz/seeds/release_name"
+seed fuzz_film_match "$top/fuzz/seeds/film_match"
 for target in "${targets[@]}"; do
   seed "$target" "$top/tests/data/fuzz/${target#fuzz_}"
 done

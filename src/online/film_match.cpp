@@ -176,8 +176,13 @@ std::string NormaliseTitle(std::string_view title) {
 }
 
 double TitleSimilarity(std::string_view a, std::string_view b) {
-    const std::u32string left = FromUtf8(NormaliseTitle(a));
-    const std::u32string right = FromUtf8(NormaliseTitle(b));
+    // Titles are short; a reply's title of any length costs no more than one of this length
+    // (the distance takes time in the product of the lengths).
+    constexpr std::size_t kLongestTitle = 256;
+    std::u32string left = FromUtf8(NormaliseTitle(a.substr(0, 4 * kLongestTitle)));
+    std::u32string right = FromUtf8(NormaliseTitle(b.substr(0, 4 * kLongestTitle)));
+    left.resize(std::min(left.size(), kLongestTitle));
+    right.resize(std::min(right.size(), kLongestTitle));
     if (left.empty() || right.empty()) return 0;
     if (left == right) return 1;
     const double longer = static_cast<double>(std::max(left.size(), right.size()));
