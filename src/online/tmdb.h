@@ -114,9 +114,9 @@ std::string PosterAddress(std::string_view posterPath);
 struct SearchHit {
     std::string title;          // title in the requested language
     std::string originalTitle;  // title in the film's original language
-    std::string year;        // the release date up to its first hyphen
-    std::string filmId;      // the film's id, decimal
-    std::string posterPath;  // poster path below the poster base; "null" when there is none
+    std::string year;           // the release date up to its first hyphen
+    std::string filmId;         // the film's id, decimal
+    std::string posterPath;     // poster path below the poster base; "null" when there is none
 };
 
 using SearchHits = std::vector<SearchHit>;

@@ -386,8 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "/3/movie/999",
                              test::Reply(Fixture("jdrouet-resource-not-found.json"), 404));
                      },
-                     " --id 999",
-                     "cineshelf-cli: 影片数据库中没有这部影片\n"},
+                     " --id 999", "cineshelf-cli: 影片数据库中没有这部影片\n"},
         FetchFailure{"NoSuchVideo",
                      [](const FetchScene& scene) { std::filesystem::remove(scene.video); },
                      " --id 550", "cineshelf-cli: 影片文件不存在: .*Heat.1995.mkv\n"},

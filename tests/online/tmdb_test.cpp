@@ -149,7 +149,8 @@ TEST(TmdbAddressTest, DetailAddressKeepsADecimalId) {
 TEST(TmdbAddressTest, AKeyWithSeparatorsIsEncoded) {
     const TmdbSettings settings{"a&b=c", "https://h", "https://i"};
     EXPECT_EQ(DetailAddress("1", settings),
-              "https://h/3/movie/1?api_key=a%26b%3Dc&language=zh-CN&append_to_response=credits,translations");
+              "https://h/3/movie/"
+              "1?api_key=a%26b%3Dc&language=zh-CN&append_to_response=credits,translations");
 }
 
 TEST(TmdbAddressTest, OnlyPlainPosterPathsGetAnAddress) {
@@ -484,8 +485,8 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     EXPECT_EQ(requests[0].target, "/3/search/movie?api_key=" + kKey +
                                       "&query=%E6%90%8F%E5%87%BB+%E4%BF%B1%E4%B9%90%E9%83%A8"
                                       "&language=zh-CN");
-    EXPECT_EQ(requests[1].target,
-              "/3/movie/550?api_key=" + kKey + "&language=zh-CN&append_to_response=credits,translations");
+    EXPECT_EQ(requests[1].target, "/3/movie/550?api_key=" + kKey +
+                                      "&language=zh-CN&append_to_response=credits,translations");
 }
 
 TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {
