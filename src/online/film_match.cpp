@@ -14,6 +14,14 @@
 namespace cineshelf {
 namespace {
 
+std::u32string CodePoints(const icu::UnicodeString& text) {
+    std::u32string points;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        points += static_cast<char32_t>(text.char32At(i));
+    }
+    return points;
+}
+
 // Folds case, accents, width and the Chinese script in one pass.
 std::u32string Folded(std::string_view title) {
     static std::mutex mutex;
@@ -31,13 +39,7 @@ std::u32string Folded(std::string_view title) {
         }
         if (fold) fold->transliterate(text);
     }
-    std::u32string folded;
-    for (int32_t i = 0; i < text.length();) {
-        const UChar32 c = text.char32At(i);
-        folded += static_cast<char32_t>(c);
-        i += U16_LENGTH(c);
-    }
-    return folded;
+    return CodePoints(text);
 }
 
 bool IsWordCharacter(char32_t c) {
@@ -55,37 +57,16 @@ bool IsCjk(char32_t c) {
 }
 
 std::string Utf8(const std::u32string& text) {
+    icu::UnicodeString unicode;
+    for (const char32_t c : text) unicode.append(static_cast<UChar32>(c));
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    unicode.toUTF8String(out);
     return out;
 }
 
 std::u32string FromUtf8(std::string_view text) {
-    std::u32string out;
-    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    for (int32_t i = 0; i < unicode.length();) {
-        const UChar32 c = unicode.char32At(i);
-        out += static_cast<char32_t>(c);
-        i += U16_LENGTH(c);
-    }
-    return out;
+    return CodePoints(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
 }
 
 std::string RomanAsArabic(const std::string& word) {
@@ -150,27 +131,25 @@ std::string NormaliseTitle(std::string_view title) {
     }
     flush();
 
-    std::vector<std::string> parts;
-    for (const auto& w : words) parts.push_back(Utf8(w));
-    static const std::set<std::string> kArticles = {"the", "a",   "an",  "le", "la",  "les", "l",
-                                                    "der", "die", "das", "el", "los", "las", "il"};
-    if (parts.size() > 1 && kArticles.count(parts.front()) != 0) parts.erase(parts.begin());
+    static const std::set<std::u32string> kArticles = {U"the", U"a",   U"an",  U"le",  U"la",
+                                                       U"les", U"l",   U"der", U"die", U"das",
+                                                       U"el",  U"los", U"las", U"il"};
+    if (words.size() > 1 && kArticles.count(words.front()) != 0) words.erase(words.begin());
     std::string normalised;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        std::string part = parts[i];
+    const std::u32string* previous = nullptr;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::u32string& current = words[i];
         // "Part 3", "Chapter 2": the number alone.
-        if ((part == "part" || part == "chapter" || part == "episode") && i + 1 < parts.size()) {
+        if ((current == U"part" || current == U"chapter" || current == U"episode") &&
+            i + 1 < words.size()) {
             continue;
         }
-        if (i > 0) part = RomanAsArabic(part);
-        if (!normalised.empty()) {
-            const std::u32string before = FromUtf8(normalised);
-            const std::u32string next = FromUtf8(part);
-            const bool joinCjk =
-                !before.empty() && !next.empty() && IsCjk(before.back()) && IsCjk(next.front());
-            if (!joinCjk) normalised += ' ';
+        // Blanks between words, but none between two Chinese (or Japanese, Korean) ones.
+        if (previous != nullptr && !(IsCjk(previous->back()) && IsCjk(current.front()))) {
+            normalised += ' ';
         }
-        normalised += part;
+        normalised += i > 0 ? RomanAsArabic(Utf8(current)) : Utf8(current);
+        previous = &current;
     }
     return normalised;
 }
@@ -210,25 +189,22 @@ std::vector<std::string> TitleVariants(std::string_view title) {
     std::vector<std::string> variants{std::string(title)};
     // "星际穿越 Interstellar": the Chinese and the Latin part each on their own as well.
     std::string chinese, latin;
-    for (const std::u32string& word : [&] {
-             std::vector<std::u32string> words;
-             std::u32string current;
-             for (char32_t c : FromUtf8(title)) {
-                 if (c == U' ' || c == U'.') {
-                     if (!current.empty()) words.push_back(current);
-                     current.clear();
-                 } else {
-                     current += c;
-                 }
-             }
-             if (!current.empty()) words.push_back(current);
-             return words;
-         }()) {
-        const bool cjk = std::any_of(word.begin(), word.end(), IsCjk);
-        std::string& part = cjk ? chinese : latin;
+    std::u32string word;
+    const auto flush = [&] {
+        if (word.empty()) return;
+        std::string& part = std::any_of(word.begin(), word.end(), IsCjk) ? chinese : latin;
         if (!part.empty()) part += ' ';
         part += Utf8(word);
+        word.clear();
+    };
+    for (const char32_t c : FromUtf8(title)) {
+        if (c == U' ' || c == U'.') {
+            flush();
+        } else {
+            word += c;
+        }
     }
+    flush();
     if (!chinese.empty() && !latin.empty()) {
         variants.push_back(chinese);
         variants.push_back(latin);

@@ -154,6 +154,15 @@ std::vector<std::string> KeyHeaders(const TmdbSettings& settings) {
     return {"Authorization: Bearer " + std::string(TrimBlanks(settings.apiKey))};
 }
 
+// Sleeps until `until`; false when a stop came first.
+bool SleepUnlessStopped(std::chrono::steady_clock::time_point until, const std::stop_token& stop) {
+    std::mutex waitMutex;
+    std::unique_lock lock(waitMutex);
+    std::condition_variable_any wake;
+    wake.wait_until(lock, stop, until, [] { return false; });
+    return !stop.stop_requested();
+}
+
 // Gives each request to the service its start time, kServiceRequestSpacing after the one
 // before; false when a stop came first.
 bool WaitForTurn(const std::stop_token& stop) {
@@ -165,18 +174,7 @@ bool WaitForTurn(const std::stop_token& stop) {
         turn = std::max(next, std::chrono::steady_clock::now());
         next = turn + kServiceRequestSpacing;
     }
-    std::mutex waitMutex;
-    std::unique_lock lock(waitMutex);
-    std::condition_variable_any wake;
-    return !wake.wait_until(lock, stop, turn, [] { return false; }) && !stop.stop_requested();
-}
-
-bool SleepUnlessStopped(std::chrono::seconds wait, const std::stop_token& stop) {
-    std::mutex waitMutex;
-    std::unique_lock lock(waitMutex);
-    std::condition_variable_any wake;
-    wake.wait_for(lock, stop, wait, [] { return false; });
-    return !stop.stop_requested();
+    return SleepUnlessStopped(turn, stop);
 }
 
 }  // namespace
@@ -287,7 +285,7 @@ WebResult FetchFromService(const TmdbRequest& request, std::stop_token stop,
         const auto wait = std::chrono::seconds(
             std::clamp<std::int64_t>(result.retryAfterSeconds, 1, kMaxBusyWait.count()));
         if (busy) busy(static_cast<int>(wait.count()));
-        if (!SleepUnlessStopped(wait, stop)) {
+        if (!SleepUnlessStopped(std::chrono::steady_clock::now() + wait, stop)) {
             result.error = WebError::kStopped;
             return result;
         }
