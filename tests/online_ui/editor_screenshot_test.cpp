@@ -119,7 +119,8 @@ TEST(EditorScreenshot, SearchDoneAndHitChosen) {
     // The poster is drawn where element 106 is, and the hit list shows its rows.
     const QWidget* poster = FindElement(&form, nfo_form_id::kPoster);
     const QPoint inPoster = poster->mapTo(&form, QPoint(poster->width() / 2, 20));
-    EXPECT_GT(shot.pixelColor(inPoster).red(), 90);
+    // The picture has device pixels: at a scale factor the point is further in.
+    EXPECT_GT(shot.pixelColor(inPoster * shot.devicePixelRatio()).red(), 90);
     EXPECT_GE(list->topLevelItemCount(), 2);
 
     const char* target = std::getenv("CINESHELF_EDITOR_SHOT");

@@ -795,7 +795,7 @@ TEST_F(SettingsWindowTest, Screenshots) {
     const int buttons[] = {settings_id::kLibraryButton,  settings_id::kPosterButton,
                            settings_id::kPlayButton,     settings_id::kNetworkButton,
                            settings_id::kSecurityButton, settings_id::kAboutButton};
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < static_cast<int>(std::size(buttons)); ++n) {
         Click(buttons[n]);
         QApplication::processEvents();
         const QString file =
