@@ -26,6 +26,19 @@ SqliteStatement& SqliteStatement::Bind(int index, std::string_view value) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
+    const int code = sqlite3_bind_int64(statement_, index, value);
+    if (code != SQLITE_OK) {
+        Fail(code);
+    }
+    return *this;
+}
+
+void SqliteStatement::Reset() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
 bool SqliteStatement::Step() {
     const int code = sqlite3_step(statement_);
     if (code == SQLITE_ROW) {
@@ -51,6 +64,10 @@ std::string SqliteStatement::Text(int column) const {
     }
     return std::string(reinterpret_cast<const char*>(text),
                        static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+std::int64_t SqliteStatement::Int64(int column) const {
+    return sqlite3_column_int64(statement_, column);
 }
 
 void SqliteStatement::Fail(int code) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <cstdint>
 
 #include <memory>
 #include <stdexcept>
@@ -62,6 +63,9 @@ class SqliteStatement {
 
     // Binds `value` as text (its bytes stored unchanged) to parameter `index` (from 1).
     SqliteStatement& Bind(int index, std::string_view value);
+    SqliteStatement& Bind(int index, std::int64_t value);
+    // Makes the statement ready to run again with new bindings.
+    void Reset();
 
     // Steps once; true while a row is current.
     bool Step();
@@ -70,6 +74,7 @@ class SqliteStatement {
     std::string ColumnName(int column) const;
     // A value as text: NULL reads as "", a number as its decimal form.
     std::string Text(int column) const;
+    std::int64_t Int64(int column) const;
 
   private:
     [[noreturn]] void Fail(int code) const;

@@ -104,6 +104,25 @@ Restored RestoreRemoved(sqlite3* db, std::string_view where,
     return result;
 }
 
+// FilmRecords of an older layout is dropped and made again (its records are only a cache).
+bool CreateSideTables(sqlite3* db) {
+    try {
+        Execute(db, kCreatePrivateFilmsSql);
+        Execute(db, kCreateFilmRecordsSql);
+        try {
+            SqliteStatement probe(db,
+                                  "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,"
+                                  "NfoTime,CopyTime,CacheState,Version FROM FilmRecords LIMIT 0");
+        } catch (const SqliteError&) {
+            Execute(db, "DROP TABLE FilmRecords");
+            Execute(db, kCreateFilmRecordsSql);
+        }
+        return true;
+    } catch (const SqliteError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void VideoDatabase::Create() { Create(DataFolder()); }
@@ -159,6 +178,7 @@ void VideoDatabase::Create(const std::filesystem::path& folder) {
         } catch (const SqliteError&) {
             haveRemovedTable_ = false;
         }
+        haveSideTables_ = CreateSideTables(raw);
     } catch (const SqliteError& e) {
         if (e.code() == SQLITE_NOTADB) {
             throw StoreError(databaseFile.string() + " 不是有效的数据库文件, 未作任何改动");
@@ -199,6 +219,7 @@ bool VideoDatabase::AddItem(std::string_view name, std::string_view path, std::s
     SqliteStatement insert(db, "INSERT INTO testTable(name,Path,Actor,Runtime) VALUES (?,?,?,?)");
     try {
         insert.Bind(1, name).Bind(2, path).Bind(3, actor).Bind(4, runTime).Step();
+        DropFilmRecord(db, path);
     } catch (const SqliteError&) {
         // Another program (the window and the command line scanning at once) stored the same
         // path between the look-up and the insert: stored already, as the look-up would say.
@@ -229,6 +250,7 @@ void VideoDatabase::DeleteItem(std::string_view path) {
     }
     SqliteStatement statement(db, "DELETE FROM testTable WHERE Path = ?");
     statement.Bind(1, path).Step();
+    DropFilmRecord(db, path);
     transaction.Commit();
 }
 
@@ -244,6 +266,7 @@ void VideoDatabase::ForgetItem(std::string_view path) {
         SqliteStatement statement(db, "DELETE FROM RemovedFilms WHERE Path = ?");
         statement.Bind(1, path).Step();
     }
+    DropFilmRecord(db, path);
     transaction.Commit();
 }
 
@@ -262,44 +285,144 @@ void VideoDatabase::UpdateItem(std::string_view path, std::string_view column,
                                std::string_view text) {
     CheckColumnName(column);
     sqlite3* db = Connection();
+    ConnectionLock lock(db);
     SqliteStatement statement(
         db, "UPDATE testTable SET " + std::string(column) + " = ? WHERE Path = ?");
     statement.Bind(1, text).Bind(2, path).Step();
+    // Whatever changed the row (an editor's save, a changed NFO taken in) may have changed the
+    // film's files too: its wall record is made again at the next listing.
+    DropFilmRecord(db, path);
+}
+
+std::string VideoDatabase::ListingSql(std::string_view condition, std::string_view order) const {
+    std::string sql = "SELECT * FROM testTable";
+    std::string where(condition);
+    if (privateHidden_ && haveSideTables_) {
+        where = (where.empty() ? std::string() : "(" + where + ") AND ") +
+                "Path NOT IN (SELECT Path FROM PrivateFilms)";
+    }
+    if (!where.empty()) sql += " WHERE " + where;
+    if (!order.empty()) sql += " ORDER BY " + std::string(order);
+    return sql;
 }
 
 FilmList VideoDatabase::Search(std::string_view text) {
     if (text.empty()) {
-        return Query("SELECT * FROM testTable", {}, kPath | kName | kInfo);
+        return Query(ListingSql({}), {}, kPath | kName | kActor | kInfo);
     }
     // instr, not LIKE: '%' and '_' typed by the user are plain characters.
     const std::string folded = FoldForSearch(text);
-    return Query(
-        "SELECT * FROM testTable WHERE instr(search_fold(Name), ?) > 0 "
-        "OR instr(search_fold(Path), ?) > 0",
-        {folded, folded}, kPath | kName | kInfo);
+    return Query(ListingSql("instr(search_fold(Name), ?) > 0 OR instr(search_fold(Path), ?) > 0"),
+                 {folded, folded}, kPath | kName | kActor | kInfo);
 }
 
 FilmList VideoDatabase::SearchActors(std::string_view text) {
     if (text.empty()) {
-        return Query("SELECT * FROM testTable", {}, kPath | kName | kActor);
+        return Query(ListingSql({}), {}, kPath | kName | kActor | kInfo);
     }
-    return Query("SELECT * FROM testTable WHERE instr(Actor, ?) > 0", {std::string(text)},
-                 kPath | kName | kActor);
+    return Query(ListingSql("instr(Actor, ?) > 0"), {std::string(text)},
+                 kPath | kName | kActor | kInfo);
 }
 
 FilmList VideoDatabase::SortName() {
-    return Query("SELECT * FROM testTable ORDER BY Name", {}, kPath | kName | kEmptyActor);
+    return Query(ListingSql({}, "Name"), {}, kPath | kName | kActor | kInfo);
 }
 
 FilmList VideoDatabase::SortRunTime() {
     // RunTime is declared DATE: a bare year is stored as a number, which SQLite would sort
     // apart from the text dates. As text, "2020" stands among the dates of 2020.
-    return Query("SELECT * FROM testTable ORDER BY CAST(RunTime AS TEXT) DESC", {},
-                 kPath | kName | kEmptyActor);
+    return Query(ListingSql({}, "CAST(RunTime AS TEXT) DESC"), {}, kPath | kName | kActor | kInfo);
 }
 
 FilmList VideoDatabase::SortRandom() {
-    return Query("SELECT * FROM testTable ORDER BY random()", {}, kPath | kName | kEmptyActor);
+    return Query(ListingSql({}, "random()"), {}, kPath | kName | kActor | kInfo);
+}
+
+std::int64_t VideoDatabase::ChangeCount() { return sqlite3_total_changes64(Connection()); }
+
+int VideoDatabase::CountItems() {
+    SqliteStatement statement(Connection(), "SELECT count(*) FROM (" + ListingSql({}) + ")");
+    return statement.Step() ? static_cast<int>(statement.Int64(0)) : 0;
+}
+
+void VideoDatabase::DropFilmRecord(sqlite3* db, std::string_view path) {
+    if (!haveSideTables_) return;
+    SqliteStatement statement(db, "DELETE FROM FilmRecords WHERE Path = ?");
+    statement.Bind(1, path).Step();
+}
+
+std::unordered_map<std::string, FilmRecord> VideoDatabase::FilmRecords() {
+    std::unordered_map<std::string, FilmRecord> records;
+    if (!haveSideTables_) return records;
+    SqliteStatement statement(Connection(),
+                              "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,NfoTime,"
+                              "CopyTime,CacheState FROM FilmRecords WHERE Version = ?");
+    statement.Bind(1, std::int64_t{kFilmRecordVersion});
+    while (statement.Step()) {
+        FilmRecord record{statement.Text(0),  statement.Text(1),  statement.Text(2),
+                          statement.Text(3),  statement.Text(4),  statement.Text(5),
+                          statement.Int64(6), statement.Int64(7), statement.Int64(8),
+                          statement.Int64(9)};
+        auto path = record.path;
+        records.emplace(std::move(path), std::move(record));
+    }
+    return records;
+}
+
+void VideoDatabase::KeepFilmRecords(const std::vector<FilmRecord>& records) {
+    if (!haveSideTables_ || records.empty()) return;
+    sqlite3* db = Connection();
+    ConnectionLock lock(db);
+    try {
+        WriteTransaction transaction(db);
+        // Only for films still stored: a row deleted meanwhile leaves no record behind.
+        SqliteStatement insert(
+            db,
+            "INSERT OR REPLACE INTO FilmRecords(Path,Date,Poster,Thumbnail,Nfo,"
+            "Genres,FolderTime,NfoTime,CopyTime,CacheState,Version) SELECT ?,?,?,?,"
+            "?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM testTable WHERE "
+            "Path = ?1)");
+        for (const auto& record : records) {
+            insert.Reset();
+            insert.Bind(1, record.path)
+                .Bind(2, record.date)
+                .Bind(3, record.poster)
+                .Bind(4, record.thumbnail)
+                .Bind(5, record.nfo)
+                .Bind(6, record.genres)
+                .Bind(7, record.folderTime)
+                .Bind(8, record.nfoTime)
+                .Bind(9, record.copyTime)
+                .Bind(10, record.cacheState)
+                .Bind(11, std::int64_t{kFilmRecordVersion})
+                .Step();
+        }
+        transaction.Commit();
+    } catch (const SqliteError&) {
+        // Busy or read-only: the records are a cache, the next listing tries again.
+    }
+}
+
+void VideoDatabase::SetPrivate(std::string_view path, bool isPrivate) {
+    if (!haveSideTables_) throw StoreError("影片数据库无法写入, 不能设为私密");
+    SqliteStatement statement(Connection(),
+                              isPrivate ? "INSERT OR IGNORE INTO PrivateFilms(Path) VALUES (?)"
+                                        : "DELETE FROM PrivateFilms WHERE Path = ?");
+    statement.Bind(1, path).Step();
+}
+
+bool VideoDatabase::IsPrivate(std::string_view path) {
+    if (!haveSideTables_) return false;
+    SqliteStatement statement(Connection(), "SELECT 1 FROM PrivateFilms WHERE Path = ?");
+    return statement.Bind(1, path).Step();
+}
+
+std::vector<std::string> VideoDatabase::PrivatePaths() {
+    std::vector<std::string> paths;
+    if (!haveSideTables_) return paths;
+    SqliteStatement statement(Connection(), "SELECT Path FROM PrivateFilms ORDER BY Path");
+    while (statement.Step()) paths.push_back(statement.Text(0));
+    return paths;
 }
 
 std::vector<VideoRow> VideoDatabase::AllRows() {
@@ -361,7 +484,6 @@ FilmList VideoDatabase::Query(std::string_view sql, const std::vector<std::strin
         if (fill & kPath) result.paths.push_back(statement.Text(path));
         if (fill & kName) result.titles.push_back(statement.Text(name));
         if (fill & kActor) result.actors.push_back(statement.Text(actor));
-        if (fill & kEmptyActor) result.actors.emplace_back();
         if (fill & kInfo) result.infoTexts.push_back(statement.Text(info));
     }
     return result;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/sqlite_statement.h"
@@ -14,8 +17,8 @@ namespace cineshelf {
 struct FilmList {
     std::vector<std::string> paths;
     std::vector<std::string> titles;
-    std::vector<std::string> actors;     // filled by Search_ActorS (and empty pieces by the sorts)
-    std::vector<std::string> infoTexts;  // filled by Search
+    std::vector<std::string> actors;     // the actors joined with "|"
+    std::vector<std::string> infoTexts;  // the technical texts
 };
 
 // A request to change one column of one row.
@@ -32,6 +35,28 @@ struct VideoRow {
     std::string Actor;
     std::string RunTime;
     std::string INFO;
+
+    bool operator==(const VideoRow&) const = default;
+};
+
+// What the poster wall shows of a film besides the row's own columns, kept beside testTable so
+// that a listing need not look at the film's folder again. It stays valid while the film's
+// folder, its NFO and its cached NFO copy keep the modification times recorded here.
+struct FilmRecord {
+    std::string path;             // the video (testTable's Path)
+    std::string date;             // the NFO's premiere date, or empty
+    std::string poster;           // the poster beside the video, or empty
+    std::string thumbnail;        // the thumbnail when it existed, else empty
+    std::string nfo;              // the sidecar NFO when it existed, else empty
+    std::string genres;           // the NFO's genres joined with ","
+    std::int64_t folderTime = 0;  // modification times in nanoseconds; 0 for a missing file
+    std::int64_t nfoTime = 0;
+    std::int64_t copyTime = 0;
+    // The state of the cache folders (Data/元数据, Data/海报) when the copy and the thumbnail
+    // were last checked: while it stays, neither needs checking again.
+    std::int64_t cacheState = 0;
+
+    bool operator==(const FilmRecord&) const = default;
 };
 
 // The store cannot be used: its folder or file could not be opened, or it is not open.
@@ -50,6 +75,17 @@ inline constexpr std::string_view kCreateTableSql =
 inline constexpr std::string_view kCreateRemovedTableSql =
     "CREATE TABLE IF NOT EXISTS RemovedFilms (Path TEXT PRIMARY KEY, Name, Actor, RunTime, INFO, "
     "RemovedAt INTEGER)";
+
+// The kept wall records (FilmRecord) and the films kept private, both beside testTable. A
+// change of the record's layout changes kFilmRecordVersion; older tables are dropped and the
+// records made again.
+inline constexpr int kFilmRecordVersion = 1;
+inline constexpr std::string_view kCreateFilmRecordsSql =
+    "CREATE TABLE IF NOT EXISTS FilmRecords (Path TEXT PRIMARY KEY, Date TEXT, Poster TEXT, "
+    "Thumbnail TEXT, Nfo TEXT, Genres TEXT, FolderTime INTEGER, NfoTime INTEGER, "
+    "CopyTime INTEGER, CacheState INTEGER, Version INTEGER)";
+inline constexpr std::string_view kCreatePrivateFilmsSql =
+    "CREATE TABLE IF NOT EXISTS PrivateFilms (Path TEXT PRIMARY KEY)";
 
 // The library store: one SQLite connection to Data/Video.db, shared by the UI thread and the
 // workers (SQLite's serialized mode; each operation holds the connection's mutex while it runs).
@@ -84,12 +120,12 @@ class VideoDatabase {
     std::string GetItem(std::string_view path, std::string_view column);
     void UpdateItem(std::string_view path, std::string_view column, std::string_view text);
 
+    // The listings fill every list of FilmList. While private films are hidden they leave
+    // them out.
     // Rows whose Name or Path contains `text`, letter case and full-width forms ignored
     // (FoldForSearch), every character taken as it is; every row for an empty text.
-    // Path, Name, INFO.
     FilmList Search(std::string_view text);
-    // Rows whose Actor contains `text` as it is, or every row for an empty text; Path, Name,
-    // Actor.
+    // Rows whose Actor contains `text` as it is, or every row for an empty text.
     FilmList SearchActors(std::string_view text);
     FilmList SortName();
     FilmList SortRunTime();
@@ -108,18 +144,41 @@ class VideoDatabase {
     // RestoreItem for every removed film; returns how many rows came back.
     int RestoreAllItems();
 
+    // The kept wall records of the current layout, by path.
+    std::unordered_map<std::string, FilmRecord> FilmRecords();
+    // Keeps these records (replacing older ones of the same paths) in one transaction. A store
+    // that cannot be written keeps none, silently: the listing then looks the films up again.
+    void KeepFilmRecords(const std::vector<FilmRecord>& records);
+
+    // Private films: left out of every listing and count while hidden (the window locked).
+    void SetPrivate(std::string_view path, bool isPrivate);
+    bool IsPrivate(std::string_view path);
+    std::vector<std::string> PrivatePaths();
+    void SetPrivateHidden(bool hidden) { privateHidden_ = hidden; }
+    bool PrivateHidden() const { return privateHidden_; }
+    // The number of rows listed (private ones left out while hidden).
+    int CountItems();
+    // Grows with every row this connection inserts, changes or deletes (in any table).
+    std::int64_t ChangeCount();
+
     void Close();
 
     // Throws StoreError unless `column` is one of the table's columns (any letter case).
     static void CheckColumnName(std::string_view column);
 
   private:
-    enum Fill : unsigned { kPath = 1, kName = 2, kActor = 4, kInfo = 8, kEmptyActor = 16 };
+    enum Fill : unsigned { kPath = 1, kName = 2, kActor = 4, kInfo = 8 };
     FilmList Query(std::string_view sql, const std::vector<std::string>& parameters, unsigned fill);
     sqlite3* Connection() const;
 
     SqliteConnection connection_;
+    // "SELECT * FROM testTable", with `condition` and the private films left out while hidden.
+    std::string ListingSql(std::string_view condition, std::string_view order = {}) const;
+    void DropFilmRecord(sqlite3* db, std::string_view path);
+
     bool haveRemovedTable_ = false;  // RemovedFilms exists (not in a read-only database)
+    bool haveSideTables_ = false;    // FilmRecords and PrivateFilms exist
+    std::atomic<bool> privateHidden_{false};
 };
 
 }  // namespace cineshelf

@@ -122,7 +122,10 @@ LibraryScanner::LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeRes
     : store_(store),
       view_(view),
       probeSink_(std::move(probeSink)),
-      makeThumbnail_(std::move(makeThumbnail)) {}
+      makeThumbnail_(std::move(makeThumbnail)),
+      keeper_(store_, makeThumbnail_, [this](const std::string& path, std::string_view title) {
+          return FollowChangedNfoForListing(path, title);
+      }) {}
 
 LibraryScanner::~LibraryScanner() { StopWorkers(); }
 

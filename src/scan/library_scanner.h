@@ -13,6 +13,7 @@
 #include "library/video_db.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
+#include "scan/film_record_keeper.h"
 #include "scan/library_view.h"
 #include "scan/worker_slot.h"
 
@@ -66,6 +67,11 @@ class LibraryScanner {
                   bool explicitAdd = false);
     // Adds one video to the search group without storing it.
     void AddSearchHit(std::string_view path, std::string_view title);
+    // The films of a listing's rows as the wall shows them (FilmRecordKeeper): an NFO changed
+    // by another program is taken into the row first, as AddVideo does for a listing.
+    std::vector<ListedFilm> ListFilms(const FilmList& rows) { return keeper_.List(rows); }
+    // How many films the last ListFilms looked up again instead of taking their records.
+    int ListFilmsLookUps() const { return keeper_.LastLookUps(); }
     // Imports the new videos of one folder tree.
     void ScanFolder(std::string_view folder, std::stop_token stop = {});
     // The videos of one folder tree (none for an excluded folder), for ImportFiles.
@@ -136,6 +142,7 @@ class LibraryScanner {
     LibraryView& view_;
     ProbeResultSink probeSink_;
     ThumbnailMaker makeThumbnail_;
+    FilmRecordKeeper keeper_;
     std::atomic<bool> probeAfterImport_{true};
     std::atomic<bool> workerFailed_{false};
     std::function<void(const std::string&)> fileSeen_;

@@ -112,7 +112,7 @@ TEST_P(VideoDBSearchTest, FindsTitleOrPathIgnoringCaseAndWidth) {
     EXPECT_EQ(result.paths, GetParam().paths);
     EXPECT_EQ(result.titles.size(), result.paths.size());
     EXPECT_EQ(result.infoTexts.size(), result.paths.size());
-    EXPECT_THAT(result.actors, IsEmpty());
+    EXPECT_EQ(result.actors.size(), result.paths.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +152,7 @@ TEST_F(VideoDBTest, ActorSearchFillsActorsAndEmptyTextListsAll) {
     const auto hits = store.SearchActors("李四");
     EXPECT_THAT(hits.paths, ElementsAre("/a"));
     EXPECT_THAT(hits.actors, ElementsAre("张三|李四"));
-    EXPECT_THAT(hits.infoTexts, IsEmpty());
+    EXPECT_THAT(hits.infoTexts, ElementsAre("")) << "the listing shows INFO without asking again";
     EXPECT_EQ(store.SearchActors("").paths.size(), 2u);
 }
 
@@ -164,8 +164,8 @@ TEST_F(VideoDBTest, SortByDateTakesBareYearsAmongTheDatesAndUndatedLast) {
     store.AddItem("d2019", "/5", "", "2019-05-01");
     const auto sorted = store.SortRunTime();
     EXPECT_THAT(sorted.titles, ElementsAre("y2020", "d2019", "d2001", "y1999", "none"));
-    EXPECT_EQ(sorted.actors.size(), 5u) << "one empty actor text per row";
-    EXPECT_THAT(sorted.infoTexts, IsEmpty());
+    EXPECT_EQ(sorted.actors.size(), 5u) << "one actor text per row";
+    EXPECT_EQ(sorted.infoTexts.size(), 5u);
     EXPECT_EQ(store.GetItem("/4", "RunTime"), "2020");
 }
 
@@ -332,6 +332,41 @@ TEST(VideoDBCreateTest, ReportsAFolderThatCannotBeMade) {
     VideoDatabase store;
     EXPECT_THROW(store.Create(home.path() / "Data"), StoreError);
     EXPECT_FALSE(store.IsOpen());
+}
+
+}  // namespace
+}  // namespace cineshelf
+
+namespace cineshelf {
+namespace {
+
+// While hidden, private films are absent from every listing and from the count; shown, they
+// come back. The mark lives beside testTable, whose rows stay as they were.
+TEST_F(VideoDBTest, PrivateFilmsLeaveEveryListingWhileHidden) {
+    store.AddItem("Alien", "/a", "Ann", "1979");
+    store.AddItem("Aliens", "/b", "Ann", "1986");
+    store.AddItem("Heat", "/c", "Ann", "1995");
+    const auto rowsBefore = store.AllRows();
+    store.SetPrivate("/b", true);
+    store.SetPrivate("/b", true);  // twice is once
+    EXPECT_TRUE(store.IsPrivate("/b"));
+    EXPECT_THAT(store.PrivatePaths(), ElementsAre("/b"));
+
+    store.SetPrivateHidden(true);
+    EXPECT_THAT(store.Search("").paths, ElementsAre("/a", "/c"));
+    EXPECT_THAT(store.Search("Alien").paths, ElementsAre("/a"));
+    EXPECT_THAT(store.SearchActors("Ann").paths, ElementsAre("/a", "/c"));
+    EXPECT_EQ(store.SortName().paths.size(), 2u);
+    EXPECT_EQ(store.SortRunTime().paths.size(), 2u);
+    EXPECT_EQ(store.SortRandom().paths.size(), 2u);
+    EXPECT_EQ(store.CountItems(), 2);
+    EXPECT_EQ(store.AllRows(), rowsBefore) << "testTable itself is untouched";
+
+    store.SetPrivateHidden(false);
+    EXPECT_EQ(store.CountItems(), 3);
+    store.SetPrivate("/b", false);
+    store.SetPrivateHidden(true);
+    EXPECT_EQ(store.CountItems(), 3);
 }
 
 }  // namespace
