@@ -19,6 +19,7 @@
 
 #include "app/empty_library_hint.h"
 #include "app/film_saved.h"
+#include "app/filter_panel.h"
 #include "app/listing_overlay.h"
 #include "app/main_window_ids.h"
 #include "app/password_prompt.h"
@@ -254,6 +255,7 @@ void MainWindow::SetUpChrome() {
     connect(viewOptionsButton_, &QAbstractButton::clicked, this, &MainWindow::OpenViewOptions);
     connect(sortButton_, &QAbstractButton::clicked, this, &MainWindow::ShowSortMenu);
     connect(cleanUpButton_, &QAbstractButton::clicked, this, &MainWindow::PurgeMissing);
+    connect(categoryButton_, &QAbstractButton::clicked, this, &MainWindow::OpenFilterPanel);
 }
 
 void MainWindow::SetUpShortcuts() {
@@ -269,6 +271,7 @@ void MainWindow::SetUpShortcuts() {
         }
     });
     add(QKeySequence(Qt::Key_F5), [this] { Reload(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { OpenFilterPanel(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { OpenSettings(SettingsPage::kLibrary); });
     if (QLineEdit* field = searchEdit_->Field()) field->setToolTip(QStringLiteral("搜索 (Ctrl+F)"));
 }
@@ -327,7 +330,11 @@ void MainWindow::OpenSettings(SettingsPage page) {
     // The password may have been set, changed or removed there.
     lock_.PasswordChanged(StoredPasswordForm());
     ShowLockState();
-    if (restored > 0) ListLibrary({}, ListingMode::kSearch);
+    if (store_.PrivateHidden() != lock_.IsLocked()) {
+        FollowLockInListing();
+    } else if (restored > 0) {
+        ListLibrary({}, ListingMode::kSearch);
+    }
 }
 
 // The editor is guarded as it opens: everything it does ends in its save.
@@ -354,6 +361,9 @@ bool MainWindow::ConfirmOwner() {
         case OwnerLock::Outcome::kUnlocked:
             ChangeSettings([](Settings& settings) { settings.unlockState = 1; });
             ShowLockState();
+            // The command asking goes on with the item it was given: the private films join
+            // the wall at the next listing, not under its feet.
+            store_.SetPrivateHidden(false);
             return true;
         case OwnerLock::Outcome::kWrong:
             ShowNotice(kWrongPasswordText, "提示");
@@ -377,6 +387,7 @@ void MainWindow::ToggleLock() {
         ChangeSettings([](Settings& settings) { settings.unlockState = 0; });
     }
     ShowLockState();
+    FollowLockInListing();
 }
 
 void MainWindow::ShowLockState() {
@@ -389,9 +400,18 @@ void MainWindow::ShowLockState() {
     }
 }
 
+void MainWindow::FollowLockInListing() {
+    const bool hidePrivate = lock_.IsLocked();
+    if (!store_.IsOpen() || store_.PrivateHidden() == hidePrivate) return;
+    store_.SetPrivateHidden(hidePrivate);
+    if (listing_) ListLibrary({}, ListingMode::kSearch);
+}
+
 void MainWindow::InitMainWindow() {
     SetUpChrome();
     store_.Create();
+    // A window that starts locked never shows the private films.
+    store_.SetPrivateHidden(OwnerLock().IsLocked());
 
     // The settings may have changed since the window was made.
     wall_->ApplySettings();
@@ -424,6 +444,7 @@ void MainWindow::InitMainWindow() {
         *this, *wall_, *nfoBox_, store_, *notifier_,
         [this](const std::string& path) { OpenMetadataEditor(path); });
     commands_->SetOwnerCheck([this] { return ConfirmOwner(); });
+    commands_->SetPrivacyAllowed([this] { return !lock_.IsLocked(); });
     wall_->SetContextMenuBuilder(
         [this](QMenu& menu, int, int) { commands_->BuildContextMenu(menu); });
     connect(wall_.get(), &ImageList::playRequested, this,
@@ -487,6 +508,15 @@ void MainWindow::UpdateEmptyHint() {
 
 void MainWindow::ListLibrary(const QString& text, ListingMode mode) {
     if (listing_) listing_->ListLibrary(text.toStdString(), mode);
+}
+
+void MainWindow::FilterLibrary(const FilmFilter& filter) {
+    if (listing_) listing_->FilterLibrary(filter);
+}
+
+void MainWindow::OpenFilterPanel() {
+    if (!listing_ || shutDown_) return;
+    cineshelf::OpenFilterPanel(*this, categoryButton_);
 }
 
 void MainWindow::ImportPaths(const QStringList& paths) {

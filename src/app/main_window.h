@@ -67,6 +67,10 @@ class MainWindow : public QWidget, public ListingControls {
 
     // The listing driver, for the search box, the actor labels, the back and sort commands.
     void ListLibrary(const QString& text, ListingMode mode);
+    // Lists the films that pass the filter panel's choices (an empty filter: the library).
+    void FilterLibrary(const FilmFilter& filter);
+    // The filter panel (分类查找) beside its button.
+    void OpenFilterPanel();
 
     // Imports dropped (or picked) files and folders; refused with a notice while an import runs.
     void ImportPaths(const QStringList& paths);
@@ -148,6 +152,9 @@ class MainWindow : public QWidget, public ListingControls {
     void ShowLibraryTitle(const std::string& path);
     // The unlock button's picture and tooltip for the lock's state.
     void ShowLockState();
+    // Hides the private films (and lists the library again) when the window is locked, shows
+    // them when it is not.
+    void FollowLockInListing();
 
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;

@@ -49,6 +49,33 @@ void WallCommands::BuildContextMenu(QMenu& menu) {
     add(WallCommand::kRename, QStringLiteral("重命名"), {});
     add(WallCommand::kDelete, QStringLiteral("删除"), remove);
     add(WallCommand::kDownloadInfo, QStringLiteral("下载影片信息"), {});
+    if (privacyAllowed_ && privacyAllowed_()) {
+        int group = 0;
+        int index = 0;
+        if (!CurrentPath(&group, &index).empty()) {
+            const WallItem* record = wall_.ItemData(group, index);
+            const bool isPrivate = record != nullptr && record->isPrivate;
+            add(WallCommand::kTogglePrivate,
+                isPrivate ? QStringLiteral("取消私密") : QStringLiteral("设为私密"), {});
+        }
+    }
+}
+
+bool WallCommands::TogglePrivateCurrent() {
+    int group = 0;
+    int index = 0;
+    const std::string path = CurrentPath(&group, &index);
+    if (path.empty() || !privacyAllowed_ || !privacyAllowed_()) return false;
+    const WallItem* record = wall_.ItemData(group, index);
+    const bool makePrivate = record == nullptr || !record->isPrivate;
+    try {
+        store_.SetPrivate(path, makePrivate);
+    } catch (const std::exception& error) {
+        Notify(QStringLiteral("无法更改私密设置: %1").arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+    wall_.UpdateItemsOf(path, [makePrivate](WallItem& item) { item.isPrivate = makePrivate; });
+    return true;
 }
 
 void WallCommands::Run(WallCommand command) {
@@ -69,6 +96,9 @@ void WallCommands::Run(WallCommand command) {
             break;
         case WallCommand::kDownloadInfo:
             if (openEditor_) openEditor_(path);
+            break;
+        case WallCommand::kTogglePrivate:
+            TogglePrivateCurrent();
             break;
     }
 }

@@ -16,7 +16,7 @@ class ImageList;
 class NfoBox;
 
 // The commands of the wall's context menu, in the order it shows them.
-enum class WallCommand { kPlay, kOpenFolder, kRename, kDelete, kDownloadInfo };
+enum class WallCommand { kPlay, kOpenFolder, kRename, kDelete, kDownloadInfo, kTogglePrivate };
 
 // What the user does with the films on the wall: play, open the folder, rename, delete,
 // fetch the metadata. Everything runs on the UI thread and acts on the wall's current item.
@@ -47,6 +47,11 @@ class WallCommands {
 
     // Asked before a rename or delete; they do nothing when it says no.
     void SetOwnerCheck(std::function<bool()> ownerCheck) { ownerCheck_ = std::move(ownerCheck); }
+    // Whether films may be made private or public now (unlocked, or no password set): the
+    // menu offers "设为私密"/"取消私密" only then.
+    void SetPrivacyAllowed(std::function<bool()> allowed) { privacyAllowed_ = std::move(allowed); }
+    // Makes the current film private, or public again; its items on the wall follow.
+    bool TogglePrivateCurrent();
 
   private:
     void Notify(const QString& text);
@@ -61,6 +66,7 @@ class WallCommands {
     Notifier& notifier_;
     EditorOpener openEditor_;
     std::function<bool()> ownerCheck_;
+    std::function<bool()> privacyAllowed_;
 };
 
 }  // namespace cineshelf

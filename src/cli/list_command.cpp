@@ -3,9 +3,12 @@
 #include "cli/command.h"
 #include "cli/console_view.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
+#include "library/owner_lock.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
+#include "scan/film_filter.h"
 #include "scan/library_listing.h"
 #include "scan/library_scanner.h"
 
@@ -17,20 +20,55 @@ struct ListOptions {
     std::string actor;
     std::string sort;
     bool back = false;
+    std::vector<std::string> filters;
+    bool facets = false;
 };
 
 nlohmann::json ItemJson(const WallItem& item) {
-    return {{"path", item.path},
-            {"title", item.title},
-            {"thumbnail", item.thumbnail},
-            {"date", item.date},
-            {"info", item.info}};
+    return {{"path", item.path}, {"title", item.title}, {"thumbnail", item.thumbnail},
+            {"date", item.date}, {"info", item.info},   {"private", item.isPrivate}};
+}
+
+void PrintFacets(const std::array<std::vector<FacetCount>, kFacetCount>& facets, bool json) {
+    if (json) {
+        auto object = nlohmann::json::object();
+        for (int facet = 0; facet < kFacetCount; ++facet) {
+            auto values = nlohmann::json::array();
+            for (const auto& [value, count] : facets[facet]) {
+                values.push_back({{"value", value}, {"count", count}});
+            }
+            object[std::string(kFacetNames[facet])] = values;
+        }
+        PrintJson(object);
+        return;
+    }
+    for (int facet = 0; facet < kFacetCount; ++facet) {
+        for (const auto& [value, count] : facets[facet]) {
+            std::cout << kFacetNames[facet] << '\t' << Printable(value) << '\t' << count << '\n';
+        }
+    }
 }
 
 int List(const ListOptions& options, const CliContext& context) {
     LoadSettings();
+    FilmFilter filter;
+    for (const auto& term : options.filters) {
+        if (const auto problem = AddFilterTerm(filter, term)) {
+            std::cerr << "cineshelf-cli: " << *problem << '\n';
+            return kExitUsage;
+        }
+    }
+    // With a password set, private films stay hidden unless the owner gives it; asking for
+    // the private ones needs it.
+    const bool hasPassword = OwnerLock(StoredPasswordForm()).HasPassword();
+    bool hidePrivate = hasPassword;
+    if (hasPassword && (context.passwordFromStdin || filter.privateOnly)) {
+        if (!OwnerConfirmed(context)) return kExitFailure;
+        hidePrivate = false;
+    }
     VideoDatabase store;
     store.Create();
+    store.SetPrivateHidden(hidePrivate);
     ConsoleView view(false);
     LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
     LibraryListing listing(store, scanner, view, view);
@@ -50,6 +88,11 @@ int List(const ListOptions& options, const CliContext& context) {
     } else if (options.back) {
         listing.ListLibrary({}, ListingMode::kBack);
     }
+    if (options.facets) {
+        PrintFacets(listing.Facets(), context.json);
+        return kExitOk;
+    }
+    if (!filter.Empty()) listing.FilterLibrary(filter);
 
     const int group = view.ShownGroup();
     const auto items = view.Items(group);
@@ -80,6 +123,14 @@ const CommandRegistrar registrar(20, [](CLI::App& app, const CliContext& context
         sub->add_option("--sort", options->sort, "排序: title 标题, date 发布时间, random 随机")
             ->check(CLI::IsMember({"title", "date", "random"}));
     auto* back = sub->add_flag("--back", options->back, "返回 (显示整个媒体库)");
+    auto* filter =
+        sub->add_option("--filter", options->filters,
+                        "分类查找 (可多次给出; 不同名称须同时满足, 同一名称任一即可): genre=类型, "
+                        "decade=1990 (年代), year=1990-1999, resolution=4K|1080p|720p|SD|未知, "
+                        "missing=nfo|poster|probe, actor=演员, private (私密影片, 需要管理员密码)");
+    sub->add_flag("--facets", options->facets,
+                  "列出分类查找的各项及其影片数 (名称, 值, 数目; 有 --search 时只计其结果)");
+    filter->excludes(actor, back);
     search->excludes(actor, sort, back);
     actor->excludes(sort, back);
     sort->excludes(back);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <unordered_set>
 
 #include "library/split_text.h"
 
@@ -28,15 +29,23 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
     int resultGroup = kLibraryGroup;
     controls_.EnableBackButton(true);
 
+    auto append = [&](int group, std::vector<ListedFilm> films) {
+        for (auto& film : films) view_.AppendItem(group, film.item);
+        return static_cast<int>(films.size());
+    };
     auto refillLibrary = [&](const FilmList& rows) {
+        filter_ = {};
         view_.DeleteAllItems(kLibraryGroup);
         view_.DeleteAllItems(kSearchGroup);
         view_.ClearDetailPanel();
         controls_.EnableBackButton(false);
-        for (std::size_t i = 0; i < rows.paths.size(); ++i) {
-            scanner_.AddVideo(rows.paths[i], rows.titles[i], false);
-        }
-        resultCount = static_cast<int>(rows.paths.size());
+        auto films = scanner_.ListFilms(rows);
+        for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
+        resultCount = static_cast<int>(films.size());
+        view_.Redraw();
+        libraryFilms_ = std::move(films);
+        libraryFilmsChange_ = store_.ChangeCount();
+        libraryFilmsHidePrivate_ = store_.PrivateHidden();
     };
 
     switch (mode) {
@@ -46,11 +55,9 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
                 view_.DeleteAllItems(kSearchGroup);
                 resultGroup = kSearchGroup;
                 view_.ClearDetailPanel();
-                const auto rows = store_.Search(text);
-                for (std::size_t i = 0; i < rows.paths.size(); ++i) {
-                    scanner_.AddSearchHit(rows.paths[i], rows.titles[i]);
-                }
-                resultCount = static_cast<int>(rows.paths.size());
+                resultCount = filter_.Empty()
+                                  ? append(kSearchGroup, scanner_.ListFilms(store_.Search(text)))
+                                  : AppendFiltered(scanner_.ListFilms(store_.Search(text)));
             } else {
                 // The library group stays collapsed while it is refilled.
                 view_.ExpandGroup(kLibraryGroup, false);
@@ -58,25 +65,30 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             }
             break;
         case ListingMode::kActor: {
+            filter_ = {};
             view_.DeleteAllItems(kSearchGroup);
             view_.ClearDetailPanel();
             resultGroup = kSearchGroup;
             lastSearchText_ = text;
-            const auto rows = store_.SearchActors(text);
             // The store finds the text inside any actor's name; only films with an actor of
             // exactly that name are listed, and counted.
+            FilmList rows = store_.SearchActors(text);
+            FilmList exact;
             for (std::size_t i = 0; i < rows.paths.size(); ++i) {
                 for (const auto& actor : SplitText(rows.actors[i], "|")) {
                     if (actor == text) {
-                        scanner_.AddSearchHit(rows.paths[i], rows.titles[i]);
-                        ++resultCount;
+                        exact.paths.push_back(std::move(rows.paths[i]));
+                        exact.titles.push_back(std::move(rows.titles[i]));
+                        exact.infoTexts.push_back(std::move(rows.infoTexts[i]));
                         break;
                     }
                 }
             }
+            resultCount = append(kSearchGroup, scanner_.ListFilms(exact));
             break;
         }
         case ListingMode::kBack:
+            filter_ = {};
             controls_.EnableBackButton(false);
             view_.DeleteAllItems(kSearchGroup);
             view_.ClearDetailPanel();
@@ -103,10 +115,80 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         view_.SelectItem(resultGroup, 0);
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
-    view_.SetBarText(ListingStatusText(resultCount, static_cast<unsigned>(elapsed)));
+    const bool filtered = mode == ListingMode::kSearch && !text.empty() && !filter_.Empty();
+    view_.SetBarText(filtered
+                         ? FilterStatusText(filter_, resultCount, static_cast<unsigned>(elapsed))
+                         : ListingStatusText(resultCount, static_cast<unsigned>(elapsed)));
     if (!haveFilms) {
         view_.ClearDetailPanel();
     }
+    controls_.FadeOutListingOverlay();
+}
+
+}  // namespace cineshelf
+
+namespace cineshelf {
+
+const std::vector<ListedFilm>& LibraryListing::LibraryFilms() {
+    if (libraryFilmsChange_ != store_.ChangeCount() ||
+        libraryFilmsHidePrivate_ != store_.PrivateHidden()) {
+        libraryFilms_ = scanner_.ListFilms(store_.Search({}));
+        libraryFilmsChange_ = store_.ChangeCount();
+        libraryFilmsHidePrivate_ = store_.PrivateHidden();
+    }
+    return libraryFilms_;
+}
+
+std::vector<ListedFilm> LibraryListing::FilterBase() {
+    const auto& films = LibraryFilms();
+    if (lastSearchText_.empty()) return films;
+    const FilmList hits = store_.Search(lastSearchText_);
+    const std::unordered_set<std::string> found(hits.paths.begin(), hits.paths.end());
+    std::vector<ListedFilm> base;
+    for (const auto& film : films) {
+        if (found.contains(film.item.path)) base.push_back(film);
+    }
+    return base;
+}
+
+std::array<std::vector<FacetCount>, kFacetCount> LibraryListing::Facets() {
+    return CountFacets(FilterBase());
+}
+
+int LibraryListing::AppendFiltered(std::vector<ListedFilm> films) {
+    int count = 0;
+    for (auto& film : films) {
+        if (!Matches(film, filter_)) continue;
+        view_.AppendItem(kSearchGroup, film.item);
+        ++count;
+    }
+    return count;
+}
+
+void LibraryListing::FilterLibrary(const FilmFilter& filter) {
+    if (filter.Empty()) {
+        filter_ = {};
+        ListLibrary({}, ListingMode::kBack);
+        return;
+    }
+    controls_.ShowListingOverlay();
+    const auto start = std::chrono::steady_clock::now();
+    filter_ = filter;
+    view_.DeleteAllItems(kSearchGroup);
+    view_.ClearDetailPanel();
+    const int count = AppendFiltered(FilterBase());
+    controls_.EnableBackButton(true);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    view_.ExpandGroup(kSearchGroup, true);
+    view_.ExpandGroup(kLibraryGroup, false);
+    if (count > 0) {
+        view_.SelectItem(kSearchGroup, 0);
+    } else {
+        view_.ClearDetailPanel();
+    }
+    view_.SetBarText(FilterStatusText(filter_, count, static_cast<unsigned>(elapsed)));
     controls_.FadeOutListingOverlay();
 }
 

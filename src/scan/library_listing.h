@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/video_db.h"
+#include "scan/film_filter.h"
 #include "scan/library_scanner.h"
 #include "scan/library_view.h"
 
@@ -18,6 +22,7 @@ enum class ListingMode : int {
     kSortDate = 4,    // library by release date, newest first
     kSortRandom = 5,  // library in random order
 };
+// (Filtered listings are made by LibraryListing::FilterLibrary.)
 
 // "共%d个结果,耗时%s秒。" with the seconds in the shortest general form (0, 0.016, 1.5).
 std::string ListingStatusText(int count, unsigned elapsedMilliseconds);
@@ -36,12 +41,32 @@ class LibraryListing {
 
     const std::string& LastSearchText() const { return lastSearchText_; }
 
+    // Lists the films that pass `filter` (among the results of the search text shown, when
+    // there is one) in the search group, the status line saying the filter in words; an empty
+    // filter goes back to the library. The filter stays on for later searches until the way
+    // back (or an actor search) leaves it.
+    void FilterLibrary(const FilmFilter& filter);
+    const FilmFilter& ActiveFilter() const { return filter_; }
+    // The facets' values with their counts over the films the filter chooses from (the whole
+    // library, or the results of the search text shown).
+    std::array<std::vector<FacetCount>, kFacetCount> Facets();
+
   private:
+    // The films a filter chooses from, in library order.
+    std::vector<ListedFilm> FilterBase();
+    const std::vector<ListedFilm>& LibraryFilms();
+    int AppendFiltered(std::vector<ListedFilm> films);
     VideoDatabase& store_;
     LibraryScanner& scanner_;
     LibraryView& view_;
     ListingControls& controls_;
     std::string lastSearchText_;
+    FilmFilter filter_;
+    // The whole library as last listed, for the filter: valid while the store has not changed
+    // since and private films are hidden or shown as they were.
+    std::vector<ListedFilm> libraryFilms_;
+    std::int64_t libraryFilmsChange_ = -1;
+    bool libraryFilmsHidePrivate_ = false;
 };
 
 }  // namespace cineshelf

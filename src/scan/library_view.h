@@ -7,11 +7,12 @@ namespace cineshelf {
 
 // The record each poster-wall item carries.
 struct WallItem {
-    std::string path;       // the video path
-    std::string title;      // the title shown
-    std::string thumbnail;  // the thumbnail, or empty for the placeholder picture
-    std::string date;       // the premiere date, or "暂无信息"
-    std::string info;       // the technical text, or empty before the probe
+    std::string path;        // the video path
+    std::string title;       // the title shown
+    std::string thumbnail;   // the thumbnail, or empty for the placeholder picture
+    std::string date;        // the premiere date, or "暂无信息"
+    std::string info;        // the technical text, or empty before the probe
+    bool isPrivate = false;  // kept private (shown with a lock mark while unlocked)
 };
 
 // Wall groups.

@@ -1,5 +1,7 @@
 #include "views/poster_delegate.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QKeyEvent>
@@ -65,6 +67,26 @@ QImage DrawnPlayPicture(int side) {
 }
 
 // The picture stretched into `frame`, its corners rounded by `radius`.
+// The mark of a private film: a small padlock on a dark disc in the poster's top right corner.
+void DrawLockMark(QPainter& painter, const QRect& frame) {
+    const int size = std::clamp(frame.width() / 7, 16, 26);
+    const QRectF disc(frame.right() - size - 5, frame.top() + 5, size, size);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 170));
+    painter.drawEllipse(disc);
+    const qreal unit = size / 16.0;
+    const QRectF body(disc.left() + 4.5 * unit, disc.top() + 7.5 * unit, 7 * unit, 5 * unit);
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRoundedRect(body, unit, unit);
+    QPen shackle(QColor(255, 255, 255, 230), 1.4 * unit);
+    painter.setPen(shackle);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF arc(disc.left() + 5.8 * unit, disc.top() + 3.6 * unit, 4.4 * unit, 6 * unit);
+    painter.drawArc(arc, 0, 180 * 16);
+    painter.drawLine(QPointF(arc.left(), arc.center().y()), QPointF(arc.left(), body.top()));
+    painter.drawLine(QPointF(arc.right(), arc.center().y()), QPointF(arc.right(), body.top()));
+}
+
 void DrawPoster(QPainter& painter, const QRect& frame, const QPixmap& picture, int radius) {
     if (frame.isEmpty() || picture.isNull()) return;
     const qreal limit = std::min(frame.width(), frame.height()) / 2.0;
@@ -171,6 +193,7 @@ void PosterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     } else {
         DrawPoster(*painter, frame, picture, look_.radius);
     }
+    if (record.isPrivate) DrawLockMark(*painter, frame);
 
     painter->setFont(titleFont_);
     const int align = static_cast<int>(look_.titleAlign.value_or(Qt::AlignLeft) | Qt::AlignTop) |

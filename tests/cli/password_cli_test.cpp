@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "library/password.h"
 #include "support/loopback_http_server.h"
 #include "support/run_cli.h"
@@ -68,6 +70,8 @@ TEST_F(PasswordCliTest, CommandsThatChangeThingsNeedThePassword) {
         {"restore", "restore --all", "alien.mkv"},
         {"tmdb fetch", "tmdb fetch " + Film("alien.mkv") + " --id 550", ""},
         {"match", "match " + Film("alien.mkv"), ""},
+        {"private", "private " + Film("alien.mkv"), "!alien.mkv"},
+        {"list of the private films", "list --filter private", ""},
     };
     ASSERT_NE(Listed().find("brazil.mkv"), std::string::npos);
     for (const Guarded& c : cases) {
@@ -135,6 +139,33 @@ TEST_F(PasswordCliTest, ReadOnlyCommandsAndTheLibraryScanNeverAsk) {
         if (arguments.starts_with("nfo") || arguments.starts_with("match")) continue;
         EXPECT_EQ(result.exitCode, 0) << result.err;
     }
+}
+
+// Locked (no password given) private films are absent from the list, the filters and the
+// count; with the password they are back, marked.
+TEST_F(PasswordCliTest, PrivateFilmsAreHiddenUntilThePasswordIsGiven) {
+    ASSERT_EQ(
+        RunCliWithInput(home.path(), "Tr0ub4dor\n", "--password-stdin private " + Film("alien.mkv"))
+            .exitCode,
+        0);
+    const auto locked = RunCli(home.path(), "list");
+    EXPECT_EQ(locked.out.find("alien.mkv"), std::string::npos) << locked.out;
+    EXPECT_NE(locked.out.find("共1个结果"), std::string::npos) << locked.out;
+    const auto facets = RunCli(home.path(), "list --facets");
+    EXPECT_NE(facets.out.find("状态\t缺少影片信息\t1\n"), std::string::npos) << facets.out;
+
+    const auto unlocked =
+        RunCliWithInput(home.path(), "Tr0ub4dor\n", "--password-stdin --json list");
+    const auto items = nlohmann::json::parse(unlocked.out)["items"];
+    ASSERT_EQ(items.size(), 2u) << unlocked.out;
+    for (const auto& item : items) {
+        EXPECT_EQ(item["private"], item["path"].get<std::string>().ends_with("alien.mkv"));
+    }
+    EXPECT_NE(unlocked.out.find("共2个结果"), std::string::npos);
+    const auto onlyPrivate =
+        RunCliWithInput(home.path(), "Tr0ub4dor\n", "--password-stdin list --filter private");
+    EXPECT_NE(onlyPrivate.out.find("alien.mkv"), std::string::npos);
+    EXPECT_NE(onlyPrivate.out.find("共1个结果"), std::string::npos) << onlyPrivate.out;
 }
 
 TEST_F(PasswordCliTest, WithoutAPasswordNothingIsAsked) {

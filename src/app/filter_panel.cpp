@@ -1,0 +1,207 @@
+#include "app/filter_panel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "style/scroll_bar.h"
+#include "style/theme.h"
+
+namespace cineshelf {
+namespace {
+
+constexpr int kColumns = 3;
+constexpr int kFirstYear = 1888;  // the year spin boxes' lowest value; below it reads 不限
+
+QString ValueName(Facet facet, const std::string& value) {
+    const QString name = QString::fromStdString(value);
+    return facet == Facet::kDecade && value != kUnknownValue ? name + QStringLiteral("年代") : name;
+}
+
+}  // namespace
+
+QString FacetValueText(Facet facet, const FacetCount& value) {
+    return QStringLiteral("%1 (%2)").arg(ValueName(facet, value.value)).arg(value.count);
+}
+
+FilterPanel::FilterPanel(MainWindow& window, QWidget* button)
+    : QWidget(&window, Qt::Popup | Qt::FramelessWindowHint),
+      window_(window),
+      filter_(window.Listing().ActiveFilter()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("filter-panel"));
+    setStyleSheet(QStringLiteral(
+        "QLabel { color: rgba(255,255,255,160); }"
+        "QLabel#filter-title { color: rgba(255,255,255,230); }"
+        "QPushButton { color: rgba(255,255,255,210); background: rgba(255,255,255,18);"
+        " border: 1px solid transparent; border-radius: 3px; padding: 3px 6px; text-align: left; }"
+        "QPushButton:hover { background: rgba(255,255,255,40); }"
+        "QPushButton:checked { background: rgba(64,158,255,90); border-color: rgba(64,158,255,200);"
+        " color: white; }"
+        "QSpinBox { color: rgba(255,255,255,220); background: rgba(255,255,255,18);"
+        " border: 1px solid rgba(255,255,255,40); border-radius: 3px; padding: 2px 4px; }"
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
+    Build(window.Listing().Facets());
+
+    // Beside the button, inside the window where it can.
+    const QPoint below = button != nullptr
+                             ? button->mapToGlobal(QPoint(button->width(), button->height() + 4))
+                             : window.mapToGlobal(QPoint(window.width() - 10, 40));
+    const QRect frame = window.frameGeometry();
+    const int height = std::min(kFilterPanelMaxHeight, std::max(200, frame.bottom() - below.y()));
+    const int x = std::max(frame.left(), below.x() - kFilterPanelWidth);
+    setGeometry(x, below.y(), kFilterPanelWidth, std::min(height, sizeHint().height() + 4));
+}
+
+void FilterPanel::Build(const std::array<std::vector<FacetCount>, kFacetCount>& facets) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StyleScrollBar(scroll);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("分类查找"), body);
+    title->setObjectName(QStringLiteral("filter-title"));
+    title->setFont(theme::UiFont(10, QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch();
+    auto* clear = new QPushButton(QStringLiteral("清除"), body);
+    clear->setObjectName(QStringLiteral("filter-clear"));
+    clear->setFont(theme::UiFont(9));
+    clear->setCursor(Qt::PointingHandCursor);
+    connect(clear, &QPushButton::clicked, this, &FilterPanel::Clear);
+    header->addWidget(clear);
+    column->addLayout(header);
+
+    bool any = false;
+    for (int index = 0; index < kFacetCount; ++index) {
+        const auto facet = static_cast<Facet>(index);
+        const auto& values = facets[index];
+        if (values.empty()) continue;
+        any = true;
+        auto* name = new QLabel(QString::fromUtf8(kFacetNames[index].data(),
+                                                  static_cast<int>(kFacetNames[index].size())),
+                                body);
+        name->setFont(theme::UiFont(9, QFont::DemiBold));
+        column->addSpacing(4);
+        column->addWidget(name);
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(5);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            auto* choice = new QPushButton(body);
+            const QString text = FacetValueText(facet, values[i]);
+            choice->setText(fontMetrics().elidedText(text, Qt::ElideMiddle, 100));
+            choice->setToolTip(text);
+            choice->setFont(theme::UiFont(9));
+            choice->setCheckable(true);
+            choice->setChecked(filter_.Of(facet).contains(values[i].value));
+            choice->setCursor(Qt::PointingHandCursor);
+            choice->setFocusPolicy(Qt::NoFocus);
+            choice->setObjectName(QStringLiteral("filter-value"));
+            choice->setProperty("facet", index);
+            choice->setProperty("value", QString::fromStdString(values[i].value));
+            connect(choice, &QPushButton::toggled, this,
+                    [this, facet, value = values[i].value](bool checked) {
+                        Choose(facet, value, checked);
+                    });
+            grid->addWidget(choice, static_cast<int>(i) / kColumns, static_cast<int>(i) % kColumns);
+        }
+        for (int c = 0; c < kColumns; ++c) grid->setColumnStretch(c, 1);
+        column->addLayout(grid);
+        if (facet == Facet::kDecade) {
+            auto* years = new QHBoxLayout;
+            years->setSpacing(6);
+            auto* from = new QSpinBox(body);
+            auto* to = new QSpinBox(body);
+            for (QSpinBox* box : {from, to}) {
+                box->setRange(kFirstYear - 1, 2100);
+                box->setSpecialValueText(QStringLiteral("不限"));
+                box->setFont(theme::UiFont(9));
+                box->setFixedWidth(80);
+            }
+            from->setObjectName(QStringLiteral("filter-year-from"));
+            to->setObjectName(QStringLiteral("filter-year-to"));
+            from->setValue(filter_.yearFrom != 0 ? filter_.yearFrom : kFirstYear - 1);
+            to->setValue(filter_.yearTo != 0 ? filter_.yearTo : kFirstYear - 1);
+            const auto changed = [this, from, to] {
+                const int first = from->value() < kFirstYear ? 0 : from->value();
+                const int last = to->value() < kFirstYear ? 0 : to->value();
+                SetYearRange(first, last);
+            };
+            // Taken when the user is done with a box, not at every digit typed.
+            connect(from, &QSpinBox::editingFinished, this, changed);
+            connect(to, &QSpinBox::editingFinished, this, changed);
+            years->addWidget(new QLabel(QStringLiteral("年份"), body));
+            years->addWidget(from);
+            years->addWidget(new QLabel(QStringLiteral("至"), body));
+            years->addWidget(to);
+            years->addStretch();
+            column->addLayout(years);
+        }
+    }
+    if (!any) {
+        auto* empty = new QLabel(QStringLiteral("媒体库中还没有影片"), body);
+        column->addWidget(empty);
+    }
+    column->addStretch();
+}
+
+void FilterPanel::Choose(Facet facet, const std::string& value, bool chosen) {
+    auto& values = filter_.Of(facet);
+    if (chosen ? !values.insert(value).second : values.erase(value) == 0) return;
+    Apply();
+}
+
+void FilterPanel::SetYearRange(int from, int to) {
+    if (from != 0 && to != 0 && from > to) std::swap(from, to);
+    if (filter_.yearFrom == from && filter_.yearTo == to) return;
+    filter_.yearFrom = from;
+    filter_.yearTo = to;
+    Apply();
+}
+
+void FilterPanel::Clear() {
+    filter_ = {};
+    for (auto* choice : findChildren<QPushButton*>(QStringLiteral("filter-value"))) {
+        const QSignalBlocker quiet(choice);
+        choice->setChecked(false);
+    }
+    for (auto* box : findChildren<QSpinBox*>()) {
+        const QSignalBlocker quiet(box);
+        box->setValue(box->minimum());
+    }
+    Apply();
+}
+
+void FilterPanel::Apply() { window_.FilterLibrary(filter_); }
+
+void FilterPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::kMenuBody);
+    painter.setPen(QColor(255, 255, 255, 30));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+FilterPanel* OpenFilterPanel(MainWindow& window, QWidget* button) {
+    auto* panel = new FilterPanel(window, button);
+    panel->show();
+    return panel;
+}
+
+}  // namespace cineshelf

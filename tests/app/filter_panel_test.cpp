@@ -1,0 +1,204 @@
+#include "app/filter_panel.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <optional>
+
+#include "app/main_window_fixture.h"
+#include "app/password_prompt.h"
+#include "library/password.h"
+
+namespace cineshelf {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class AnsweringPrompt : public PasswordPrompt {
+  public:
+    AnsweringPrompt() { SetAppPasswordPrompt(this); }
+    ~AnsweringPrompt() override { SetAppPasswordPrompt(nullptr); }
+    std::optional<QString> Ask(QWidget*, const QString&, std::chrono::seconds) override {
+        return answer;
+    }
+    std::optional<QString> answer;
+};
+
+// Three films with NFO genres and dates; "Casablanca" has no NFO.
+class FilterPanelTest : public test::MainWindowTest {
+  protected:
+    void Start(bool withPassword = false) {
+        if (withPassword) {
+            WriteSetting(ini::kSecuritySection, ini::kPassword,
+                         ScramblePassword("pw", kPasswordKey));
+        }
+        alien = WriteFilm("alien",
+                          "<title>Alien</title><premiered>1979-05-25</premiered>"
+                          "<genre>科幻</genre><genre>恐怖</genre>");
+        brazil = WriteFilm("brazil",
+                           "<title>Brazil</title><premiered>1985-02-20</premiered>"
+                           "<genre>科幻</genre>");
+        casablanca = WriteFilm("casablanca", {});
+        Store({{"Alien", alien}, {"Brazil", brazil}, {"Casablanca", casablanca}});
+        window.InitMainWindow();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    std::string WriteFilm(const std::string& name, const std::string& nfoBody) {
+        const auto video = library / (name + ".mkv");
+        test::WriteFile(video, "");
+        if (!nfoBody.empty()) {
+            test::WriteFile(library / (name + ".nfo"), "<movie>" + nfoBody + "</movie>");
+        }
+        return video.string();
+    }
+
+    std::vector<std::string> Shown(int group) {
+        std::vector<std::string> titles;
+        for (int i = 0; i < window.Wall().Count(group); ++i) {
+            titles.push_back(window.Wall().ItemData(group, i)->title);
+        }
+        return titles;
+    }
+
+    FilterPanel* Panel() {
+        window.OpenFilterPanel();
+        auto* panel = window.findChild<FilterPanel*>(QStringLiteral("filter-panel"));
+        EXPECT_NE(panel, nullptr);
+        return panel;
+    }
+
+    QPushButton* ValueButton(FilterPanel* panel, Facet facet, const QString& value) {
+        for (auto* button : panel->findChildren<QPushButton*>(QStringLiteral("filter-value"))) {
+            if (button->property("facet").toInt() == static_cast<int>(facet) &&
+                button->property("value").toString() == value) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    // A picture of `widget`, when CINESHELF_SHOT_DIR names a folder for it.
+    static void Shoot(QWidget* widget, const QString& name) {
+        const char* folder = std::getenv("CINESHELF_SHOT_DIR");
+        if (folder == nullptr || *folder == '\0') return;
+        QTest::qWait(300);  // posters and the listing overlay's fade
+        widget->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+
+    std::string alien, brazil, casablanca;
+};
+
+TEST_F(FilterPanelTest, ChoicesListTheMatchingFilmsAndTheBackButtonLeaves) {
+    Start();
+    FilterPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QPushButton* scienceFiction = ValueButton(panel, Facet::kGenre, QStringLiteral("科幻"));
+    ASSERT_NE(scienceFiction, nullptr);
+    EXPECT_EQ(scienceFiction->toolTip(), QStringLiteral("科幻 (2)"));
+    QPushButton* missingNfo = ValueButton(panel, Facet::kStatus, QStringLiteral("缺少影片信息"));
+    ASSERT_NE(missingNfo, nullptr);
+    EXPECT_EQ(missingNfo->toolTip(), QStringLiteral("缺少影片信息 (1)"));
+
+    QTest::mouseClick(scienceFiction, Qt::LeftButton);
+    EXPECT_THAT(Shown(kSearchGroup), ElementsAre("Alien", "Brazil"));
+    Shoot(panel, "filter-panel");
+    Shoot(&window, "filter-wall");
+    EXPECT_THAT(StatusText().toStdString(), HasSubstr("分类查找 (类型: 科幻) 共2个结果"));
+    EXPECT_TRUE(Button(main_id::kBackButton)->isEnabled());
+
+    QTest::mouseClick(ValueButton(panel, Facet::kDecade, QStringLiteral("1980")), Qt::LeftButton);
+    EXPECT_THAT(Shown(kSearchGroup), ElementsAre("Brazil"));
+
+    // Opened again, the panel shows the choices in force.
+    panel->close();
+    QApplication::processEvents();
+    panel = Panel();
+    EXPECT_TRUE(ValueButton(panel, Facet::kGenre, QStringLiteral("科幻"))->isChecked());
+    panel->Clear();
+    EXPECT_EQ(window.Wall().Count(kSearchGroup), 0);
+    EXPECT_THAT(StatusText().toStdString(), HasSubstr("共3个结果"));
+    panel->close();
+
+    panel = Panel();
+    panel->Choose(Facet::kStatus, "缺少影片信息", true);
+    EXPECT_THAT(Shown(kSearchGroup), ElementsAre("Casablanca"));
+    panel->close();
+    QTest::mouseClick(Button(main_id::kBackButton), Qt::LeftButton);
+    EXPECT_EQ(window.Wall().Count(kSearchGroup), 0);
+    EXPECT_TRUE(window.Listing().ActiveFilter().Empty());
+}
+
+TEST_F(FilterPanelTest, ShortcutOpensThePanel) {
+    Start();
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(window.findChild<FilterPanel*>(QStringLiteral("filter-panel")), nullptr);
+}
+
+// Locked, private films are absent from the wall, the filter and the count; the context menu
+// offers 设为私密 only while unlocked; unlocked, a private film carries its mark.
+TEST_F(FilterPanelTest, PrivateFilmsWhileLockedAndUnlocked) {
+    {
+        VideoDatabase store;
+        store.Create();
+        store.SetPrivate(test::MainWindowTest::library.string() + "/brazil.mkv", true);
+    }
+    AnsweringPrompt prompt;
+    Start(/*withPassword=*/true);
+    ASSERT_TRUE(window.IsLocked());
+    EXPECT_THAT(Shown(kLibraryGroup), ElementsAre("Alien", "Casablanca"));
+    Shoot(&window, "wall-locked");
+    EXPECT_THAT(StatusText().toStdString(), HasSubstr("共2个结果"));
+    FilterPanel* panel = Panel();
+    EXPECT_EQ(ValueButton(panel, Facet::kGenre, QStringLiteral("科幻"))->toolTip(),
+              QStringLiteral("科幻 (1)"));
+    panel->Choose(Facet::kGenre, "科幻", true);
+    EXPECT_THAT(Shown(kSearchGroup), ElementsAre("Alien"));
+    panel->close();
+    window.ListLibrary(QStringLiteral("Brazil"), ListingMode::kSearch);
+    EXPECT_EQ(window.Wall().Count(kSearchGroup), 0) << "a search does not find it either";
+
+    QMenu lockedMenu;
+    window.Wall().SetCurrentItem(kLibraryGroup, 0);
+    window.Commands().BuildContextMenu(lockedMenu);
+    for (QAction* action : lockedMenu.actions()) {
+        EXPECT_NE(action->text(), QStringLiteral("设为私密")) << "not offered while locked";
+    }
+
+    prompt.answer = QStringLiteral("pw");
+    window.ToggleLock();
+    ASSERT_FALSE(window.IsLocked());
+    window.ListLibrary({}, ListingMode::kSortTitle);
+    EXPECT_THAT(Shown(kLibraryGroup), ElementsAre("Alien", "Brazil", "Casablanca"));
+    EXPECT_TRUE(window.Wall().ItemData(kLibraryGroup, 1)->isPrivate);
+    EXPECT_FALSE(window.Wall().ItemData(kLibraryGroup, 0)->isPrivate);
+    Shoot(&window, "wall-unlocked");
+
+    // Alien made private from the menu, then the window locked again: both leave.
+    window.Wall().SetCurrentItem(kLibraryGroup, 0);
+    QMenu menu;
+    window.Commands().BuildContextMenu(menu);
+    QAction* makePrivate = nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->text() == QStringLiteral("设为私密")) makePrivate = action;
+    }
+    ASSERT_NE(makePrivate, nullptr);
+    makePrivate->trigger();
+    EXPECT_TRUE(window.Wall().ItemData(kLibraryGroup, 0)->isPrivate);
+    EXPECT_TRUE(window.Store().IsPrivate(alien));
+    window.ToggleLock();
+    ASSERT_TRUE(window.IsLocked());
+    EXPECT_THAT(Shown(kLibraryGroup), ElementsAre("Casablanca"));
+    EXPECT_THAT(StatusText().toStdString(), HasSubstr("共1个结果"));
+}
+
+}  // namespace
+}  // namespace cineshelf
