@@ -49,6 +49,7 @@ void WallCommands::BuildContextMenu(QMenu& menu) {
     add(WallCommand::kRename, QStringLiteral("重命名"), {});
     add(WallCommand::kDelete, QStringLiteral("删除"), remove);
     add(WallCommand::kDownloadInfo, QStringLiteral("下载影片信息"), {});
+    if (match_) add(WallCommand::kAutoMatch, QStringLiteral("自动匹配影片信息"), {});
 }
 
 void WallCommands::Run(WallCommand command) {
@@ -69,6 +70,9 @@ void WallCommands::Run(WallCommand command) {
             break;
         case WallCommand::kDownloadInfo:
             if (openEditor_) openEditor_(path);
+            break;
+        case WallCommand::kAutoMatch:
+            if (match_) match_(path);
             break;
     }
 }
