@@ -48,6 +48,11 @@ class LibraryMatching : public QObject {
                     Notifier& notifier, Hooks hooks);
     ~LibraryMatching() override;
 
+    // Replaces the yes-or-no question (tests answer it themselves).
+    void SetQuestion(std::function<bool(QWidget*, const QString&)> ask) {
+        hooks_.ask = std::move(ask);
+    }
+
     QPushButton* StopButton() const { return stopButton_; }
     QPushButton* ReviewButton() const { return reviewButton_; }
 

@@ -209,6 +209,7 @@ void MainWindow::BuildLayout() {
                                               {unlockButton_, main_id::kUnlockButton},
                                               {addFolderButton_, main_id::kAddFolderButton},
                                               {addVideoButton_, main_id::kAddVideoButton},
+                                              {matchButton_, main_id::kMatchButton},
                                               {viewOptionsButton_, main_id::kViewOptionsButton},
                                               {statusText_, main_id::kStatusText},
                                               {sortButton_, main_id::kSortButton},
