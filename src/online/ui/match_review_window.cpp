@@ -32,7 +32,8 @@
 namespace cineshelf {
 
 // One worker thread running tasks in order; a task put first goes before those waiting.
-// Stop() drops the waiting tasks, asks the running one to stop and waits for it.
+// Stop() drops the waiting tasks that may be dropped, asks the running one to stop and waits
+// until it and the kept ones (a save: once asked for, it is made) are done.
 class TaskQueue {
   public:
     using Task = std::function<void(std::stop_token)>;
@@ -40,13 +41,13 @@ class TaskQueue {
     TaskQueue() : thread_([this](std::stop_token stop) { Run(stop); }) {}
     ~TaskQueue() { Stop(); }
 
-    void Add(Task task, bool first = false) {
+    void Add(Task task, bool urgent = false, bool keep = false) {
         {
             std::lock_guard lock(mutex_);
-            if (first) {
-                tasks_.push_front(std::move(task));
+            if (urgent) {
+                tasks_.push_front({std::move(task), keep});
             } else {
-                tasks_.push_back(std::move(task));
+                tasks_.push_back({std::move(task), keep});
             }
         }
         wake_.notify_one();
@@ -55,20 +56,25 @@ class TaskQueue {
     void Stop() {
         {
             std::lock_guard lock(mutex_);
-            tasks_.clear();
+            std::erase_if(tasks_, [](const Waiting& waiting) { return !waiting.keep; });
         }
         thread_.request_stop();
         if (thread_.joinable()) thread_.join();
     }
 
   private:
+    struct Waiting {
+        Task task;
+        bool keep = false;
+    };
+
     void Run(std::stop_token stop) {
         while (true) {
             Task task;
             {
                 std::unique_lock lock(mutex_);
                 if (!wake_.wait(lock, stop, [this] { return !tasks_.empty(); })) return;
-                task = std::move(tasks_.front());
+                task = std::move(tasks_.front().task);
                 tasks_.pop_front();
             }
             task(stop);
@@ -77,7 +83,7 @@ class TaskQueue {
 
     std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::deque<Task> tasks_;
+    std::deque<Waiting> tasks_;
     std::jthread thread_;  // last: started once the rest is ready
 };
 
@@ -174,7 +180,7 @@ MatchReviewWindow::MatchReviewWindow(QWidget* parent, std::vector<DoubtfulFilm> 
 MatchReviewWindow::~MatchReviewWindow() { worker_->Stop(); }
 
 void MatchReviewWindow::BuildLayout() {
-    setFixedSize(900, 560);
+    setFixedSize(900, 500);
     setFont(theme::UiFont());
 
     auto* outer = new QVBoxLayout(this);
@@ -195,10 +201,17 @@ void MatchReviewWindow::BuildLayout() {
     titleRow->addWidget(close);
     outer->addLayout(titleRow);
 
-    auto* content = new QHBoxLayout();
+    filmPane_ = new QWidget(this);
+    auto* content = new QHBoxLayout(filmPane_);
     content->setContentsMargins(0, 0, 8, 0);
     content->setSpacing(18);
-    outer->addLayout(content, 1);
+    outer->addWidget(filmPane_, 1);
+    // Instead of the films once none is left.
+    emptyText_ = MakeText(this, match_review_id::kEmptyText, QColor(255, 255, 255, 150), 10);
+    emptyText_->setText(kReviewDoneText);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->hide();
+    outer->addWidget(emptyText_, 1);
 
     // The films on the left: file name, and what it was read as.
     list_ = new QListWidget(this);
@@ -259,14 +272,13 @@ void MatchReviewWindow::BuildLayout() {
         column->addWidget(card.poster);
         card.title =
             MakeText(card.frame, match_review_id::kCardTitle + offset, QColor(255, 255, 255, 220));
-        card.title->setWordWrap(true);
         card.title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        // Two lines of the title; a longer one is in the tooltip.
-        card.title->setFixedHeight(card.title->fontMetrics().lineSpacing() * 2 + 2);
         column->addWidget(card.title);
         card.info = MakeText(card.frame, match_review_id::kCardInfo + offset,
                              QColor(255, 255, 255, 130), 8.5);
-        card.info->setAlignment(Qt::AlignHCenter);
+        card.info->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        // Room for the original title and the year line, so the buttons stay in one row.
+        card.info->setFixedHeight(card.info->fontMetrics().lineSpacing() * 2 + 2);
         column->addWidget(card.info);
         auto* accept = new QPushButton(card.frame);
         SetElementId(accept, match_review_id::kCardAccept + offset);
@@ -286,12 +298,6 @@ void MatchReviewWindow::BuildLayout() {
     cards->addStretch(1);
     detail->addLayout(cards);
     detail->addStretch(1);
-
-    emptyText_ = MakeText(this, match_review_id::kEmptyText, QColor(255, 255, 255, 150), 10);
-    emptyText_->setText(kReviewDoneText);
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyText_->hide();
-    detail->addWidget(emptyText_);
 
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(10);
@@ -344,7 +350,7 @@ void MatchReviewWindow::ShowSelectedFilm() {
     const DoubtfulFilm* film =
         selected_ >= 0 ? &films_[static_cast<std::size_t>(selected_)] : nullptr;
     emptyText_->setVisible(films_.empty());
-    list_->setVisible(!films_.empty());
+    filmPane_->setVisible(!films_.empty());
     videoPath_->setText(film != nullptr ? FromUtf8(film->video) : QString());
     videoPath_->setToolTip(videoPath_->text());
     nameText_->setText(film != nullptr ? QStringLiteral("文件名识别为: ") + ReadAs(film->match.name)
@@ -355,21 +361,27 @@ void MatchReviewWindow::ShowSelectedFilm() {
         card.frame->setVisible(shown);
         if (!shown) continue;
         const MatchCandidate& candidate = film->match.candidates[i];
-        QString title = FromUtf8(candidate.title);
-        const QString elided = card.title->fontMetrics().elidedText(
-            title, Qt::ElideRight, kPosterWidth * 2 - card.title->fontMetrics().averageCharWidth());
-        card.title->setText(elided);
-        QString tip = title;
-        if (!candidate.originalTitle.empty() && candidate.originalTitle != candidate.title) {
-            tip += QStringLiteral("\n") + FromUtf8(candidate.originalTitle);
-        }
+        // The title on one line, the original title (when it differs) and year and score below.
+        const QString title = FromUtf8(candidate.title);
+        const QString original = candidate.originalTitle != candidate.title
+                                     ? FromUtf8(candidate.originalTitle)
+                                     : QString();
+        card.title->setText(
+            card.title->fontMetrics().elidedText(title, Qt::ElideRight, kPosterWidth));
+        const QString tip = original.isEmpty() ? title : title + QStringLiteral("\n") + original;
         card.title->setToolTip(tip);
         card.poster->setToolTip(tip);
         const QString score =
             QStringLiteral("匹配度 %1%").arg(static_cast<int>(std::lround(candidate.score * 100)));
-        card.info->setText(candidate.year.empty()
-                               ? score
-                               : FromUtf8(candidate.year) + QStringLiteral(" · ") + score);
+        const QString yearAndScore = candidate.year.empty()
+                                         ? score
+                                         : FromUtf8(candidate.year) + QStringLiteral(" · ") + score;
+        card.info->setText((original.isEmpty() ? QString()
+                                               : card.info->fontMetrics().elidedText(
+                                                     original, Qt::ElideRight, kPosterWidth) +
+                                                     QStringLiteral("\n")) +
+                           yearAndScore);
+        card.info->setToolTip(tip);
         RequestPoster(candidate);
         ShowCardPoster(static_cast<int>(i));
     }
@@ -467,7 +479,7 @@ void MatchReviewWindow::AcceptCandidate(int candidate) {
                 },
                 Qt::QueuedConnection);
         },
-        true);
+        true, true);
 }
 
 void MatchReviewWindow::HandleSaved(const std::string& video, const FilmSaved& saved,

@@ -104,6 +104,7 @@ class MatchReviewWindow : public QDialog {
     QTemporaryDir posterFolder_;
     QPixmap placeholder_;
 
+    QPointer<QWidget> filmPane_;  // the list and the selected film's candidates
     QPointer<QListWidget> list_;
     QPointer<QLabel> videoPath_;
     QPointer<QLabel> nameText_;
