@@ -141,7 +141,7 @@ bool LibraryMatching::Start(std::vector<std::string> videos, bool overwriteNfo) 
     reviewButton_->hide();
     stopButton_->setEnabled(true);
     stopButton_->show();
-    ShowProgress(0, videos.size(), videos.front());
+    wall_.SetBarText(QStringLiteral("正在准备自动匹配…"));
 
     runStop_ = std::make_unique<std::stop_source>();
     const bool started = slot_.Start([this, videos = std::move(videos), options,

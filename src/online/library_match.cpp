@@ -13,19 +13,26 @@ void RunLibraryMatch(const std::vector<std::string>& videos, const MatchRunOptio
                      MatchRunObserver& observer, std::stop_token stop) {
     MatchRunSummary summary;
     summary.total = videos.size();
+    // The films to look at first, so that the progress counts only them.
+    std::vector<std::string> toMatch;
+    for (const std::string& video : videos) {
+        if (stop.stop_requested()) break;
+        std::error_code error;
+        if (!options.overwriteNfo && std::filesystem::exists(SidecarNfoPath(video), error)) {
+            ++summary.kept;
+        } else {
+            toMatch.push_back(video);
+        }
+    }
+    summary.stopped = stop.stop_requested();
     FilmMatcher matcher(options.settings, options.minScore);
-    for (std::size_t i = 0; i < videos.size(); ++i) {
+    for (std::size_t i = 0; i < toMatch.size(); ++i) {
         if (stop.stop_requested()) {
             summary.stopped = true;
             break;
         }
-        const std::filesystem::path video(videos[i]);
-        observer.Progress(i, videos.size(), videos[i]);
-        std::error_code error;
-        if (!options.overwriteNfo && std::filesystem::exists(SidecarNfoPath(video), error)) {
-            ++summary.kept;
-            continue;
-        }
+        const std::filesystem::path video(toMatch[i]);
+        observer.Progress(i, toMatch.size(), toMatch[i]);
         FilmMatch match;
         try {
             match = matcher.Match(ReadReleaseName(video, options.ignoredWords), stop);
@@ -55,13 +62,13 @@ void RunLibraryMatch(const std::vector<std::string>& videos, const MatchRunOptio
                         return;
                     }
                     ++summary.saveFailed;
-                    observer.SaveFailed(videos[i], failure.what());
+                    observer.SaveFailed(toMatch[i], failure.what());
                 }
                 break;
             }
             case MatchDecision::kReview:
                 ++summary.review;
-                observer.Doubtful({videos[i], std::move(match)});
+                observer.Doubtful({toMatch[i], std::move(match)});
                 break;
             case MatchDecision::kNone:
                 ++summary.none;

@@ -12,15 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "metadata/thumbnail.h"
 #include "online/get_web.h"
 #include "online/service_save.h"
+#include "online/task_queue.h"
 #include "online/ui/match_review_ids.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
@@ -30,62 +27,6 @@
 #include "style/window_frame.h"
 
 namespace cineshelf {
-
-// One worker thread running tasks in order; a task put first goes before those waiting.
-// Stop() drops the waiting tasks that may be dropped, asks the running one to stop and waits
-// until it and the kept ones (a save: once asked for, it is made) are done.
-class TaskQueue {
-  public:
-    using Task = std::function<void(std::stop_token)>;
-
-    TaskQueue() : thread_([this](std::stop_token stop) { Run(stop); }) {}
-    ~TaskQueue() { Stop(); }
-
-    void Add(Task task, bool urgent = false, bool keep = false) {
-        {
-            std::lock_guard lock(mutex_);
-            if (urgent) {
-                tasks_.push_front({std::move(task), keep});
-            } else {
-                tasks_.push_back({std::move(task), keep});
-            }
-        }
-        wake_.notify_one();
-    }
-
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            std::erase_if(tasks_, [](const Waiting& waiting) { return !waiting.keep; });
-        }
-        thread_.request_stop();
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    struct Waiting {
-        Task task;
-        bool keep = false;
-    };
-
-    void Run(std::stop_token stop) {
-        while (true) {
-            Task task;
-            {
-                std::unique_lock lock(mutex_);
-                if (!wake_.wait(lock, stop, [this] { return !tasks_.empty(); })) return;
-                task = std::move(tasks_.front().task);
-                tasks_.pop_front();
-            }
-            task(stop);
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<Waiting> tasks_;
-    std::jthread thread_;  // last: started once the rest is ready
-};
 
 // A candidate's poster, scaled into the card with its proportions.
 class CandidatePoster : public QWidget {
