@@ -20,6 +20,7 @@
 #include "app/empty_library_hint.h"
 #include "app/film_saved.h"
 #include "app/filter_panel.h"
+#include "app/library_matching.h"
 #include "app/listing_overlay.h"
 #include "app/main_window_ids.h"
 #include "app/password_prompt.h"
@@ -144,11 +145,13 @@ void MainWindow::BuildLayout() {
     reloadButton_ = new QToolButton(toolbar);
     addFolderButton_ = new QPushButton(toolbar);
     addVideoButton_ = new QPushButton(toolbar);
+    matchButton_ = new QPushButton(toolbar);
     tools->addWidget(backButton_);
     tools->addWidget(reloadButton_);
     tools->addSpacing(8);
     tools->addWidget(addFolderButton_);
     tools->addWidget(addVideoButton_);
+    tools->addWidget(matchButton_);
     tools->addStretch(1);
     outer->addWidget(toolbar);
 
@@ -173,6 +176,11 @@ void MainWindow::BuildLayout() {
     importStop_->setToolTip(QStringLiteral("停止导入; 已存入的影片保留在库中"));
     importStop_->hide();
     statusRow->addWidget(importStop_);
+    matchStatus_ = new QWidget(wallArea_);
+    auto* matchStatus = new QHBoxLayout(matchStatus_);
+    matchStatus->setContentsMargins(0, 0, 0, 0);
+    matchStatus->setSpacing(6);
+    statusRow->addWidget(matchStatus_);
     sortButton_ = new QToolButton(wallArea_);
     cleanUpButton_ = new QToolButton(wallArea_);
     statusRow->addWidget(sortButton_);
@@ -202,6 +210,7 @@ void MainWindow::BuildLayout() {
                                               {unlockButton_, main_id::kUnlockButton},
                                               {addFolderButton_, main_id::kAddFolderButton},
                                               {addVideoButton_, main_id::kAddVideoButton},
+                                              {matchButton_, main_id::kMatchButton},
                                               {viewOptionsButton_, main_id::kViewOptionsButton},
                                               {statusText_, main_id::kStatusText},
                                               {sortButton_, main_id::kSortButton},
@@ -234,7 +243,12 @@ void MainWindow::SetUpChrome() {
     StyleIconButton(cleanUpButton_, "SysBtn\\Btn_DeleteInvalid.svg", "删除失效数据", 16, 16);
     StyleTextButton(addFolderButton_, "SysBtn\\ADD.png", "添加文件夹");
     StyleTextButton(addVideoButton_, "SysBtn\\ADD.png", "添加视频");
+    StyleTextButton(matchButton_, "SysBtn\\Search_normal.png", kMatchCommandText);
+    matchButton_->setToolTip(
+        QStringLiteral("按文件名在影片数据库中查找还没有 NFO 的影片, "
+                       "有把握的直接保存影片信息和海报, 其余留待确认"));
     for (QPushButton* button : {addFolderButton_, addVideoButton_}) button->setMinimumSize(96, 28);
+    matchButton_->setMinimumSize(136, 28);
     for (QToolButton* button :
          {minimiseButton_, maximiseButton_, closeButton_, settingsButton_, backButton_,
           reloadButton_, unlockButton_, categoryButton_, viewOptionsButton_}) {
@@ -445,6 +459,31 @@ void MainWindow::InitMainWindow() {
         [this](const std::string& path) { OpenMetadataEditor(path); });
     commands_->SetOwnerCheck([this] { return ConfirmOwner(); });
     commands_->SetPrivacyAllowed([this] { return !lock_.IsLocked(); });
+    const auto applySaved = [this](const FilmSaved& saved) {
+        ApplyFilmSaved(saved, *wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
+        if (saved.path == shownFilm_) ShowFilm(saved.path);
+    };
+    matching_ = std::make_unique<LibraryMatching>(
+        *this, matchStatus_, *wall_, store_, *notifier_,
+        LibraryMatching::Hooks{[this] { return ConfirmOwner(); },
+                               applySaved,
+                               [this, applySaved](QWidget* owner, const std::string& video) {
+                                   bool saved = false;
+                                   ShowNfoForm(
+                                       owner, video,
+                                       [&](const FilmSaved& film) {
+                                           applySaved(film);
+                                           saved = true;
+                                       },
+                                       notifier_);
+                                   return saved;
+                               },
+                               {}});
+    matchStatus_->layout()->addWidget(matching_->ReviewButton());
+    matchStatus_->layout()->addWidget(matching_->StopButton());
+    connect(matchButton_, &QAbstractButton::clicked, this,
+            [this] { matching_->MatchFilmsWithoutNfo(); });
+    commands_->SetMatcher([this](const std::string& path) { matching_->MatchFilm(path); });
     wall_->SetContextMenuBuilder(
         [this](QMenu& menu, int, int) { commands_->BuildContextMenu(menu); });
     connect(wall_.get(), &ImageList::playRequested, this,
@@ -642,6 +681,7 @@ void MainWindow::Shutdown() {
     // Workers first: they use the store and the wall.
     if (handOver_) handOver_->Close();
     if (scanner_) scanner_->StopWorkers();
+    if (matching_) matching_->Shutdown();
     qApp->removeEventFilter(this);
     store_.Close();
     wall_->ReleasePictures();

@@ -29,6 +29,7 @@ class QVBoxLayout;
 
 namespace cineshelf {
 
+class LibraryMatching;
 class Notifier;
 
 // The main window's size bounds.
@@ -91,6 +92,8 @@ class MainWindow : public QWidget, public ListingControls {
     // The settings window, and the metadata editor for one film.
     void OpenSettings(SettingsPage page);
     void OpenMetadataEditor(const std::string& videoPath);
+    // The whole-library matching (the toolbar's and the context menu's "自动匹配影片信息").
+    LibraryMatching& Matching() { return *matching_; }
     // The view options popup under its button.
     void OpenViewOptions();
 
@@ -178,6 +181,8 @@ class MainWindow : public QWidget, public ListingControls {
     QToolButton* cleanUpButton_ = nullptr;
     QPushButton* addFolderButton_ = nullptr;
     QPushButton* addVideoButton_ = nullptr;
+    QPushButton* matchButton_ = nullptr;
+    QPointer<QWidget> matchStatus_;  // the matching's buttons in the status line
 
     std::unique_ptr<ImageList> wall_;
     std::unique_ptr<LibraryView> wallView_;  // the wall and panel on the UI thread
@@ -186,6 +191,7 @@ class MainWindow : public QWidget, public ListingControls {
     std::unique_ptr<LibraryScanner> scanner_;
     std::unique_ptr<LibraryListing> listing_;
     std::unique_ptr<WallCommands> commands_;
+    std::unique_ptr<LibraryMatching> matching_;
     QPointer<ListingOverlay> overlay_;
     QPointer<QWidget> wallArea_;
     QPointer<QVBoxLayout> wallLayout_;

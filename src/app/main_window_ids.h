@@ -14,6 +14,7 @@ inline constexpr int kReloadButton = 7;
 inline constexpr int kUnlockButton = 8;
 inline constexpr int kAddFolderButton = 12;
 inline constexpr int kAddVideoButton = 13;
+inline constexpr int kMatchButton = 14;
 inline constexpr int kViewOptionsButton = 20;
 inline constexpr int kStatusText = 21;
 inline constexpr int kSortButton = 22;

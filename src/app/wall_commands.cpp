@@ -49,6 +49,7 @@ void WallCommands::BuildContextMenu(QMenu& menu) {
     add(WallCommand::kRename, QStringLiteral("重命名"), {});
     add(WallCommand::kDelete, QStringLiteral("删除"), remove);
     add(WallCommand::kDownloadInfo, QStringLiteral("下载影片信息"), {});
+    if (match_) add(WallCommand::kAutoMatch, QStringLiteral("自动匹配影片信息"), {});
     if (privacyAllowed_ && privacyAllowed_()) {
         int group = 0;
         int index = 0;
@@ -96,6 +97,9 @@ void WallCommands::Run(WallCommand command) {
             break;
         case WallCommand::kDownloadInfo:
             if (openEditor_) openEditor_(path);
+            break;
+        case WallCommand::kAutoMatch:
+            if (match_) match_(path);
             break;
         case WallCommand::kTogglePrivate:
             TogglePrivateCurrent();

@@ -16,7 +16,15 @@ class ImageList;
 class NfoBox;
 
 // The commands of the wall's context menu, in the order it shows them.
-enum class WallCommand { kPlay, kOpenFolder, kRename, kDelete, kDownloadInfo, kTogglePrivate };
+enum class WallCommand {
+    kPlay,
+    kOpenFolder,
+    kRename,
+    kDelete,
+    kDownloadInfo,
+    kAutoMatch,
+    kTogglePrivate
+};
 
 // What the user does with the films on the wall: play, open the folder, rename, delete,
 // fetch the metadata. Everything runs on the UI thread and acts on the wall's current item.
@@ -45,6 +53,9 @@ class WallCommands {
     // the item that moves into its place. The files stay on disk.
     bool DeleteCurrent();
 
+    // Runs the automatic matching for a film (the window asks for the owner itself).
+    void SetMatcher(EditorOpener match) { match_ = std::move(match); }
+
     // Asked before a rename or delete; they do nothing when it says no.
     void SetOwnerCheck(std::function<bool()> ownerCheck) { ownerCheck_ = std::move(ownerCheck); }
     // Whether films may be made private or public now (unlocked, or no password set): the
@@ -65,6 +76,7 @@ class WallCommands {
     VideoDatabase& store_;
     Notifier& notifier_;
     EditorOpener openEditor_;
+    EditorOpener match_;
     std::function<bool()> ownerCheck_;
     std::function<bool()> privacyAllowed_;
 };

@@ -2,92 +2,33 @@
 
 #include <algorithm>
 #include <iostream>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <system_error>
 
 #include "cli/output.h"
-#include "library/atomic_file.h"
-#include "metadata/cache_paths.h"
 #include "metadata/thumbnail.h"
-#include "online/get_web.h"
+#include "online/service_save.h"
 
 namespace cineshelf::cli {
-namespace {
-
-// The poster of a detail reply, checked and made into the film's thumbnail beside the old one.
-// A poster that cannot be had leaves the film's thumbnail as it is: `problem` says why.
-PreparedPoster FetchPoster(const std::string& detailReply, const std::filesystem::path& video,
-                           const TmdbSettings& settings, std::string& problem) {
-    const auto reply = nlohmann::json::parse(detailReply, nullptr, false);
-    const auto found = reply.is_object() ? reply.find("poster_path") : reply.end();
-    if (found != reply.end() && found->is_null()) {
-        return PreparedPoster::None(video);  // the service has no poster of this film
-    }
-    const std::string posterPath =
-        found != reply.end() && found->is_string() ? found->get<std::string>() : std::string();
-    const auto url = PosterAddress(posterPath, settings);
-    if (url.empty()) {
-        problem = posterPath.empty() ? "影片数据库没有给出海报路径" : "海报路径无效: " + posterPath;
-        return PreparedPoster::Unavailable(video);
-    }
-    std::error_code error;
-    std::filesystem::create_directories(TempFolder(), error);
-    if (!std::filesystem::is_directory(TempFolder(), error)) {
-        problem = std::string(kTempFolderFailedText) + ": " + TempFolder().string();
-        return PreparedPoster::Unavailable(video);
-    }
-    // A file of our own, so an editor downloading at the same time keeps its temp.jpg.
-    const auto download = TemporarySibling(TempFolder() / "temp.jpg");
-    const auto result = DownloadToFile(url, download, {});
-    if (!result.ok()) {
-        problem = "海报下载失败: " + DescribeWebError(result);
-        return PreparedPoster::Unavailable(video);
-    }
-    auto prepared =
-        PreparedPoster::Make(download, video, [](const auto& source, const auto& target) {
-            return TryMakePosterThumbnail(source, target);
-        });
-    std::filesystem::remove(download, error);
-    if (prepared.state() != PreparedPoster::State::kReady) {
-        problem = "海报下载失败: 服务器返回的不是可读的图片";
-        return PreparedPoster::Unavailable(video);
-    }
-    return prepared;
-}
-
-}  // namespace
 
 std::string Fetch(const TmdbRequest& request) {
-    const auto result = FetchFromService(
-        request, {}, {}, [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
-    const auto problem = ReplyProblem(result);
-    if (!problem.empty()) {
-        throw std::runtime_error(result.ok() ? problem : "影片数据库请求失败: " + problem);
-    }
-    return ValidUtf8(result.body);
+    return FetchServiceReply(request,
+                             [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
 }
 
 ServiceSave SaveFromService(const std::filesystem::path& video, const std::string& filmId,
                             const TmdbSettings& settings, VideoDatabase& store,
                             const std::string& knownReply) {
-    const std::string reply =
-        knownReply.empty() ? Fetch(DetailRequest(filmId, settings)) : knownReply;
     ServiceSave save;
-    save.page = ReadDetailReply(reply, settings.language);
-    if (save.page.title.empty()) {
-        throw std::runtime_error("影片数据库的回复中没有影片信息");
-    }
-    std::string posterProblem;
-    PreparedPoster poster = FetchPoster(reply, video, settings, posterProblem);
-
     save.stored = store.HasItem(video.string());
     StoreSaveSink sink(store);
-    if (!posterProblem.empty()) {
-        sink.notices.push_back(posterProblem + "; 已保存影片信息, 保留原有的海报缩略图");
+    ServiceSaveResult result =
+        SaveFilmFromService(video, filmId, settings, sink, DefaultThumbnailMaker(), knownReply,
+                            [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
+    if (!result.posterProblem.empty()) {
+        save.notices.push_back(result.posterProblem + "; 已保存影片信息, 保留原有的海报缩略图");
     }
-    save.outcome = SaveFilm(video.string(), save.page, std::move(poster), sink);
-    save.notices = std::move(sink.notices);
+    save.notices.insert(save.notices.end(), sink.notices.begin(), sink.notices.end());
+    save.page = std::move(result.page);
+    save.outcome = std::move(result.outcome);
     return save;
 }
 

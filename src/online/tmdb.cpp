@@ -249,7 +249,7 @@ std::string SearchAddress(std::string_view query) {
 std::string DetailAddress(std::string_view id, const TmdbSettings& settings) {
     return settings.apiBase + "/3/movie/" + UrlEncode(ValidUtf8(id)) + "?" +
            KeyParameter(settings) + "language=" + UrlEncode(UsableLanguage(settings.language)) +
-           "&append_to_response=credits,translations";
+           "&append_to_response=credits,translations,alternative_titles";
 }
 
 std::string DetailAddress(std::string_view id) { return DetailAddress(id, LoadTmdbSettings()); }

@@ -68,7 +68,8 @@ std::string ServiceBase(std::string_view configured, std::string_view fallback);
 std::string SearchAddress(std::string_view query, const TmdbSettings& settings);
 std::string SearchAddress(std::string_view query);
 
-// The detail request for a film id; it asks for the credits and the translations as well.
+// The detail request for a film id; it asks for the credits, the translations and the
+// alternative titles as well (matching compares the last two without another request).
 std::string DetailAddress(std::string_view id, const TmdbSettings& settings);
 std::string DetailAddress(std::string_view id);
 

@@ -152,6 +152,15 @@ std::vector<std::string> TranslatedTitles(std::string_view detailReply) {
     add(StringOf(document, "title"));
     add(StringOf(document, "original_title"));
     for (const Translation& translation : ReadTranslations(document)) add(translation.title);
+    const auto alternatives = document.find("alternative_titles");
+    if (alternatives != document.end() && alternatives->is_object()) {
+        const auto list = alternatives->find("titles");
+        if (list != alternatives->end() && list->is_array()) {
+            for (const json& entry : *list) {
+                if (entry.is_object()) add(StringOf(entry, "title"));
+            }
+        }
+    }
     return titles;
 }
 

@@ -18,8 +18,10 @@ struct FilmDetails;
 void FillFromTranslations(const nlohmann::json& document, std::string_view language,
                           FilmDetails& page);
 
-// Every title a detail reply gives the film: its title, its original title and the title of
-// each translation, without repeats; nothing for a reply that is not JSON.
+// Every title a detail reply gives the film: its title, its original title, the title of each
+// translation and each alternative title (append_to_response=alternative_titles: other
+// countries' release titles, working titles), without repeats; nothing for a reply that is not
+// JSON.
 std::vector<std::string> TranslatedTitles(std::string_view detailReply);
 
 // Chinese text in the script of `region` ("CN", "SG": simplified; "TW", "HK", "MO":

@@ -48,12 +48,13 @@ class WallCommandsTest : public test::MainWindowTest {
     std::string alien, brazil, casablanca;
 };
 
-TEST_F(WallCommandsTest, TheContextMenuOffersTheFiveCommandsInOrder) {
+TEST_F(WallCommandsTest, TheContextMenuOffersTheSixCommandsInOrder) {
     QMenu menu;
     window.Commands().BuildContextMenu(menu);
     std::vector<std::string> texts;
     for (QAction* action : menu.actions()) texts.push_back(action->text().toStdString());
-    EXPECT_THAT(texts, ElementsAre("播放", "打开所在目录", "重命名", "删除", "下载影片信息"));
+    EXPECT_THAT(texts, ElementsAre("播放", "打开所在目录", "重命名", "删除", "下载影片信息",
+                                   "自动匹配影片信息"));
     EXPECT_FALSE(menu.actions()[1]->icon().isNull()) << "the folder icon";
     EXPECT_FALSE(menu.actions()[3]->icon().isNull()) << "the delete icon";
     EXPECT_TRUE(menu.actions()[0]->icon().isNull());

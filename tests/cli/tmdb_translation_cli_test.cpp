@@ -37,7 +37,8 @@ TEST(TmdbTranslationCliTest, AnEmptyPlotComesFromTheTranslationsOfTheOneDetailRe
     EXPECT_EQ(document["title"], "柏林苍穹下");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u) << "one detail request, no poster";
-    EXPECT_NE(requests[0].query.find("append_to_response=credits,translations"), std::string::npos);
+    EXPECT_NE(requests[0].query.find("append_to_response=credits,translations,alternative_titles"),
+              std::string::npos);
 }
 
 }  // namespace

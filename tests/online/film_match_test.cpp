@@ -177,22 +177,38 @@ TEST_F(FilmMatcherTest, NamesFindTheirFilmOrAskForReview) {
     EXPECT_EQ(matcher.RequestsSent(), sent);
 }
 
-TEST_F(FilmMatcherTest, AnEnglishNameFindsAChineseFilmByItsTranslatedTitle) {
+// An English name of a Chinese film: its English title comes from the detail reply, as a
+// translation or only as an alternative title (a release title of another country).
+TEST_F(FilmMatcherTest, AnEnglishNameFindsAChineseFilmByItsOtherTitles) {
+    struct Case {
+        const char* how;
+        const char* titles;  // the detail reply's members that hold the English title
+    };
+    const Case cases[] = {
+        {"translation", R"("translations":{"translations":[{"iso_639_1":"en","iso_3166_1":"US",
+             "data":{"title":"Farewell My Concubine","overview":"Two boys."}}]})"},
+        {"alternative title", R"("translations":{"translations":[]},
+             "alternative_titles":{"titles":[{"iso_3166_1":"HK","title":"再见我的妾"},
+             {"iso_3166_1":"US","title":"Farewell My Concubine","type":""}]})"},
+    };
     server.Route("/3/search/movie",
                  test::Reply(Results({{"霸王别姬", "霸王別姬", "1993-01-01", "10494"},
                                       {"霸王别姬", "霸王別姬", "2017-05-01", "999"}})));
-    server.Route("/3/movie/10494",
-                 test::Reply(R"({"id":10494,"title":"霸王别姬","original_title":"霸王別姬",
-                     "translations":{"translations":[{"iso_639_1":"en","iso_3166_1":"US",
-                     "data":{"title":"Farewell My Concubine","overview":"Two boys."}}]}})"));
-    FilmMatcher matcher(LoadTmdbSettings());
-    const FilmMatch match = matcher.Match({"Farewell My Concubine", "1993", 0, false});
-    EXPECT_EQ(match.decision, MatchDecision::kAccepted);
-    ASSERT_FALSE(match.candidates.empty());
-    EXPECT_EQ(match.candidates.front().filmId, "10494");
-    // One search, one detail request (only the candidate of a fitting year), kept for the save.
-    EXPECT_EQ(matcher.RequestsSent(), 2);
-    EXPECT_NE(matcher.DetailReply("10494").find("Farewell"), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        server.Route("/3/movie/10494",
+                     test::Reply(std::string(R"({"id":10494,"title":"霸王别姬",)") +
+                                 R"("original_title":"霸王別姬",)" + c.titles + "}"));
+        FilmMatcher matcher(LoadTmdbSettings());
+        const FilmMatch match = matcher.Match({"Farewell My Concubine", "1993", 0, false});
+        EXPECT_EQ(match.decision, MatchDecision::kAccepted);
+        ASSERT_FALSE(match.candidates.empty());
+        EXPECT_EQ(match.candidates.front().filmId, "10494");
+        // One search, one detail request (only the candidate of a fitting year), kept for the
+        // save.
+        EXPECT_EQ(matcher.RequestsSent(), 2);
+        EXPECT_NE(matcher.DetailReply("10494").find("Farewell"), std::string::npos);
+    }
 }
 
 TEST_F(FilmMatcherTest, AServiceThatRefusesStopsTheRun) {

@@ -116,7 +116,8 @@ TEST_F(TmdbServiceTest, TheLanguageSettingGoesIntoEveryRequest) {
 
 TEST_F(TmdbServiceTest, TheDetailRequestAsksForCreditsAndTranslationsOnce) {
     const auto request = DetailRequest("550", LoadTmdbSettings());
-    EXPECT_TRUE(request.url.ends_with("&append_to_response=credits,translations"));
+    EXPECT_TRUE(
+        request.url.ends_with("&append_to_response=credits,translations,alternative_titles"));
     EXPECT_EQ(request.url.find("append_to_response"), request.url.rfind("append_to_response"));
 }
 

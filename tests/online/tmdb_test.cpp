@@ -63,7 +63,7 @@ TEST(TmdbSettingsTest, TheSettingsFileChangesKeyAndHosts) {
     EXPECT_EQ(settings.imageBase, "http://127.0.0.1:8080");
     EXPECT_EQ(DetailAddress("550"),
               "https://tmdb.example.org/3/movie/550?api_key=0123abcd&language=zh-CN"
-              "&append_to_response=credits,translations");
+              "&append_to_response=credits,translations,alternative_titles");
     EXPECT_EQ(PosterAddress("/a.jpg"), "http://127.0.0.1:8080/t/p/w500/a.jpg");
 }
 
@@ -139,18 +139,19 @@ TEST(TmdbAddressTest, DetailAddressKeepsADecimalId) {
     const TmdbSettings settings{kKey, "https://api.themoviedb.org", "https://image.tmdb.org"};
     EXPECT_EQ(DetailAddress("550", settings),
               "https://api.themoviedb.org/3/movie/550?api_key=" + kKey +
-                  "&language=zh-CN&append_to_response=credits,translations");
+                  "&language=zh-CN&append_to_response=credits,translations,alternative_titles");
     // An id from a reply cannot add parameters or path segments of its own.
     EXPECT_EQ(DetailAddress("1?x=1/", settings),
               "https://api.themoviedb.org/3/movie/1%3Fx%3D1%2F?api_key=" + kKey +
-                  "&language=zh-CN&append_to_response=credits,translations");
+                  "&language=zh-CN&append_to_response=credits,translations,alternative_titles");
 }
 
 TEST(TmdbAddressTest, AKeyWithSeparatorsIsEncoded) {
     const TmdbSettings settings{"a&b=c", "https://h", "https://i"};
     EXPECT_EQ(DetailAddress("1", settings),
               "https://h/3/movie/"
-              "1?api_key=a%26b%3Dc&language=zh-CN&append_to_response=credits,translations");
+              "1?api_key=a%26b%3Dc&language=zh-CN&append_to_response=credits,translations,"
+              "alternative_titles");
 }
 
 TEST(TmdbAddressTest, OnlyPlainPosterPathsGetAnAddress) {
@@ -485,8 +486,9 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     EXPECT_EQ(requests[0].target, "/3/search/movie?api_key=" + kKey +
                                       "&query=%E6%90%8F%E5%87%BB+%E4%BF%B1%E4%B9%90%E9%83%A8"
                                       "&language=zh-CN");
-    EXPECT_EQ(requests[1].target, "/3/movie/550?api_key=" + kKey +
-                                      "&language=zh-CN&append_to_response=credits,translations");
+    EXPECT_EQ(requests[1].target,
+              "/3/movie/550?api_key=" + kKey +
+                  "&language=zh-CN&append_to_response=credits,translations,alternative_titles");
 }
 
 TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {

@@ -443,7 +443,8 @@ TEST_P(NfoFormArrivalTest, SaveButtonAppearsOnceDetailsAndPosterAreBothIn) {
         requests.begin(), requests.end(),
         [](const test::HttpRequest& request) { return request.path == "/3/movie/550"; });
     ASSERT_NE(detailRequest, requests.end());
-    EXPECT_THAT(detailRequest->query, HasSubstr("append_to_response=credits,translations"));
+    EXPECT_THAT(detailRequest->query,
+                HasSubstr("append_to_response=credits,translations,alternative_titles"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, NfoFormArrivalTest,

@@ -1,0 +1,259 @@
+#include "app/library_matching.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <filesystem>
+
+#include "library/settings.h"
+#include "library/video_db.h"
+#include "metadata/sidecars.h"
+#include "metadata/thumbnail.h"
+#include "online/ui/match_review_window.h"
+#include "platform/notifier.h"
+#include "style/button_style.h"
+#include "views/image_list.h"
+
+namespace cineshelf {
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+bool AskWithMessageBox(QWidget* owner, const QString& text) {
+    return QMessageBox::question(owner, QStringLiteral("提示"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+}  // namespace
+
+// Hands what the worker's run tells over to the UI thread, in order.
+class LibraryMatching::Observer : public MatchRunObserver {
+  public:
+    explicit Observer(LibraryMatching& owner) : owner_(owner) {}
+
+    void Progress(std::size_t index, std::size_t total, const std::string& video) override {
+        owner_.handOver_.Post(
+            [this, index, total, video] { owner_.ShowProgress(index, total, video); });
+    }
+    void Saved(const FilmSaved& saved, const std::vector<std::string>& notices) override {
+        owner_.handOver_.Post([this, saved, notices] {
+            if (owner_.hooks_.applySaved) owner_.hooks_.applySaved(saved);
+            owner_.problems_.insert(owner_.problems_.end(), notices.begin(), notices.end());
+        });
+    }
+    void SaveFailed(const std::string& video, const std::string& why) override {
+        const std::string name = std::filesystem::path(video).filename().string();
+        owner_.handOver_.Post(
+            [this, text = name + ": " + why] { owner_.problems_.push_back(text); });
+    }
+    void Doubtful(const DoubtfulFilm& film) override {
+        owner_.handOver_.Post([this, film] { owner_.doubtful_.push_back(film); });
+    }
+    void Finished(const MatchRunSummary& summary) override {
+        owner_.handOver_.Post([this, summary] { owner_.Finish(summary); });
+    }
+
+  private:
+    LibraryMatching& owner_;
+};
+
+LibraryMatching::LibraryMatching(QWidget& window, QWidget* statusParent, ImageList& wall,
+                                 VideoDatabase& store, Notifier& notifier, Hooks hooks)
+    : window_(window),
+      wall_(wall),
+      store_(store),
+      notifier_(notifier),
+      hooks_(std::move(hooks)),
+      observer_(std::make_unique<Observer>(*this)) {
+    if (!hooks_.ask) hooks_.ask = AskWithMessageBox;
+    stopButton_ = new QPushButton(QStringLiteral("停止匹配"), statusParent);
+    stopButton_->setObjectName(QStringLiteral("match-stop-button"));
+    stopButton_->setToolTip(QStringLiteral("停止自动匹配; 已保存的影片信息保留"));
+    stopButton_->hide();
+    connect(stopButton_, &QPushButton::clicked, this, &LibraryMatching::Stop);
+    reviewButton_ = new QPushButton(statusParent);
+    reviewButton_->setObjectName(QStringLiteral("match-review-button"));
+    reviewButton_->setToolTip(QStringLiteral("逐个确认没有把握的匹配结果"));
+    reviewButton_->hide();
+    connect(reviewButton_, &QPushButton::clicked, this, &LibraryMatching::OpenReview);
+}
+
+LibraryMatching::~LibraryMatching() { Shutdown(); }
+
+bool LibraryMatching::IsRunning() const { return running_; }
+
+void LibraryMatching::MatchFilmsWithoutNfo() {
+    if (shutDown_) return;
+    std::vector<std::string> videos;
+    try {
+        for (const VideoRow& row : store_.AllRows()) videos.push_back(row.Path);
+    } catch (const std::exception& error) {
+        notifier_.Show(&window_, FromUtf8(error.what()), QStringLiteral("提示"));
+        return;
+    }
+    if (videos.empty()) {
+        notifier_.Show(&window_, QStringLiteral("媒体库中还没有影片。"), QStringLiteral("提示"));
+        return;
+    }
+    // Whether each has an NFO is looked at on the worker: the files may be on a slow disk.
+    Start(std::move(videos), false);
+}
+
+void LibraryMatching::MatchFilm(const std::string& video) {
+    if (shutDown_ || video.empty()) return;
+    std::error_code error;
+    const bool hasNfo = std::filesystem::exists(SidecarNfoPath(video), error);
+    if (hasNfo && !IsRunning() &&
+        !hooks_.ask(&window_, QStringLiteral("这部影片已有 NFO 文件。\n自动匹配找到影片时会用影片"
+                                             "数据库的信息更新它 (标题、简介、演员等), "
+                                             "NFO 中的其他内容保留。\n继续吗?"))) {
+        return;
+    }
+    Start({video}, hasNfo);
+}
+
+bool LibraryMatching::Start(std::vector<std::string> videos, bool overwriteNfo) {
+    if (running_) {
+        notifier_.Show(&window_, QStringLiteral("自动匹配正在进行, 请等它结束或先停止它。"),
+                       QStringLiteral("提示"));
+        return false;
+    }
+    if (hooks_.ownerCheck && !hooks_.ownerCheck()) return false;
+    MatchRunOptions options;
+    try {
+        options.settings = LoadTmdbSettings();
+    } catch (const std::exception& error) {
+        notifier_.Show(&window_, FromUtf8(error.what()), QStringLiteral("错误"));
+        return false;
+    }
+    options.ignoredWords = GetSettings().ignoredWords;
+    options.overwriteNfo = overwriteNfo;
+    options.makeThumbnail = DefaultThumbnailMaker();
+
+    // A new run starts a new review: films of an earlier run still waiting come again when
+    // they are in this run too.
+    if (review_) review_->close();
+    doubtful_.clear();
+    problems_.clear();
+    summary_ = {};
+    running_ = true;
+    reviewButton_->hide();
+    stopButton_->setEnabled(true);
+    stopButton_->show();
+    wall_.SetBarText(QStringLiteral("正在准备自动匹配…"));
+
+    runStop_ = std::make_unique<std::stop_source>();
+    const bool started = slot_.Start([this, videos = std::move(videos), options,
+                                      runStop = runStop_->get_token()](std::stop_token shutdown) {
+        // The slot's stop (the window closing) stops the run as the button does.
+        std::stop_source both;
+        const std::stop_callback onShutdown(shutdown, [&both] { both.request_stop(); });
+        const std::stop_callback onButton(runStop, [&both] { both.request_stop(); });
+        RunLibraryMatch(videos, options, *observer_, both.get_token());
+        slot_.Release();
+    });
+    if (!started) {
+        running_ = false;
+        stopButton_->hide();
+    }
+    return started;
+}
+
+void LibraryMatching::ShowProgress(std::size_t index, std::size_t total, const std::string& video) {
+    if (!running_) return;
+    wall_.SetBarText(
+        QStringLiteral("正在匹配 %1/%2 … %3")
+            .arg(index + 1)
+            .arg(total)
+            .arg(QFile::decodeName(std::filesystem::path(video).filename().string().c_str())));
+}
+
+void LibraryMatching::Stop() {
+    if (!running_ || !runStop_) return;
+    runStop_->request_stop();
+    stopButton_->setEnabled(false);
+    wall_.SetBarText(QStringLiteral("正在停止匹配…"));
+}
+
+QString LibraryMatching::SummaryText(const MatchRunSummary& summary) {
+    QString text =
+        summary.stopped ? QStringLiteral("自动匹配已停止: ") : QStringLiteral("自动匹配完成: ");
+    if (!summary.failure.empty()) text = QStringLiteral("自动匹配中断: ");
+    text += QStringLiteral("%1 部已匹配, %2 部待确认, %3 部未找到")
+                .arg(summary.accepted)
+                .arg(summary.review)
+                .arg(summary.none);
+    if (summary.kept > 0) text += QStringLiteral(", %1 部已有 NFO 未处理").arg(summary.kept);
+    if (summary.saveFailed > 0) text += QStringLiteral(", %1 部保存失败").arg(summary.saveFailed);
+    return text;
+}
+
+void LibraryMatching::Finish(const MatchRunSummary& summary) {
+    summary_ = summary;
+    running_ = false;
+    stopButton_->hide();
+    wall_.SetBarText(SummaryText(summary));
+    ShowReviewButton();
+    if (!summary.failure.empty()) {
+        notifier_.Show(&window_,
+                       QStringLiteral("影片数据库请求失败, 自动匹配已中断:\n") +
+                           FromUtf8(summary.failure) +
+                           QStringLiteral("\n已保存的影片信息保留, 再次运行会继续匹配其余影片。"),
+                       QStringLiteral("错误"));
+    }
+    if (!problems_.empty()) {
+        QString text = QStringLiteral("以下影片的信息保存时出现问题:");
+        for (const std::string& problem : problems_)
+            text += QStringLiteral("\n") + FromUtf8(problem);
+        notifier_.Show(&window_, text, QStringLiteral("提示"));
+        problems_.clear();
+    }
+    emit runFinished();
+}
+
+void LibraryMatching::ShowReviewButton() {
+    reviewButton_->setText(QStringLiteral("确认匹配 (%1)").arg(doubtful_.size()));
+    reviewButton_->setVisible(!doubtful_.empty() && !running_);
+}
+
+void LibraryMatching::OpenReview() {
+    if (shutDown_ || running_ || doubtful_.empty()) return;
+    if (review_) {
+        review_->raise();
+        review_->activateWindow();
+        return;
+    }
+    if (hooks_.ownerCheck && !hooks_.ownerCheck()) return;
+    TmdbSettings settings;
+    try {
+        settings = LoadTmdbSettings();
+    } catch (const std::exception& error) {
+        notifier_.Show(&window_, FromUtf8(error.what()), QStringLiteral("错误"));
+        return;
+    }
+    auto* review = new MatchReviewWindow(&window_, doubtful_, std::move(settings), &notifier_,
+                                         hooks_.manualSearch);
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    connect(review, &MatchReviewWindow::filmSaved, this, [this](const FilmSaved& saved) {
+        if (hooks_.applySaved) hooks_.applySaved(saved);
+    });
+    // What is left when it closes is what the button offers next time.
+    connect(review, &QDialog::finished, this, [this, review] {
+        doubtful_ = review->Films();
+        ShowReviewButton();
+    });
+    review_ = review;
+    review->open();
+}
+
+void LibraryMatching::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    handOver_.Close();
+    if (runStop_) runStop_->request_stop();
+    slot_.StopAndJoin();
+    if (review_) review_->close();
+}
+
+}  // namespace cineshelf
