@@ -289,9 +289,10 @@ void VideoDatabase::UpdateItem(std::string_view path, std::string_view column,
     SqliteStatement statement(
         db, "UPDATE testTable SET " + std::string(column) + " = ? WHERE Path = ?");
     statement.Bind(1, text).Bind(2, path).Step();
-    // Whatever changed the row (an editor's save, a changed NFO taken in) may have changed the
-    // film's files too: its wall record is made again at the next listing.
-    DropFilmRecord(db, path);
+    // Whatever changed the row's texts (an editor's save, a changed NFO taken in) may have
+    // changed the film's files too: its wall record is made again at the next listing. The
+    // probe's technical text is not part of the record.
+    if (!SameIgnoringAsciiCase(column, "INFO")) DropFilmRecord(db, path);
 }
 
 std::string VideoDatabase::ListingSql(std::string_view condition, std::string_view order) const {

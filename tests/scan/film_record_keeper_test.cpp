@@ -177,6 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                        test.store.UpdateItem(test.Video("Ran").native(), "Name", "乱");
                    },
                    1},
+        ChangeCase{"technical text stored by the probe",
+                   [](FilmRecordKeeperTest& test) {
+                       test.store.UpdateItem(test.Video("Heat").native(), "INFO",
+                                             "1920,1080,1,MKV,24,16:9,AAC,1");
+                   },
+                   0},
         ChangeCase{"library folder gone",
                    [](FilmRecordKeeperTest& test) { fs::remove_all(test.library / "Alien"); }, 1}),
     test::CaseName());
