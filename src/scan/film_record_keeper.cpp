@@ -34,21 +34,31 @@ std::int64_t NowNanoseconds() {
         .count();
 }
 
-std::string ParentFolder(const std::string& path) {
-    return std::filesystem::path(path).parent_path().native();
+// The folder part of a video path ("/a/b" of "/a/b/c.mkv"), without building a path object:
+// a listing asks it once per film.
+std::string_view ParentFolder(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // Folder times asked once per listing: films often share a folder.
 class FolderTimes {
   public:
-    std::int64_t Of(const std::string& folder) {
-        auto [entry, added] = times_.try_emplace(folder, 0);
-        if (added) entry->second = ModifiedNanoseconds(folder);
-        return entry->second;
+    std::int64_t Of(std::string_view folder) {
+        // Films of one folder come together in most listings.
+        if (folder == last_) return lastTime_;
+        auto [entry, added] = times_.try_emplace(std::string(folder), 0);
+        if (added) entry->second = ModifiedNanoseconds(entry->first);
+        last_ = entry->first;
+        lastTime_ = entry->second;
+        return lastTime_;
     }
 
   private:
     std::unordered_map<std::string, std::int64_t> times_;
+    std::string_view last_;
+    std::int64_t lastTime_ = 0;
 };
 
 // The cache folders change (an entry added, replaced or removed) whenever a copy or a
@@ -98,6 +108,18 @@ ListedFilm FromRecord(const FilmRecord& record, std::string title, std::string i
     return film;
 }
 
+// The same from a record that is not needed afterwards.
+ListedFilm FromRecord(FilmRecord&& record, std::string title, std::string info) {
+    ListedFilm film;
+    film.hasNfo = !record.nfo.empty();
+    film.hasPoster = !record.poster.empty();
+    film.item = {std::move(record.path), std::move(title), std::move(record.thumbnail),
+                 record.date.empty() ? std::string(kNoDateText) : std::move(record.date),
+                 std::move(info)};
+    film.genres = std::move(record.genres);
+    return film;
+}
+
 }  // namespace
 
 FilmRecordKeeper::FilmRecordKeeper(VideoDatabase& store, ThumbnailMaker makeThumbnail,
@@ -127,12 +149,12 @@ std::vector<ListedFilm> FilmRecordKeeper::List(const FilmList& rows) {
                                         : Freshness::kStale;
         if (freshness == Freshness::kStale) {
             films.push_back(LookUp(path, title, std::move(info), cacheState, keep));
-        } else {
+        } else if (freshness == Freshness::kFreshChecked) {
+            record->second.cacheState = cacheState;
+            keep.push_back(record->second);
             films.push_back(FromRecord(record->second, title, std::move(info)));
-            if (freshness == Freshness::kFreshChecked) {
-                record->second.cacheState = cacheState;
-                keep.push_back(record->second);
-            }
+        } else {
+            films.push_back(FromRecord(std::move(record->second), title, std::move(info)));
         }
         if (i < rows.actors.size()) films.back().actors = rows.actors[i];
         films.back().item.isPrivate = kept.contains(path);
@@ -149,7 +171,7 @@ ListedFilm FilmRecordKeeper::LookUp(const std::string& path, std::string_view st
     record.path = path;
     // The folder's and the NFO's times are read before the look-up: a change made while it
     // runs then shows as a different time at the next listing.
-    record.folderTime = ModifiedNanoseconds(ParentFolder(path));
+    record.folderTime = ModifiedNanoseconds(std::string(ParentFolder(path)));
     const std::string sidecar = SidecarNfoPath(path).native();
     record.nfoTime = ModifiedNanoseconds(sidecar);
     if (record.nfoTime != kMissing) record.nfo = sidecar;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "library/split_text.h"
@@ -33,13 +34,15 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         for (auto& film : films) view_.AppendItem(group, film.item);
         return static_cast<int>(films.size());
     };
-    auto refillLibrary = [&](const FilmList& rows) {
+    auto refillLibrary = [&](const FilmList& rows, bool reorder = false) {
         filter_ = {};
         view_.DeleteAllItems(kLibraryGroup);
         view_.DeleteAllItems(kSearchGroup);
         view_.ClearDetailPanel();
         controls_.EnableBackButton(false);
-        auto films = scanner_.ListFilms(rows);
+        // A sort only puts the films just listed in another order: their records were checked
+        // by that listing and nothing has changed in the store since.
+        auto films = reorder ? Reordered(rows) : scanner_.ListFilms(rows);
         for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
         resultCount = static_cast<int>(films.size());
         view_.Redraw();
@@ -97,13 +100,13 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             resultCount = view_.Count(kLibraryGroup);
             break;
         case ListingMode::kSortTitle:
-            refillLibrary(store_.SortName());
+            refillLibrary(store_.SortName(), true);
             break;
         case ListingMode::kSortDate:
-            refillLibrary(store_.SortRunTime());
+            refillLibrary(store_.SortRunTime(), true);
             break;
         case ListingMode::kSortRandom:
-            refillLibrary(store_.SortRandom());
+            refillLibrary(store_.SortRandom(), true);
             break;
     }
 
@@ -129,9 +132,33 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
 
 namespace cineshelf {
 
+bool LibraryListing::LibraryFilmsCurrent() {
+    return libraryFilmsChange_ == store_.ChangeCount() &&
+           libraryFilmsHidePrivate_ == store_.PrivateHidden();
+}
+
+std::vector<ListedFilm> LibraryListing::Reordered(const FilmList& rows) {
+    if (!LibraryFilmsCurrent() || libraryFilms_.size() != rows.paths.size()) {
+        return scanner_.ListFilms(rows);
+    }
+    std::unordered_map<std::string_view, const ListedFilm*> byPath;
+    byPath.reserve(libraryFilms_.size());
+    for (const auto& film : libraryFilms_) byPath.emplace(film.item.path, &film);
+    std::vector<ListedFilm> films;
+    films.reserve(rows.paths.size());
+    for (std::size_t i = 0; i < rows.paths.size(); ++i) {
+        const auto found = byPath.find(rows.paths[i]);
+        if (found == byPath.end()) return scanner_.ListFilms(rows);
+        films.push_back(*found->second);
+        // The row's own texts, as the store has them now.
+        films.back().item.title = rows.titles[i].empty() ? films.back().item.title : rows.titles[i];
+        if (i < rows.infoTexts.size()) films.back().item.info = rows.infoTexts[i];
+    }
+    return films;
+}
+
 const std::vector<ListedFilm>& LibraryListing::LibraryFilms() {
-    if (libraryFilmsChange_ != store_.ChangeCount() ||
-        libraryFilmsHidePrivate_ != store_.PrivateHidden()) {
+    if (!LibraryFilmsCurrent()) {
         libraryFilms_ = scanner_.ListFilms(store_.Search({}));
         libraryFilmsChange_ = store_.ChangeCount();
         libraryFilmsHidePrivate_ = store_.PrivateHidden();

@@ -55,6 +55,9 @@ class LibraryListing {
     // The films a filter chooses from, in library order.
     std::vector<ListedFilm> FilterBase();
     const std::vector<ListedFilm>& LibraryFilms();
+    bool LibraryFilmsCurrent();
+    // The films of `rows` taken from the last whole listing when it is current, else listed.
+    std::vector<ListedFilm> Reordered(const FilmList& rows);
     int AppendFiltered(std::vector<ListedFilm> films);
     VideoDatabase& store_;
     LibraryScanner& scanner_;
