@@ -924,8 +924,12 @@ bool SettingsWindow::Save() {
     values.push_back(
         {ini::kPosterSection, ini::kVerticalGap, std::to_string(rowSpace_->value()), "纵向间隔"});
     values.push_back({ini::kFilterSection, ini::kLibraryFolders, folderList, "媒体库文件夹"});
-    values.push_back({ini::kFilterSection, ini::kWatchLibrary,
-                      watchLibrary_->isChecked() ? "1" : "0", "监视媒体库"});
+    // As the language: a file without the key keeps going without it while it stays on.
+    if (!watchLibrary_->isChecked() ||
+        !ReadSetting(ini::kFilterSection, ini::kWatchLibrary).empty()) {
+        values.push_back({ini::kFilterSection, ini::kWatchLibrary,
+                          watchLibrary_->isChecked() ? "1" : "0", "监视媒体库"});
+    }
     values.push_back({ini::kPlaySection, ini::kPlayer, player, "外部播放器"});
     const std::string language = language_->currentText().trimmed().toStdString();
     if (UsableLanguage(language) != language) {
