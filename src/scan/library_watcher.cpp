@@ -481,15 +481,18 @@ struct LibraryWatcher::State {
     void Moved(const MoveStart& from, const std::string& to, bool isFolder, std::size_t root) {
         if (!isFolder) {
             const auto pending = imports.find(from.path);
+            std::optional<PendingImport> settling;
             if (pending != imports.end()) {
-                // Still being copied (or just arrived): it goes on settling under its new name.
-                const PendingImport settling = pending->second;
+                settling = pending->second;
                 imports.erase(pending);
-                if (IsVideo(to)) imports[to] = settling;
-            } else if (IsVideo(from.path) && IsVideo(to) && MoveFilm(from.path, to)) {
-                // moved with its row
+            }
+            if (IsVideo(from.path) && IsVideo(to) && MoveFilm(from.path, to)) {
+                // Moved with its row; a write it was settling from goes on under the new name.
+                if (settling) imports[to] = *settling;
             } else if (IsVideo(to)) {
-                imports[to] = {Clock::now() + Options().settleTime, false, -1};
+                // Still being copied, or arriving under a video's name: it settles as a new one.
+                imports[to] = settling.value_or(
+                    PendingImport{Clock::now() + Options().settleTime, false, -1});
             } else if (IsVideo(from.path)) {
                 Deleted(from.path, RootOf(from.path).value_or(root), Clock::now());
             }

@@ -225,7 +225,8 @@ struct MoveCase {
     const char* video;     // where the film is imported
     const char* moveFrom;  // what is renamed (the video or a folder)
     const char* moveTo;
-    const char* movedVideo;  // where the film is then
+    const char* movedVideo;     // where the film is then
+    bool writtenFirst = false;  // the video written to just before the move (a tag editor)
 };
 
 TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
@@ -238,6 +239,8 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
         {"its folder renamed", "B/Brazil/Brazil.mp4", "B/Brazil", "B/Brazil (1985)",
          "B/Brazil (1985)/Brazil.mp4"},
         {"its folder moved deeper", "C/Clue.mkv", "C", "Sci-Fi/C", "Sci-Fi/C/Clue.mkv"},
+        {"written to, then renamed", "D/Dune.mkv", "D/Dune.mkv", "D/Dune (1984).mkv",
+         "D/Dune (1984).mkv", true},
     };
     int films = 0;
     for (const MoveCase& move : cases) {
@@ -249,6 +252,7 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
         WriteFile(ThumbnailCachePath(before), "thumbnail");
         WriteFile(NfoCachePath(before), Nfo("缓存", "2001-01-01"));
 
+        if (move.writtenFirst) WriteFile(before, "video with new tags");
         fs::rename(library / move.moveFrom, library / move.moveTo);
         const std::string after = (library / move.movedVideo).string();
         ASSERT_TRUE(PollUntil([&] { return store.HasItem(after) && !store.HasItem(before); }));
