@@ -446,6 +446,15 @@ QWidget* SettingsWindow::BuildLibraryPage() {
     QPalette checkPalette = watchLibrary_->palette();
     checkPalette.setColor(QPalette::WindowText, theme::kText);
     watchLibrary_->setPalette(checkPalette);
+    watchLibrary_->setCursor(Qt::PointingHandCursor);
+    // As the options: the palette's box hardly shows on the dark background.
+    watchLibrary_->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 7px; }"
+                       "QCheckBox::indicator { width: 12px; height: 12px; border-radius: 3px;"
+                       " border: 1px solid rgba(255, 255, 255, 110); background: transparent; }"
+                       "QCheckBox::indicator:hover { border-color: rgba(255, 255, 255, 190); }"
+                       "QCheckBox::indicator:checked { border: 4px solid rgb(64, 158, 255);"
+                       " width: 6px; height: 6px; background: white; }"));
     watchLibrary_->setToolTip(
         QStringLiteral("窗口开着时, 媒体库文件夹里复制进来、移动、改名或删除的视频, 以及改写的 "
                        "NFO 和海报, 自动同步到库中"));
