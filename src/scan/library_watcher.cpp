@@ -565,8 +565,12 @@ struct LibraryWatcher::State {
             View().RemoveItemsOf(to);
         }
         Store().UpdateItem(from, "Path", to);
+        // The cached copies follow the film; any the new path had (a film that was there
+        // before) describe another file.
         const auto thumbnail = ThumbnailCachePath(to);
         std::error_code ignored;
+        std::filesystem::remove(thumbnail, ignored);
+        std::filesystem::remove(NfoCachePath(to), ignored);
         std::filesystem::rename(ThumbnailCachePath(from), thumbnail, ignored);
         std::filesystem::rename(NfoCachePath(from), NfoCachePath(to), ignored);
         const bool haveThumbnail = std::filesystem::is_regular_file(thumbnail, ignored);

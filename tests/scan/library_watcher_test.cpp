@@ -269,6 +269,23 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
     EXPECT_EQ(static_cast<int>(view.Paths().size()), films);
 }
 
+TEST_F(LibraryWatcherTest, AVideoMovedOverAnotherStoredOneKeepsItsOwnRowAndNoneOfTheOthers) {
+    StartWatcher();
+    const std::string mine = ImportedVideo("Mine.mkv");
+    const std::string theirs = ImportedVideo("Theirs.mkv");
+    store.UpdateItem(mine, "name", "我的标题");
+    WriteFile(ThumbnailCachePath(theirs), "their thumbnail");
+    WriteFile(NfoCachePath(theirs), Nfo("他们的", "1990-01-01"));
+
+    fs::rename(mine, theirs);
+    ASSERT_TRUE(PollUntil([&] { return !store.HasItem(mine); }));
+    EXPECT_EQ(store.GetItem(theirs, "Name"), "我的标题");
+    EXPECT_EQ(StoredCount(), 1);
+    EXPECT_FALSE(fs::exists(ThumbnailCachePath(theirs))) << "the other film's picture";
+    EXPECT_FALSE(fs::exists(NfoCachePath(theirs))) << "the other film's NFO";
+    EXPECT_TRUE(PollUntil([&] { return view.Paths() == std::vector<std::string>{theirs}; }));
+}
+
 TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
     StartWatcher();
     struct Case {
