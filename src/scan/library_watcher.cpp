@@ -612,8 +612,9 @@ struct LibraryWatcher::State {
         return !ignored;
     }
 
-    // The stored film takes in a changed NFO or poster.
-    void RefreshFilm(const std::string& path) {
+    // The stored film takes in a changed NFO or poster. `sidecarWritten`: one of its side
+    // files was written (else a rescan looks at every film, most of them unchanged).
+    void RefreshFilm(const std::string& path, bool sidecarWritten) {
         bool changed = false;
         if (const auto followed = FollowChangedNfo(Store(), path)) {
             View().UpdateItemTexts(path, followed->title, followed->date);
@@ -621,10 +622,14 @@ struct LibraryWatcher::State {
         }
         const Sidecars film = LookupSidecars(path);
         if (RefreshThumbnail(film)) changed = true;
-        // The detail panel shows the whole NFO (plot, genres): it is shown anew either way.
+        // The detail panel shows the whole NFO (plot, genres): a written NFO is shown anew even
+        // when the library's part of it stayed.
         std::error_code ignored;
-        View().RefreshItemsOf(
-            path, std::filesystem::is_regular_file(film.thumbnail, ignored) ? film.thumbnail : "");
+        if (changed || sidecarWritten) {
+            View().RefreshItemsOf(path, std::filesystem::is_regular_file(film.thumbnail, ignored)
+                                            ? film.thumbnail
+                                            : "");
+        }
         if (changed) {
             ++updatedCount;
             if (Listener() != nullptr) Listener()->VideoUpdated(path);
@@ -648,7 +653,7 @@ struct LibraryWatcher::State {
                                     [&](const auto& stem) { return lower.starts_with(stem); });
             });
             const std::string path = folder + videos[i];
-            if (concerned && Store().HasItem(path)) RefreshFilm(path);
+            if (concerned && Store().HasItem(path)) RefreshFilm(path, true);
         }
     }
 
@@ -663,7 +668,7 @@ struct LibraryWatcher::State {
         for (auto& path : FindVideoFiles(root.folder)) {
             if (InExcludedFolder(root, path)) continue;
             if (Store().HasItem(path)) {
-                RefreshFilm(path);
+                RefreshFilm(path, false);
             } else if (!imports.contains(path)) {
                 imports[path] = {now, root.rescanned, -1};
             }

@@ -417,6 +417,8 @@ TEST_F(LibraryWatcherTest, FallbackRescansAFolderInotifyCannotServeAndSaysSoOnce
     EXPECT_EQ(view.BarTextCount(WatchFallbackText(library.string(), false, 400ms)), 1);
     EXPECT_EQ(listener.CountStartingWith("新增"), 2);
     EXPECT_THAT(view.Paths(), ElementsAre(added));
+    // Rescans of unchanged films leave their items and the detail panel alone.
+    EXPECT_FALSE(view.Logged("refresh " + added + " "));
 }
 
 TEST_F(LibraryWatcherTest, BurstOfFilesIsImportedCompletelyInBatches) {
