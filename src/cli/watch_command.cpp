@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
+#include "cli/owner_check.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/media_info.h"
@@ -145,13 +146,16 @@ const CommandRegistrar registrar(35, [](CLI::App& app, const CliContext& context
         "秒后存入, 移动或改名的视频保留原有的库记录, 改写的 NFO 和海报随之更新, 删除的视频"
         "移出库 (媒体库文件夹本身不在或未挂载时不移除)。每个变化输出一行: 新增/更新/移除 "
         "路径, 移动 原路径 新路径 (以制表符分隔)。网络文件系统 (NFS、SMB、FUSE) 上的文件夹"
-        "改为定时重新扫描。按 Ctrl-C 结束。");
+        "改为定时重新扫描。按 Ctrl-C 结束。它会移除和存入影片, 因此需要管理员密码 (若已设置)。");
     sub->add_option("FOLDER", options->folders, "要监视的文件夹 (默认为设置中的媒体库文件夹)");
     sub->add_flag("--rescan", options->rescan, "不使用 inotify, 一律定时重新扫描");
     sub->add_option("--interval", options->interval,
                     "定时重新扫描的间隔秒数 (网络文件系统或 --rescan), 默认 180");
     sub->add_flag("--no-probe", options->noProbe, "不读取新视频的技术信息");
-    return [options, &context] { return Watch(*options, context); };
+    // It removes films as the clean-up does: the same lock.
+    return [options, &context] {
+        return OwnerConfirmed(context) ? Watch(*options, context) : kExitFailure;
+    };
 });
 
 }  // namespace

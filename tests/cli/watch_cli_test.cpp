@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/password.h"
 #include "support/poll_until.h"
 #include "support/run_cli.h"
 #include "support/temp_home.h"
@@ -35,8 +36,12 @@ using testing::Not;
 // `cineshelf-cli watch` running in the background with its output in files.
 class WatchProcess {
   public:
-    WatchProcess(const fs::path& home, const std::vector<std::string>& arguments)
+    // `input` is the whole of stdin.
+    WatchProcess(const fs::path& home, const std::vector<std::string>& arguments,
+                 const std::string& input = {})
         : out_(output_.path() / "stdout"), err_(output_.path() / "stderr") {
+        const fs::path in = output_.path() / "stdin";
+        WriteFile(in, input);
         std::vector<std::string> environment = {"CINESHELF_HOME=" + home.string()};
         for (char** entry = environ; *entry != nullptr; ++entry) {
             if (!std::string_view(*entry).starts_with("CINESHELF_HOME="))
@@ -54,6 +59,7 @@ class WatchProcess {
         auto envp = pointers(environment);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT, 0644);
         if (posix_spawn(&pid_, CINESHELF_CLI, &actions, nullptr, argv.data(), envp.data()) != 0) {
@@ -148,6 +154,23 @@ TEST(WatchCliTest, JsonLinesAndTheRescanSwitch) {
     ASSERT_TRUE(PollUntil([&] { return watch.Out().find(line) != std::string::npos; }))
         << watch.Out();
     EXPECT_EQ(watch.Signal(SIGTERM), 0);
+}
+
+TEST(WatchCliTest, WithAPasswordSetItNeedsThePassword) {
+    test::TempDir home;
+    test::TempDir library;
+    WriteFile(home.path() / "设置.ini",
+              "[安全设置]\n密码=" + ScramblePassword("Tr0ub4dor", kPasswordKey) + "\n");
+    const auto refused = RunCli(home.path(), "watch " + ShellQuote(library.path().string()));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.out, HasSubstr("需要管理员密码"));
+
+    WatchProcess watch(home.path(), {"--password-stdin", "--no-probe", library.path().string()},
+                       "Tr0ub4dor\n");
+    ASSERT_TRUE(watch.Started());
+    ASSERT_TRUE(PollUntil([&] { return watch.Err().find("正在监视") != std::string::npos; }))
+        << watch.Err();
+    EXPECT_EQ(watch.Signal(SIGINT), 0);
 }
 
 TEST(WatchCliTest, HelpAndUsageErrors) {
