@@ -60,7 +60,8 @@ class WindowLibraryView : public ImageListLibraryView {
               [&window](const std::string& text, const std::string& caption) {
                   window.ShowNotice(text, caption);
               }),
-          wall_(wall) {}
+          wall_(wall),
+          window_(window) {}
 
     void SelectItem(int group, int index) override {
         ImageListLibraryView::SelectItem(group, index);
@@ -74,8 +75,24 @@ class WindowLibraryView : public ImageListLibraryView {
             Qt::QueuedConnection);
     }
 
+    // The detail panel follows a film the watcher moved, removed or refreshed.
+    void RemoveItemsOf(const std::string& path) override {
+        ImageListLibraryView::RemoveItemsOf(path);
+        if (window_.ShownFilm() == path) window_.ShowFilm(std::string());
+    }
+    void MoveItemsOf(const std::string& from, const std::string& to,
+                     const std::string& thumbnail) override {
+        ImageListLibraryView::MoveItemsOf(from, to, thumbnail);
+        if (window_.ShownFilm() == from) window_.ShowFilm(to);
+    }
+    void RefreshItemsOf(const std::string& path, const std::string& thumbnail) override {
+        ImageListLibraryView::RefreshItemsOf(path, thumbnail);
+        if (window_.ShownFilm() == path) window_.ShowFilm(path);
+    }
+
   private:
     ImageList& wall_;
+    MainWindow& window_;
 };
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
@@ -344,6 +361,7 @@ void MainWindow::OpenSettings(SettingsPage page) {
     // The password may have been set, changed or removed there.
     lock_.PasswordChanged(StoredPasswordForm());
     ShowLockState();
+    follow_->ApplySettings();
     if (store_.PrivateHidden() != lock_.IsLocked()) {
         FollowLockInListing();
     } else if (restored > 0) {
@@ -453,6 +471,7 @@ void MainWindow::InitMainWindow() {
         importStop_->setEnabled(false);
     });
     listing_ = std::make_unique<LibraryListing>(store_, *scanner_, *workerView_, *this);
+    follow_ = std::make_unique<LibraryFollow>(store_, *workerView_, *scanner_);
 
     commands_ = std::make_unique<WallCommands>(
         *this, *wall_, *nfoBox_, store_, *notifier_,
@@ -519,6 +538,7 @@ void MainWindow::InitMainWindow() {
     if (wall_->Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
         scanner_->StartLibraryScan();
     }
+    follow_->ApplySettings();
     UpdateEmptyHint();
 }
 
@@ -583,6 +603,7 @@ void MainWindow::AddFolder() {
             ShowNotice(e.what(), "提示");
         }
         ImportPaths({folder});
+        follow_->ApplySettings();
     }
     wall_->Redraw();
 }
@@ -680,6 +701,7 @@ void MainWindow::Shutdown() {
     shutDown_ = true;
     // Workers first: they use the store and the wall.
     if (handOver_) handOver_->Close();
+    if (follow_) follow_->Stop();
     if (scanner_) scanner_->StopWorkers();
     if (matching_) matching_->Shutdown();
     qApp->removeEventFilter(this);

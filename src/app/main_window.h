@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/empty_library_hint.h"
+#include "app/library_follow.h"
 #include "app/listing_overlay.h"
 #include "app/wall_commands.h"
 #include "library/owner_lock.h"
@@ -121,6 +122,10 @@ class MainWindow : public QWidget, public ListingControls {
 
     // Shows the film in the detail panel with its technical text from the store.
     void ShowFilm(const std::string& path);
+    // The film the detail panel was last asked to show.
+    const std::string& ShownFilm() const { return shownFilm_; }
+    // Follows the library folders on disk while the window is open (as the settings say).
+    LibraryFollow& Follow() { return *follow_; }
 
     // ListingControls.
     void EnableBackButton(bool enable) override;
@@ -190,6 +195,7 @@ class MainWindow : public QWidget, public ListingControls {
     std::unique_ptr<UiThreadLibraryView> workerView_;
     std::unique_ptr<LibraryScanner> scanner_;
     std::unique_ptr<LibraryListing> listing_;
+    std::unique_ptr<LibraryFollow> follow_;
     std::unique_ptr<WallCommands> commands_;
     std::unique_ptr<LibraryMatching> matching_;
     QPointer<ListingOverlay> overlay_;

@@ -29,8 +29,8 @@ int Run(int argc, char** argv) {
     app.footer(
         "程序文件夹为可执行文件所在的文件夹; 环境变量 CINESHELF_HOME 可另行指定。\n"
         "设置了管理员密码 (设置.ini 的 [安全设置]) 时, 改动影片库或文件的命令 (delete, rename, "
-        "purge, restore, 带路径的 scan, tmdb fetch, match, private) 先要密码: 在终端上输入, 或用 "
-        "--password-stdin 从标准输入读入; 没有密码或密码错误时不做任何改动, 退出码为 1。"
+        "purge, restore, 带路径的 scan, tmdb fetch, match, private, watch) 先要密码: 在终端上输入, "
+        "或用 --password-stdin 从标准输入读入; 没有密码或密码错误时不做任何改动, 退出码为 1。"
         "list 不列出私密影片, 除非用 --password-stdin 给出密码。\n"
         "退出码: 0 成功, 1 失败, 2 用法错误。");
 

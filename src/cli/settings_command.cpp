@@ -22,7 +22,8 @@ nlohmann::json SettingsJson(const Settings& s) {
             {"horizontalGap", s.horizontalGap},
             {"verticalGap", s.verticalGap},
             {"titleAlign", s.titleAlign},
-            {"dateStyle", s.dateStyle}};
+            {"dateStyle", s.dateStyle},
+            {"watchLibrary", s.watchLibrary}};
 }
 
 int PrintSettings(const CliContext& context) {

@@ -85,11 +85,21 @@ void LoadSettings() {
     loaded.verticalGap = ReadSetting(ini::kPosterSection, ini::kVerticalGap, "12");
     loaded.titleAlign = ReadSetting(ini::kPosterSection, ini::kTitleAlign, "中");
     loaded.dateStyle = ReadSetting(ini::kPosterSection, ini::kDateStyle, "年月日");
+    loaded.watchLibrary = ReadSetting(ini::kFilterSection, ini::kWatchLibrary, "1");
 
     std::lock_guard lock(settingsMutex);
     loaded.titleIndex = std::move(currentSettings.titleIndex);
     loaded.unlockState = currentSettings.unlockState;
     currentSettings = std::move(loaded);
+}
+
+bool WatchesLibrary(const Settings& settings) {
+    // Numbers are decimal text: "0" (blanks around it, "00") turns it off; an empty value
+    // keeps the default, on.
+    const std::string& value = settings.watchLibrary;
+    const bool zero = value.find('0') != std::string::npos &&
+                      value.find_first_not_of("0 \t") == std::string::npos;
+    return !zero;
 }
 
 Settings GetSettings() {

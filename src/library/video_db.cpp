@@ -286,6 +286,19 @@ void VideoDatabase::UpdateItem(std::string_view path, std::string_view column,
     CheckColumnName(column);
     sqlite3* db = Connection();
     ConnectionLock lock(db);
+    if (SameIgnoringAsciiCase(column, "Path")) {
+        // A film moved on disk stays private where it went.
+        WriteTransaction transaction(db);
+        SqliteStatement move(db, "UPDATE testTable SET Path = ? WHERE Path = ?");
+        move.Bind(1, text).Bind(2, path).Step();
+        if (haveSideTables_ && sqlite3_changes(db) > 0) {
+            SqliteStatement mark(db, "UPDATE OR REPLACE PrivateFilms SET Path = ? WHERE Path = ?");
+            mark.Bind(1, text).Bind(2, path).Step();
+        }
+        DropFilmRecord(db, path);
+        transaction.Commit();
+        return;
+    }
     SqliteStatement statement(
         db, "UPDATE testTable SET " + std::string(column) + " = ? WHERE Path = ?");
     statement.Bind(1, text).Bind(2, path).Step();

@@ -139,4 +139,21 @@ void UiThreadLibraryView::UpdateItemTexts(const std::string& path, const std::st
     handOver_.Post([this, path, title, date] { target_.UpdateItemTexts(path, title, date); });
 }
 
+void UiThreadLibraryView::AppendItemOnce(int group, const WallItem& data) {
+    handOver_.Post([this, group, data] { target_.AppendItemOnce(group, data); });
+}
+
+void UiThreadLibraryView::RemoveItemsOf(const std::string& path) {
+    handOver_.Post([this, path] { target_.RemoveItemsOf(path); });
+}
+
+void UiThreadLibraryView::MoveItemsOf(const std::string& from, const std::string& to,
+                                      const std::string& thumbnail) {
+    handOver_.Post([this, from, to, thumbnail] { target_.MoveItemsOf(from, to, thumbnail); });
+}
+
+void UiThreadLibraryView::RefreshItemsOf(const std::string& path, const std::string& thumbnail) {
+    handOver_.Post([this, path, thumbnail] { target_.RefreshItemsOf(path, thumbnail); });
+}
+
 }  // namespace cineshelf

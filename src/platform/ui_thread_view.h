@@ -72,6 +72,11 @@ class UiThreadLibraryView : public LibraryView {
     void ShowNotice(const std::string& text, const std::string& caption) override;
     void UpdateItemTexts(const std::string& path, const std::string& title,
                          const std::string& date) override;
+    void AppendItemOnce(int group, const WallItem& data) override;
+    void RemoveItemsOf(const std::string& path) override;
+    void MoveItemsOf(const std::string& from, const std::string& to,
+                     const std::string& thumbnail) override;
+    void RefreshItemsOf(const std::string& path, const std::string& thumbnail) override;
 
   private:
     LibraryView& target_;

@@ -48,6 +48,26 @@ class LibraryView {
         (void)title;
         (void)date;
     }
+    // Appends the item unless `group` lists its path already (the watcher's imports, which a
+    // listing running at the same time may have shown).
+    virtual void AppendItemOnce(int group, const WallItem& data) { AppendItem(group, data); }
+    // The film left the library: its items leave both groups, and the detail panel when it
+    // shows it.
+    virtual void RemoveItemsOf(const std::string& path) { (void)path; }
+    // The film's file moved: its items (and the detail panel) follow it to `to`, with the
+    // thumbnail it has there (empty for the placeholder).
+    virtual void MoveItemsOf(const std::string& from, const std::string& to,
+                             const std::string& thumbnail) {
+        (void)from;
+        (void)to;
+        (void)thumbnail;
+    }
+    // The film's NFO or poster changed: its items read `thumbnail` again and the detail panel
+    // shows it anew when it shows this film.
+    virtual void RefreshItemsOf(const std::string& path, const std::string& thumbnail) {
+        (void)path;
+        (void)thumbnail;
+    }
 };
 
 // The main window's parts the listing also changes.

@@ -1,6 +1,7 @@
 #include "settings_ui/settings_window.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -439,6 +440,26 @@ QWidget* SettingsWindow::BuildLibraryPage() {
     removedLabel_->setVisible(false);
     removedRow_->setVisible(false);
 
+    watchLibrary_ = new QCheckBox(QStringLiteral("监视媒体库"), page);
+    SetElementId(watchLibrary_, settings_id::kWatchLibraryCheck);
+    watchLibrary_->setFont(theme::UiFont(theme::kUiFontPointSize));
+    QPalette checkPalette = watchLibrary_->palette();
+    checkPalette.setColor(QPalette::WindowText, theme::kText);
+    watchLibrary_->setPalette(checkPalette);
+    watchLibrary_->setCursor(Qt::PointingHandCursor);
+    // As the options: the palette's box hardly shows on the dark background.
+    watchLibrary_->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 7px; }"
+                       "QCheckBox::indicator { width: 12px; height: 12px; border-radius: 3px;"
+                       " border: 1px solid rgba(255, 255, 255, 110); background: transparent; }"
+                       "QCheckBox::indicator:hover { border-color: rgba(255, 255, 255, 190); }"
+                       "QCheckBox::indicator:checked { border: 4px solid rgb(64, 158, 255);"
+                       " width: 6px; height: 6px; background: white; }"));
+    watchLibrary_->setToolTip(
+        QStringLiteral("窗口开着时, 媒体库文件夹里复制进来、移动、改名或删除的视频, 以及改写的 "
+                       "NFO 和海报, 自动同步到库中"));
+    form->addWidget(watchLibrary_, 6, 1, Qt::AlignLeft | Qt::AlignVCenter);
+
     layout->addLayout(form, 1);
     return page;
 }
@@ -673,6 +694,7 @@ void SettingsWindow::LoadValues() {
         Utf8(ReadSetting(ini::kFilterSection, ini::kVideoPatterns, kDefaultVideoPatterns)));
     noFolders_->setPlainText(Utf8(ReadSetting(ini::kFilterSection, ini::kExcludedFolders)));
     noText_->setPlainText(Utf8(ReadSetting(ini::kFilterSection, ini::kIgnoredWords)));
+    watchLibrary_->setChecked(WatchesLibrary(settings));
 
     for (const std::string& folder : settings.libraryFolders) {
         const QByteArray bytes = QByteArray::fromStdString(folder);
@@ -911,6 +933,12 @@ bool SettingsWindow::Save() {
     values.push_back(
         {ini::kPosterSection, ini::kVerticalGap, std::to_string(rowSpace_->value()), "纵向间隔"});
     values.push_back({ini::kFilterSection, ini::kLibraryFolders, folderList, "媒体库文件夹"});
+    // As the language: a file without the key keeps going without it while it stays on.
+    if (!watchLibrary_->isChecked() ||
+        !ReadSetting(ini::kFilterSection, ini::kWatchLibrary).empty()) {
+        values.push_back({ini::kFilterSection, ini::kWatchLibrary,
+                          watchLibrary_->isChecked() ? "1" : "0", "监视媒体库"});
+    }
     values.push_back({ini::kPlaySection, ini::kPlayer, player, "外部播放器"});
     const std::string language = language_->currentText().trimmed().toStdString();
     if (UsableLanguage(language) != language) {

@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -120,6 +121,7 @@ class SettingsWindow : public QDialog {
     QWidget* removedRow_ = nullptr;
     QLabel* removedText_ = nullptr;
     QPushButton* restoreRemoved_ = nullptr;
+    QCheckBox* watchLibrary_ = nullptr;
     VideoDatabase* store_ = nullptr;
     std::function<void(int)> onRestored_;
     QSlider* radius_ = nullptr;

@@ -34,6 +34,8 @@ inline constexpr int kRemoveAllFoldersButton = 107;
 // Films removed from the library: how many, and the button that brings them back.
 inline constexpr int kRemovedFilmsText = 108;
 inline constexpr int kRestoreRemovedButton = 109;
+// Whether the window follows the library folders on disk.
+inline constexpr int kWatchLibraryCheck = 112;
 
 // Poster wall page.
 inline constexpr int kRadiusSlider = 204;

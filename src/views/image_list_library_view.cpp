@@ -46,4 +46,34 @@ void ImageListLibraryView::UpdateItemTexts(const std::string& path, const std::s
     });
 }
 
+void ImageListLibraryView::AppendItemOnce(int group, const WallItem& data) {
+    if (wall_.FindItem(group, data.path) < 0) wall_.AppendItem(group, data);
+}
+
+void ImageListLibraryView::RemoveItemsOf(const std::string& path) {
+    // A search result goes with its library item (DeleteItem of group 1 removes both).
+    if (const int hit = wall_.FindItem(kSearchGroup, path); hit >= 0) {
+        wall_.DeleteItem(kSearchGroup, hit);
+    }
+    if (const int item = wall_.FindItem(kLibraryGroup, path); item >= 0) {
+        wall_.DeleteItem(kLibraryGroup, item);
+    }
+}
+
+void ImageListLibraryView::MoveItemsOf(const std::string& from, const std::string& to,
+                                       const std::string& thumbnail) {
+    wall_.UpdateItemsOf(
+        from,
+        [&](WallItem& record) {
+            record.path = to;
+            record.thumbnail = thumbnail;
+        },
+        true);
+}
+
+void ImageListLibraryView::RefreshItemsOf(const std::string& path, const std::string& thumbnail) {
+    wall_.UpdateItemsOf(
+        path, [&](WallItem& record) { record.thumbnail = thumbnail; }, true);
+}
+
 }  // namespace cineshelf

@@ -43,6 +43,7 @@ TEST(CliTest, SettingsJsonPrintsTheDefaults) {
     EXPECT_EQ(settings["verticalGap"], "12");
     EXPECT_EQ(settings["titleAlign"], "中");
     EXPECT_EQ(settings["dateStyle"], "年月日");
+    EXPECT_EQ(settings["watchLibrary"], "1");
     EXPECT_TRUE(settings["libraryFolders"].is_array());
     EXPECT_EQ(settings["unlockState"], -1);
     EXPECT_EQ(settings["dataFolder"], home.path().string());

@@ -189,5 +189,26 @@ TEST(SettingsTest, CopiesAreWholeWhileAnotherThreadReloads) {
     stop = true;
 }
 
+TEST(SettingsTest, WatchingTheLibraryIsOnUnlessTheValueIsZero) {
+    struct Case {
+        const char* stored;
+        bool watches;
+    };
+    for (const Case& value :
+         {Case{"", true}, Case{"1", true}, Case{" 1 ", true}, Case{"0", false}, Case{" 0 ", false},
+          Case{"00", false}, Case{"2", true}, Case{"否", true}}) {
+        Settings settings;
+        settings.watchLibrary = value.stored;
+        EXPECT_EQ(WatchesLibrary(settings), value.watches) << "\"" << value.stored << "\"";
+    }
+    // A file without the key keeps the default, on.
+    test::TempHome home;
+    LoadSettings();
+    EXPECT_EQ(GetSettings().watchLibrary, "1");
+    WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "0");
+    LoadSettings();
+    EXPECT_FALSE(WatchesLibrary(GetSettings()));
+}
+
 }  // namespace
 }  // namespace cineshelf

@@ -371,3 +371,19 @@ TEST_F(VideoDBTest, PrivateFilmsLeaveEveryListingWhileHidden) {
 
 }  // namespace
 }  // namespace cineshelf
+
+namespace cineshelf {
+namespace {
+
+TEST_F(VideoDBTest, AMovedFilmStaysPrivate) {
+    store.AddItem("Alien", "/old/alien.mkv", "", "");
+    store.SetPrivate("/old/alien.mkv", true);
+    store.UpdateItem("/old/alien.mkv", "Path", "/new/alien.mkv");
+    EXPECT_TRUE(store.IsPrivate("/new/alien.mkv"));
+    EXPECT_FALSE(store.IsPrivate("/old/alien.mkv"));
+    store.SetPrivateHidden(true);
+    EXPECT_EQ(store.CountItems(), 0);
+}
+
+}  // namespace
+}  // namespace cineshelf

@@ -53,6 +53,26 @@ class UiCheckingView : public test::RecordingView {
         RecordingView::ShowNotice(text, caption);
     }
 
+    // The calls of the library watcher.
+    void AppendItemOnce(int group, const WallItem& data) override {
+        Check();
+        log.push_back("append once " + data.path);
+        RecordingView::AppendItemOnce(group, data);
+    }
+    void RemoveItemsOf(const std::string& path) override {
+        Check();
+        log.push_back("remove " + path);
+    }
+    void MoveItemsOf(const std::string& from, const std::string& to,
+                     const std::string& thumbnail) override {
+        Check();
+        log.push_back("move " + from + " " + to + " " + thumbnail);
+    }
+    void RefreshItemsOf(const std::string& path, const std::string& thumbnail) override {
+        Check();
+        log.push_back("refresh " + path + " " + thumbnail);
+    }
+
     std::atomic<int> offUiThreadCalls{0};
     std::atomic<int> countCalls{0};
 
@@ -112,6 +132,28 @@ TEST(UiThreadLibraryViewTest, WorkerCallsArriveOnTheUiThreadInOrder) {
     EXPECT_EQ(target.notices, direct.notices);
     EXPECT_TRUE(target.expanded[kLibraryGroup]);
     EXPECT_EQ(target.Titles(kLibraryGroup).size(), 200u);
+}
+
+TEST(UiThreadLibraryViewTest, TheWatchersCallsArriveOnTheUiThreadInOrder) {
+    const auto script = [](LibraryView& view) {
+        view.AppendItemOnce(kLibraryGroup, Item("new"));
+        view.UpdateItemTexts("/films/new.mkv", "新标题", "2001-01-01");
+        view.RefreshItemsOf("/films/new.mkv", "/thumbs/new.jpg");
+        view.MoveItemsOf("/films/new.mkv", "/films/moved.mkv", "/thumbs/moved.jpg");
+        view.RemoveItemsOf("/films/moved.mkv");
+        view.SetBarText("媒体库有变化");
+    };
+    UiCheckingView direct;
+    script(direct);
+
+    UiCheckingView target;
+    UiThreadHandOver handOver;
+    UiThreadLibraryView view(target, handOver);
+    std::thread worker([&] { script(view); });
+    worker.join();
+    ASSERT_TRUE(RunUiUntil([&] { return target.log.size() == direct.log.size(); }));
+    EXPECT_EQ(target.offUiThreadCalls, 0);
+    EXPECT_EQ(target.log, direct.log);
 }
 
 TEST(UiThreadLibraryViewTest, CallsMadeOnTheUiThreadRunAtOnce) {

@@ -40,6 +40,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 class RecordingNotifier : public Notifier {
@@ -516,6 +517,27 @@ TEST_F(SettingsWindowTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
     EXPECT_TRUE(Checked(settings_id::kSubtitleYear));
     EXPECT_EQ(Slider(settings_id::kRowSpaceSlider), 30);
     EXPECT_EQ(Folders().size(), 3);
+}
+
+TEST_F(SettingsWindowTest, TheWatchBoxIsOnByDefaultAndSavesItsChange) {
+    Open();
+    EXPECT_TRUE(Checked(settings_id::kWatchLibraryCheck));
+    EXPECT_EQ(Element<QAbstractButton>(settings_id::kWatchLibraryCheck)->text(), "监视媒体库");
+    EXPECT_TRUE(form->Save());
+    EXPECT_THAT(SettingsFile(), Not(HasSubstr("监视媒体库")));  // the default needs no key
+
+    Open();
+    Click(settings_id::kWatchLibraryCheck);
+    EXPECT_TRUE(form->Save());
+    EXPECT_THAT(SettingsFile(), HasSubstr("监视媒体库=0\n"));
+    EXPECT_FALSE(WatchesLibrary(GetSettings()));
+
+    Open();
+    EXPECT_FALSE(Checked(settings_id::kWatchLibraryCheck));
+    Click(settings_id::kWatchLibraryCheck);
+    EXPECT_TRUE(form->Save());
+    EXPECT_THAT(SettingsFile(), HasSubstr("监视媒体库=1\n"));
+    EXPECT_TRUE(WatchesLibrary(GetSettings()));
 }
 
 TEST_F(SettingsWindowTest, DefaultsButtonFillsTheFiltersButWritesNothing) {

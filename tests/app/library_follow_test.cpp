@@ -1,0 +1,113 @@
+#include "app/library_follow.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/main_window.h"
+#include "app/main_window_fixture.h"
+#include "library/settings.h"
+
+namespace cineshelf {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::MainWindowTest;
+using test::WaitUntil;
+
+class LibraryFollowTest : public MainWindowTest {
+  protected:
+    bool Watching() {
+        return WaitUntil([&] {
+            const LibraryWatcher* watcher = window.Follow().Watcher();
+            return watcher != nullptr && watcher->IsReady();
+        });
+    }
+    int Item(const std::string& path) { return window.Wall().FindItem(kLibraryGroup, path); }
+    std::string Title(const std::string& path) {
+        const int index = Item(path);
+        const WallItem* record = index < 0 ? nullptr : window.Wall().ItemData(kLibraryGroup, index);
+        return record == nullptr ? std::string() : record->title;
+    }
+    std::string PanelTitle() { return window.DetailPanel().TitleLine()->text().toStdString(); }
+};
+
+TEST_F(LibraryFollowTest, TheOpenWindowFollowsItsLibraryFolderOnDisk) {
+    Store({{"留下", Film("Kept", "留下")}});
+    window.InitMainWindow();
+    window.show();
+    ASSERT_TRUE(Watching());
+
+    // Copied in: on the wall within 3 s of its last write, without the reload button.
+    QElapsedTimer sinceWrite;
+    const std::string film = Film("New", "新片");
+    sinceWrite.start();
+    ASSERT_TRUE(WaitUntil([&] { return Item(film) >= 0; }));
+    RecordProperty("last_write_to_wall_ms", static_cast<int>(sinceWrite.elapsed()));
+    EXPECT_LT(sinceWrite.elapsed(), 3000);
+    EXPECT_EQ(Title(film), "新片");
+    EXPECT_EQ(window.Store().GetItem(film, "Name"), "新片");
+
+    // Its NFO edited by another program: the wall and the detail panel show the new title.
+    window.Wall().SelectItem(kLibraryGroup, Item(film));
+    ASSERT_TRUE(WaitUntil([&] { return window.ShownFilm() == film; }));
+    std::this_thread::sleep_for(20ms);  // an NFO newer than the library's copy
+    test::WriteFile(library / "New.nfo", "<movie><title>改过的标题</title></movie>");
+    sinceWrite.start();
+    ASSERT_TRUE(WaitUntil([&] { return Title(film) == "改过的标题"; }));
+    EXPECT_LT(sinceWrite.elapsed(), 3000);
+    EXPECT_TRUE(WaitUntil([&] { return PanelTitle() == "改过的标题"; })) << PanelTitle();
+
+    // Renamed: the item and the panel follow it, keeping the title.
+    const std::string renamed = (library / "Renamed.mkv").string();
+    fs::rename(film, renamed);
+    ASSERT_TRUE(WaitUntil([&] { return Item(renamed) >= 0 && Item(film) < 0; }));
+    EXPECT_EQ(Title(renamed), "改过的标题");
+    EXPECT_EQ(window.ShownFilm(), renamed);
+
+    // Deleted: it leaves the wall, the store and the panel within 3 s.
+    fs::remove(renamed);
+    sinceWrite.start();
+    ASSERT_TRUE(WaitUntil([&] { return Item(renamed) < 0; }));
+    EXPECT_LT(sinceWrite.elapsed(), 3000);
+    EXPECT_FALSE(window.Store().HasItem(renamed));
+    EXPECT_EQ(window.ShownFilm(), "");
+    EXPECT_EQ(window.Wall().Count(kLibraryGroup), 1);
+}
+
+TEST_F(LibraryFollowTest, TheWatchSettingStopsAndStartsTheWatcher) {
+    Store({{"留下", Film("Kept")}});
+    window.InitMainWindow();
+    ASSERT_TRUE(Watching());
+    const LibraryWatcher* first = window.Follow().Watcher();
+
+    // Saved again unchanged: the watcher goes on as it was.
+    window.Follow().ApplySettings();
+    EXPECT_EQ(window.Follow().Watcher(), first);
+
+    WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "0");
+    LoadSettings();
+    window.Follow().ApplySettings();
+    EXPECT_EQ(window.Follow().Watcher(), nullptr);
+    const std::string unseen = Film("Unseen");
+    std::this_thread::sleep_for(2500ms);  // longer than an import would take
+    QApplication::processEvents();
+    EXPECT_LT(Item(unseen), 0);
+
+    WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "1");
+    LoadSettings();
+    window.Follow().ApplySettings();
+    EXPECT_TRUE(Watching());
+
+    // Closing stops it before the store closes.
+    window.Shutdown();
+    EXPECT_EQ(window.Follow().Watcher(), nullptr);
+}
+
+}  // namespace
+}  // namespace cineshelf
