@@ -19,6 +19,8 @@
 #include "cli/service_save.h"
 #include "library/settings.h"
 #include "library/video_db.h"
+#include "metadata/media_info.h"
+#include "metadata/media_probe.h"
 #include "metadata/release_name.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
@@ -145,6 +147,9 @@ int Match(const MatchOptions& options, const CliContext& context) {
 
     const TmdbSettings settings = LoadTmdbSettings();
     FilmMatcher matcher(settings, options.minScore);
+    // The running times weigh remakes of one title; without the library matching goes on
+    // without them.
+    LoadMediaInfo();
     const bool progress = !context.json && isatty(STDERR_FILENO) != 0;
     const std::string ignored = GetSettings().ignoredWords;
     auto report = nlohmann::json::array();
@@ -163,7 +168,7 @@ int Match(const MatchOptions& options, const CliContext& context) {
         }
         FilmMatch match;
         try {
-            match = matcher.Match(ReadReleaseName(video, ignored));
+            match = matcher.Match(ReadReleaseName(video, ignored), {}, VideoMinutes(video));
         } catch (const MatchServiceError& error) {
             if (progress) std::cerr << '\n';
             throw std::runtime_error(std::string("影片数据库请求失败: ") + error.what());

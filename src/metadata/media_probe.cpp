@@ -1,5 +1,7 @@
 #include "metadata/media_probe.h"
 
+#include <cstdlib>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -104,6 +106,21 @@ ProbeResult ProbeFile(const MediaInfoLibrary& library, const std::filesystem::pa
         return {false, std::string(kEmptyInfoText)};
     }
     return {true, BuildInfoText(ReadMediaValues(file))};
+}
+
+int VideoMinutes(const std::filesystem::path& path) {
+    const MediaInfoLibrary* library = LoadedMediaInfo();
+    if (library == nullptr) return 0;
+    const MediaFile file(*library, path);
+    if (!file.IsOpen()) return 0;
+    return MinutesFromMilliseconds(file.Get(kStreamGeneral, 0, "Duration"));
+}
+
+int MinutesFromMilliseconds(const std::string& text) {
+    char* end = nullptr;
+    const double milliseconds = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !(milliseconds > 0) || milliseconds > 1e9) return 0;
+    return static_cast<int>(milliseconds / 60000.0 + 0.5);
 }
 
 TechnicalInfo ParseInfoText(std::string_view info) {

@@ -49,6 +49,13 @@ struct ProbeResult {
 // Probes one file with a handle of its own (not opened when `library` is not usable).
 ProbeResult ProbeFile(const MediaInfoLibrary& library, const std::filesystem::path& path);
 
+// The running time of the video at `path` in whole minutes (rounded), as the loaded library
+// reads it; 0 when the library is not loaded, the file cannot be opened or tells none.
+int VideoMinutes(const std::filesystem::path& path);
+// A duration as the library writes it (milliseconds, maybe with a fraction) in whole minutes,
+// rounded; 0 for a text that is no positive number.
+int MinutesFromMilliseconds(const std::string& text);
+
 // Splits an INFO text at "," into its fields; missing fields read as empty (numbers as 0).
 TechnicalInfo ParseInfoText(std::string_view info);
 

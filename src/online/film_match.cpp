@@ -223,6 +223,16 @@ double ScoreHit(const ReleaseName& name, const SearchHit& hit) {
     return title * YearAgreement(name.year, hit.year);
 }
 
+double RuntimeAgreement(int videoMinutes, int candidateMinutes) {
+    if (videoMinutes < kMinFeatureMinutes || candidateMinutes <= 0) return 1.0;
+    const int distance = std::abs(videoMinutes - candidateMinutes);
+    // Cuts and credits move a running time by a few minutes; other editions by more, which
+    // only leaves the choice to the user.
+    if (distance <= 4) return 1.1;
+    if (distance <= 10) return 1.0;
+    return 0.8;
+}
+
 FilmMatch DecideMatch(const ReleaseName& name, std::vector<MatchCandidate> candidates,
                       double minScore) {
     FilmMatch match;
@@ -262,7 +272,7 @@ SearchHits FilmMatcher::Search(const std::string& title, const std::string& year
     return hits;
 }
 
-FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop) {
+FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop, int videoMinutes) {
     if (name.sample || name.title.empty()) {
         FilmMatch none;
         none.name = name;
@@ -285,26 +295,37 @@ FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop) {
     FilmMatch match = DecideMatch(name, candidates, minScore_);
     if (match.decision != MatchDecision::kReview) return match;
     // Not sure by title and original title: an English name of a Chinese film, a Chinese name
-    // of a foreign one. The few best candidates of a fitting year are compared by the titles
-    // their translations give too (the detail reply a save needs anyway).
-    std::size_t asked = 0;
-    for (MatchCandidate& candidate : candidates) {
-        if (asked == kTranslatedCandidates) break;
-        const bool bestFew = std::any_of(
-            match.candidates.begin(),
-            match.candidates.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                           kTranslatedCandidates, match.candidates.size())),
-            [&](const MatchCandidate& best) { return best.filmId == candidate.filmId; });
-        if (!bestFew || YearAgreement(name.year, candidate.year) < 0.9) continue;
-        ++asked;
-        double title = 0;
-        for (const std::string& other : OtherTitles(candidate.filmId, stop)) {
-            for (const std::string& variant : TitleVariants(name.title)) {
-                title = std::max(title, TitleSimilarity(variant, other));
+    // of a foreign one, or a remake with the same title. The few best candidates are looked at
+    // in their detail reply (which a save needs anyway): those of a fitting year by the titles
+    // their translations and alternative titles give, and, when the video's running time is
+    // known, each by its running time.
+    const bool weighRuntime = videoMinutes >= kMinFeatureMinutes;
+    const std::size_t few = std::min(kTranslatedCandidates, match.candidates.size());
+    for (std::size_t rank = 0; rank < few; ++rank) {
+        const std::string id = match.candidates[rank].filmId;
+        const auto candidate =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&](const MatchCandidate& each) { return each.filmId == id; });
+        if (candidate == candidates.end()) continue;
+        const double year = YearAgreement(name.year, candidate->year);
+        const bool yearFits = year >= 0.9;
+        if (!yearFits && !weighRuntime) continue;
+        const std::string reply = Detail(id, stop);
+        if (reply.empty()) continue;
+        if (yearFits) {
+            double title = 0;
+            for (const std::string& other : TranslatedTitles(reply)) {
+                for (const std::string& variant : TitleVariants(name.title)) {
+                    title = std::max(title, TitleSimilarity(variant, other));
+                }
             }
+            candidate->score = std::max(candidate->score, title * year);
         }
-        candidate.score =
-            std::max(candidate.score, title * YearAgreement(name.year, candidate.year));
+        if (weighRuntime) {
+            const int minutes = std::atoi(ReadDetailReply(reply).runtimeMinutes.c_str());
+            candidate->score =
+                std::min(1.0, candidate->score * RuntimeAgreement(videoMinutes, minutes));
+        }
     }
     return DecideMatch(name, std::move(candidates), minScore_);
 }
@@ -314,20 +335,19 @@ std::string FilmMatcher::DetailReply(const std::string& filmId) const {
     return found == details_.end() ? std::string() : found->second;
 }
 
-std::vector<std::string> FilmMatcher::OtherTitles(const std::string& filmId, std::stop_token stop) {
+std::string FilmMatcher::Detail(const std::string& filmId, std::stop_token stop) {
     std::string reply = DetailReply(filmId);
-    if (reply.empty()) {
-        ++requests_;
-        const WebResult result = FetchFromService(DetailRequest(filmId, settings_), stop, limits_);
-        // A film the service no longer has just has no other titles.
-        if (result.ok() && result.status == 404) return {};
-        if (const std::string problem = ReplyProblem(result); !problem.empty()) {
-            throw MatchServiceError(problem);
-        }
-        reply = ValidUtf8(result.body);
-        details_[filmId] = reply;
+    if (!reply.empty()) return reply;
+    ++requests_;
+    const WebResult result = FetchFromService(DetailRequest(filmId, settings_), stop, limits_);
+    // A film the service no longer has just has nothing more to tell.
+    if (result.ok() && result.status == 404) return {};
+    if (const std::string problem = ReplyProblem(result); !problem.empty()) {
+        throw MatchServiceError(problem);
     }
-    return TranslatedTitles(reply);
+    reply = ValidUtf8(result.body);
+    details_[filmId] = reply;
+    return reply;
 }
 
 const char* DecisionName(MatchDecision decision) {

@@ -59,6 +59,13 @@ inline constexpr double kDefaultMinMatchScore = 0.85;
 // The best candidate must lead the next different film by this much to be taken.
 inline constexpr double kMinMatchLead = 0.08;
 
+// How well a candidate's running time fits the video's, both in minutes: a factor for its
+// score. 1 when either is unknown (0) or the video is shorter than kMinFeatureMinutes (a
+// sample, a clip); above 1 for a close fit; below 1 for a film clearly longer or shorter (a
+// remake of another length, a namesake).
+inline constexpr int kMinFeatureMinutes = 40;
+double RuntimeAgreement(int videoMinutes, int candidateMinutes);
+
 // Decides from scored candidates (any order): accepted when the best reaches `minScore` and
 // leads the next by kMinMatchLead; review when there is any candidate; none otherwise.
 FilmMatch DecideMatch(const ReleaseName& name, std::vector<MatchCandidate> candidates,
@@ -72,8 +79,10 @@ class FilmMatcher {
     FilmMatcher(TmdbSettings settings, double minScore = kDefaultMinMatchScore,
                 WebLimits limits = {});
 
-    // The match of one name. A request that fails throws MatchServiceError.
-    FilmMatch Match(const ReleaseName& name, std::stop_token stop = {});
+    // The match of one name. A request that fails throws MatchServiceError. `videoMinutes`,
+    // the video's running time when known (VideoMinutes), weighs the few best candidates by
+    // their running times when the titles and years leave the choice open.
+    FilmMatch Match(const ReleaseName& name, std::stop_token stop = {}, int videoMinutes = 0);
 
     // Requests sent so far (replies reused count nothing).
     int RequestsSent() const { return requests_; }
@@ -88,7 +97,9 @@ class FilmMatcher {
 
   private:
     SearchHits Search(const std::string& title, const std::string& year, std::stop_token stop);
-    std::vector<std::string> OtherTitles(const std::string& filmId, std::stop_token stop);
+    // The detail reply of a film, asked once per matcher; empty for a film the service no
+    // longer has.
+    std::string Detail(const std::string& filmId, std::stop_token stop);
 
     TmdbSettings settings_;
     double minScore_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "metadata/media_probe.h"
 #include "metadata/release_name.h"
 #include "metadata/sidecars.h"
 #include "online/service_save.h"
@@ -35,7 +36,8 @@ void RunLibraryMatch(const std::vector<std::string>& videos, const MatchRunOptio
         observer.Progress(i, toMatch.size(), toMatch[i]);
         FilmMatch match;
         try {
-            match = matcher.Match(ReadReleaseName(video, options.ignoredWords), stop);
+            match = matcher.Match(ReadReleaseName(video, options.ignoredWords), stop,
+                                  VideoMinutes(video));
         } catch (const MatchServiceError& failure) {
             // A stop aborts the request under way: that is no failure of the service.
             if (stop.stop_requested()) {

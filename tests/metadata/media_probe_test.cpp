@@ -471,3 +471,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace cineshelf
+
+namespace cineshelf {
+namespace {
+
+// The running time in whole minutes: a ten-second clip rounds to none, a missing file and a
+// file that is no video tell none.
+TEST(VideoMinutesTest, MillisecondsRoundToWholeMinutes) {
+    const std::pair<std::string, int> cases[] = {
+        {"6120000", 102}, {"6135000.000", 102}, {"6150000", 103}, {"10000", 0},
+        {"29999", 0},     {"30000", 1},         {"", 0},          {"abc", 0},
+        {"-60000", 0},    {"1e30", 0}};
+    for (const auto& [text, minutes] : cases) {
+        EXPECT_EQ(MinutesFromMilliseconds(text), minutes) << text;
+    }
+}
+
+TEST(VideoMinutesTest, ReadsTheRunningTimeInMinutes) {
+    REQUIRE_VIDEOS();
+    Library();
+    EXPECT_EQ(VideoMinutes(VideoFolder() / "androidx-mp4_silent-black-10s.mp4"), 0);
+    EXPECT_EQ(VideoMinutes(VideoFolder() / "no-such-film.mkv"), 0);
+    test::TempDir folder;
+    test::WriteFile(folder.path() / "film.mkv", "not a video");
+    EXPECT_EQ(VideoMinutes(folder.path() / "film.mkv"), 0);
+}
+
+}  // namespace
+}  // namespace cineshelf

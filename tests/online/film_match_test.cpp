@@ -211,6 +211,53 @@ TEST_F(FilmMatcherTest, AnEnglishNameFindsAChineseFilmByItsOtherTitles) {
     }
 }
 
+TEST(RuntimeAgreementTest, WeighsOnlyFeaturesOfKnownLength) {
+    struct Case {
+        int video;
+        int candidate;
+        double factor;
+    };
+    const Case cases[] = {
+        {102, 102, 1.1}, {102, 105, 1.1},  // the same film, credits or a cut apart
+        {102, 110, 1.0},                   // another edition: no say
+        {102, 117, 0.8}, {117, 102, 0.8},  // a remake of another length
+        {0, 117, 1.0},   {102, 0, 1.0},    // unknown on either side
+        {3, 117, 1.0},                     // a sample or a clip
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(RuntimeAgreement(c.video, c.candidate), c.factor)
+            << c.video << " " << c.candidate;
+    }
+}
+
+// A name without a year between two remakes: the video's running time picks the one, with a
+// detail request for each of the two; without a running time the user is asked.
+TEST_F(FilmMatcherTest, TheRunningTimeTellsRemakesApart) {
+    server.Route("/3/movie/5548", test::Reply(R"({"id":5548,"title":"机械战警","runtime":102})"));
+    server.Route("/3/movie/97020", test::Reply(R"({"id":97020,"title":"机械战警","runtime":117})"));
+    struct Case {
+        int minutes;
+        MatchDecision decision;
+        const char* best;
+    };
+    const Case cases[] = {{102, MatchDecision::kAccepted, "5548"},
+                          {118, MatchDecision::kAccepted, "97020"},
+                          {109, MatchDecision::kReview, nullptr},
+                          {0, MatchDecision::kReview, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        FilmMatcher matcher(LoadTmdbSettings());
+        const FilmMatch match = matcher.Match({"RoboCop", "", 0, false}, {}, c.minutes);
+        EXPECT_EQ(match.decision, c.decision);
+        if (c.best != nullptr) {
+            ASSERT_FALSE(match.candidates.empty());
+            EXPECT_EQ(match.candidates.front().filmId, c.best);
+            EXPECT_FALSE(matcher.DetailReply(c.best).empty()) << "kept for the save";
+        }
+        EXPECT_LE(matcher.RequestsSent(), 3) << "one search, at most two detail requests";
+    }
+}
+
 TEST_F(FilmMatcherTest, AServiceThatRefusesStopsTheRun) {
     server.Route("/3/search/movie", test::Reply(R"({"status_code":7})", 401));
     FilmMatcher matcher(LoadTmdbSettings());
