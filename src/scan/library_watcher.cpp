@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -332,6 +333,7 @@ struct LibraryWatcher::State {
     // Watches `folder` and every folder below it (excluded folders left out). Videos already
     // there go to `found`. False when the system's watch limit is reached.
     bool AddTree(std::size_t root, const std::string& folder, std::vector<std::string>* found) {
+        if (stop.stop_requested()) return true;  // closing while the watches are set up
         if (folder != roots[root].prefix &&
             IsExcludedFolder(std::string_view(folder).substr(0, folder.size() - 1))) {
             return true;
@@ -884,6 +886,9 @@ void LibraryWatcher::Run(std::stop_token stop) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Setting up thousands of watches must not slow the window drawing its first wall, nor
+    // an import: the watcher's thread runs at a lower priority (this thread only, on Linux).
+    ::setpriority(PRIO_PROCESS, 0, 5);
 
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
