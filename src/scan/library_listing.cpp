@@ -35,7 +35,9 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         return static_cast<int>(films.size());
     };
     auto refillLibrary = [&](const FilmList& rows, bool reorder = false) {
+        // The whole library is shown: no search or filter narrows what a filter chooses from.
         filter_ = {};
+        searchShown_ = false;
         view_.DeleteAllItems(kLibraryGroup);
         view_.DeleteAllItems(kSearchGroup);
         view_.ClearDetailPanel();
@@ -54,6 +56,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
     switch (mode) {
         case ListingMode::kSearch:
             lastSearchText_ = text;
+            searchShown_ = !text.empty();
             if (!text.empty()) {
                 view_.DeleteAllItems(kSearchGroup);
                 resultGroup = kSearchGroup;
@@ -69,6 +72,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             break;
         case ListingMode::kActor: {
             filter_ = {};
+            searchShown_ = false;
             view_.DeleteAllItems(kSearchGroup);
             view_.ClearDetailPanel();
             resultGroup = kSearchGroup;
@@ -92,6 +96,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         }
         case ListingMode::kBack:
             filter_ = {};
+            searchShown_ = false;
             controls_.EnableBackButton(false);
             view_.DeleteAllItems(kSearchGroup);
             view_.ClearDetailPanel();
@@ -168,7 +173,7 @@ const std::vector<ListedFilm>& LibraryListing::LibraryFilms() {
 
 std::vector<ListedFilm> LibraryListing::FilterBase() {
     const auto& films = LibraryFilms();
-    if (lastSearchText_.empty()) return films;
+    if (!searchShown_ || lastSearchText_.empty()) return films;
     const FilmList hits = store_.Search(lastSearchText_);
     const std::unordered_set<std::string> found(hits.paths.begin(), hits.paths.end());
     std::vector<ListedFilm> base;

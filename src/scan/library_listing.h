@@ -65,6 +65,7 @@ class LibraryListing {
     ListingControls& controls_;
     std::string lastSearchText_;
     FilmFilter filter_;
+    bool searchShown_ = false;  // the search group holds the results of lastSearchText_
     // The whole library as last listed, for the filter: valid while the store has not changed
     // since and private films are hidden or shown as they were.
     std::vector<ListedFilm> libraryFilms_;

@@ -196,6 +196,12 @@ TEST_F(FilterListingTest, AFilterNarrowsTheSearchShownAndStaysForTheNextSearch) 
     EXPECT_THAT(view.Titles(kSearchGroup), ElementsAre("Hero"));
 }
 
+TEST_F(FilterListingTest, AfterASortTheFilterChoosesFromTheWholeLibrary) {
+    listing.ListLibrary("Ch", ListingMode::kSearch);
+    listing.ListLibrary({}, ListingMode::kSortTitle);
+    EXPECT_THAT(Filtered({"genre=剧情"}), ElementsAre("Chungking", "Fallen"));
+}
+
 TEST_F(FilterListingTest, FacetCountsAddUp) {
     const auto facets = listing.Facets();
     auto total = [&](Facet facet) {

@@ -298,6 +298,13 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
         WriteFile(library / folder / "Film.nfo", Nfo("旧标题", "1999-01-01"));
         const std::string video = ImportedVideo(folder + "/Film.mkv");
         ASSERT_EQ(store.GetItem(video, "Name"), "旧标题");
+        // The import's round ends (its wall item and its line) before the other program
+        // writes: an edit landing inside that round is taken in with the import itself.
+        ASSERT_TRUE(PollUntil([&] {
+            const auto lines = listener.Lines();
+            return view.Item(video) != nullptr &&
+                   std::find(lines.begin(), lines.end(), "新增 " + video) != lines.end();
+        }));
         // File times move in clock ticks of a few milliseconds: an edit in the very tick of
         // the import would look as old as the library's copy.
         std::this_thread::sleep_for(20ms);
@@ -314,8 +321,14 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
         EXPECT_EQ(store.GetItem(video, "RunTime"), "2001-02-03");
         ASSERT_TRUE(PollUntil([&] { return view.Item(video)->title == "新标题"; }));
         EXPECT_EQ(view.Item(video)->date, "2001-02-03");
-        EXPECT_TRUE(view.Logged("refresh " + video + " ")) << "the detail panel is not told";
-        EXPECT_THAT(listener.Lines(), Contains("更新 " + video));
+        // The wall's texts change first; the refresh and the line follow once the film's
+        // thumbnail has been looked at.
+        EXPECT_TRUE(PollUntil([&] { return view.Logged("refresh " + video + " "); }))
+            << "the detail panel is not told";
+        EXPECT_TRUE(PollUntil([&] {
+            const auto lines = listener.Lines();
+            return std::find(lines.begin(), lines.end(), "更新 " + video) != lines.end();
+        }));
     }
 }
 
