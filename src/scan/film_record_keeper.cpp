@@ -130,7 +130,7 @@ std::vector<ListedFilm> FilmRecordKeeper::List(const FilmList& rows) {
     lastLookUps_ = 0;
     auto records = store_.FilmRecords();
     const auto privatePaths = store_.PrivatePaths();
-    const std::unordered_set<std::string> kept(privatePaths.begin(), privatePaths.end());
+    const std::unordered_set<std::string> privateFilms(privatePaths.begin(), privatePaths.end());
     const std::int64_t cacheState = CacheState();
     FolderTimes folders;
     std::vector<FilmRecord> keep;
@@ -157,7 +157,7 @@ std::vector<ListedFilm> FilmRecordKeeper::List(const FilmList& rows) {
             films.push_back(FromRecord(std::move(record->second), title, std::move(info)));
         }
         if (i < rows.actors.size()) films.back().actors = rows.actors[i];
-        films.back().item.isPrivate = kept.contains(path);
+        films.back().item.isPrivate = privateFilms.contains(path);
     }
     store_.KeepFilmRecords(keep);
     return films;
