@@ -131,6 +131,15 @@ class LibraryScanner {
     void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop,
                           std::stop_source cancel);
     void ProbeWorker(std::stop_token stop);
+    struct PreparedVideo;
+    // Not stored, not removed and still there: worth preparing ahead of its turn.
+    bool IsNewVideo(const std::string& path);
+    // The file work of a new video; safe on any thread, for distinct videos at once.
+    PreparedVideo PrepareVideo(const std::string& path) const;
+    // AddVideo for a new video whose file work was done by PrepareVideo.
+    bool AddPreparedVideo(const std::string& path, PreparedVideo prepared, bool explicitAdd);
+    // The wall item of a video just added, and its count.
+    void AppendAdded(const std::string& path, Sidecars file);
     void ShowBusyNotice();
     void ReportProgress(const ImportProgress& progress);
     // The stop source of the import just started, for CancelImport.
