@@ -251,10 +251,6 @@ bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, boo
     return true;
 }
 
-bool LibraryScanner::IsNewVideo(const std::string& path) {
-    return !IsGone(path) && !store_.HasItem(path) && !store_.IsRemoved(path);
-}
-
 LibraryScanner::PreparedVideo LibraryScanner::PrepareVideo(const std::string& path) const {
     PreparedVideo prepared;
     try {
@@ -379,13 +375,23 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
     // look-ups of one video write its NFO copy at the same time; the later one takes the
     // usual way on its turn, after the first is stored.
     std::unordered_set<std::string_view> preparing;
+    // Worth preparing: not stored when the import began (one query for all instead of one
+    // each, which a rescan of stored films would pay for nothing), not removed, still there.
+    // Only a hint: each video's turn asks the store again.
+    std::unordered_set<std::string> storedBefore;
+    if (total > 0) {
+        for (auto& path : store_.AllPaths()) storedBefore.insert(std::move(path));
+    }
+    const auto isNew = [&](const std::string& path) {
+        return !storedBefore.contains(path) && !IsGone(path) && !store_.IsRemoved(path);
+    };
     int scheduled = 0;
     WorkPool pool(threads);  // destroyed first: joined before anything it reads goes
     const auto scheduleUpTo = [&](int last) {
         for (const int end = std::min(last, total); scheduled < end && !stop.stop_requested();
              ++scheduled) {
             const std::string& file = files[static_cast<std::size_t>(scheduled)];
-            if (!IsNewVideo(file) || !preparing.insert(file).second) {
+            if (!isNew(file) || !preparing.insert(file).second) {
                 continue;
             }
             std::packaged_task<PreparedVideo()> task([this, &file] { return PrepareVideo(file); });

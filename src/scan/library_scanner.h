@@ -132,8 +132,6 @@ class LibraryScanner {
                           std::stop_source cancel);
     void ProbeWorker(std::stop_token stop);
     struct PreparedVideo;
-    // Not stored, not removed and still there: worth preparing ahead of its turn.
-    bool IsNewVideo(const std::string& path);
     // The file work of a new video; safe on any thread, for distinct videos at once.
     PreparedVideo PrepareVideo(const std::string& path) const;
     // AddVideo for a new video whose file work was done by PrepareVideo.
