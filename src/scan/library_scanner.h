@@ -79,6 +79,8 @@ class LibraryScanner {
     // Stores the new ones of these videos, showing "正在存入 N/M …" as it goes; then selects
     // the last item when anything was stored. Films the user removed are skipped unless
     // `named` holds their path (a file dropped or added by itself brings its film back).
+    // The side files and thumbnails of the new videos ahead are made on every core; the
+    // store, the wall and the texts take them in file order all the same.
     void ImportFiles(const std::vector<std::string>& files, std::stop_token stop = {},
                      const std::unordered_set<std::string>& named = {});
     // The wall's tidy-up after a scan.
