@@ -439,6 +439,13 @@ std::vector<std::string> VideoDatabase::PrivatePaths() {
     return paths;
 }
 
+std::vector<std::string> VideoDatabase::AllPaths() {
+    SqliteStatement statement(Connection(), "SELECT Path FROM testTable");
+    std::vector<std::string> paths;
+    while (statement.Step()) paths.push_back(statement.Text(0));
+    return paths;
+}
+
 std::vector<VideoRow> VideoDatabase::AllRows() {
     SqliteStatement statement(Connection(), "SELECT Name,Path,Actor,RunTime,INFO FROM testTable");
     std::vector<VideoRow> rows;

@@ -132,6 +132,8 @@ class VideoDatabase {
     FilmList SortRandom();
     // Every row in table order.
     std::vector<VideoRow> AllRows();
+    // The Path of every row, in table order.
+    std::vector<std::string> AllPaths();
 
     // Whether the user removed `path` from the library (and has not added it again).
     bool IsRemoved(std::string_view path);

@@ -2,8 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <string_view>
+#include <thread>
 #include <unordered_set>
 
 #include "library/atomic_file.h"
@@ -58,7 +66,69 @@ class SlotRelease {
     WorkerSlot* slot_;
 };
 
+// A few threads that run jobs in the order they were given. Jobs not started when the pool
+// is destroyed are dropped (their futures then report a broken promise); the running ones
+// finish, and every thread is joined before the destructor returns.
+class WorkPool {
+  public:
+    explicit WorkPool(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i) {
+            threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+        }
+    }
+    ~WorkPool() {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.clear();
+        }
+        for (auto& thread : threads_) {
+            thread.request_stop();
+        }
+        threads_.clear();  // joins
+    }
+    WorkPool(const WorkPool&) = delete;
+    WorkPool& operator=(const WorkPool&) = delete;
+
+    void Submit(std::packaged_task<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void Run(std::stop_token stop) {
+        for (;;) {
+            std::packaged_task<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) {
+                    return;  // asked to stop
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<std::packaged_task<void()>> jobs_;
+    std::vector<std::jthread> threads_;  // last: joined before the queue goes
+};
+
 }  // namespace
+
+// The file work of a new video done ahead of its turn: the NFO copy renewed, the sidecars
+// looked up and the thumbnail made. A failure is kept for the video's turn, so that it
+// surfaces where a one-at-a-time import would have met it.
+struct LibraryScanner::PreparedVideo {
+    Sidecars file;
+    std::exception_ptr lookupFailure;     // before the store would have been written
+    std::exception_ptr thumbnailFailure;  // after
+};
 
 std::string ScanDoneText(int count, int hidden) {
     std::string text =
@@ -176,19 +246,60 @@ bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, boo
     if (!shownTitle.empty()) {
         file.title = shownTitle;
     }
+    makeThumbnail_(file.poster, file.thumbnail);
+    AppendAdded(videoPath, std::move(file));
+    return true;
+}
+
+LibraryScanner::PreparedVideo LibraryScanner::PrepareVideo(const std::string& path) const {
+    PreparedVideo prepared;
+    try {
+        RefreshNfoCache(path);  // the new row is made from the renewed copy
+        prepared.file = LookupSidecars(path);
+    } catch (...) {
+        prepared.lookupFailure = std::current_exception();
+        return prepared;
+    }
+    try {
+        makeThumbnail_(prepared.file.poster, prepared.file.thumbnail);
+    } catch (...) {
+        prepared.thumbnailFailure = std::current_exception();
+    }
+    return prepared;
+}
+
+bool LibraryScanner::AddPreparedVideo(const std::string& path, PreparedVideo prepared,
+                                      bool explicitAdd) {
+    // Stored or removed since it was looked at (by another program): the usual way decides.
+    if (store_.HasItem(path) || store_.IsRemoved(path)) {
+        return AddVideo(path, {}, true, explicitAdd);
+    }
+    if (prepared.lookupFailure) {
+        std::rethrow_exception(prepared.lookupFailure);
+    }
+    Sidecars& file = prepared.file;
+    if (!store_.AddItem(file.title, path, file.actors, file.date)) {
+        return false;
+    }
+    if (prepared.thumbnailFailure) {
+        std::rethrow_exception(prepared.thumbnailFailure);
+    }
+    AppendAdded(path, std::move(file));
+    return true;
+}
+
+void LibraryScanner::AppendAdded(const std::string& path, Sidecars file) {
     if (file.date.empty()) {
         file.date = kNoDateText;
     }
-    makeThumbnail_(file.poster, file.thumbnail);
     ++StoredCount;
     if (!FileExists(file.thumbnail)) {
         file.thumbnail.clear();
     }
-    std::string info = store_.GetItem(videoPath, "INFO");
-    view_.AppendItem(kLibraryGroup, {videoPath, std::move(file.title), std::move(file.thumbnail),
+    std::string info = store_.GetItem(path, "INFO");
+    view_.AppendItem(kLibraryGroup, {path, std::move(file.title), std::move(file.thumbnail),
                                      std::move(file.date), std::move(info)});
     view_.ScrollToEndAndRedraw();
-    return true;
 }
 
 void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title) {
@@ -254,16 +365,59 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
     if (total > 0) {
         show(0);
     }
+    // The file work of the new videos ahead (sidecar look-ups, thumbnails) runs on every
+    // core, while this worker takes the results strictly in file order and does the store
+    // writes, the wall appends and the progress, as one video after another would.
+    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    const int lookAhead = static_cast<int>(threads) * 4;
+    std::vector<std::future<PreparedVideo>> prepared(files.size());
+    // A path listed twice (a dropped file and its folder) is prepared once, so that no two
+    // look-ups of one video write its NFO copy at the same time; the later one takes the
+    // usual way on its turn, after the first is stored.
+    std::unordered_set<std::string_view> preparing;
+    // Worth preparing: not stored when the import began (one query for all instead of one
+    // each, which a rescan of stored films would pay for nothing), not removed, still there.
+    // Only a hint: each video's turn asks the store again.
+    std::unordered_set<std::string> storedBefore;
+    if (total > 0) {
+        for (auto& path : store_.AllPaths()) storedBefore.insert(std::move(path));
+    }
+    const auto isNew = [&](const std::string& path) {
+        return !storedBefore.contains(path) && !IsGone(path) && !store_.IsRemoved(path);
+    };
+    int scheduled = 0;
+    WorkPool pool(threads);  // destroyed first: joined before anything it reads goes
+    const auto scheduleUpTo = [&](int last) {
+        for (const int end = std::min(last, total); scheduled < end && !stop.stop_requested();
+             ++scheduled) {
+            const std::string& file = files[static_cast<std::size_t>(scheduled)];
+            if (!isNew(file) || !preparing.insert(file).second) {
+                continue;
+            }
+            std::packaged_task<PreparedVideo()> task([this, &file] { return PrepareVideo(file); });
+            prepared[static_cast<std::size_t>(scheduled)] = task.get_future();
+            pool.Submit(std::packaged_task<void()>(std::move(task)));
+        }
+    };
     for (int done = 0; done < total;) {
         if (stop.stop_requested()) {
             break;  // what was stored stays, and the last of it is selected
         }
+        scheduleUpTo(done + lookAhead);
         const std::string& file = files[static_cast<std::size_t>(done)];
         if (fileSeen_) {
             fileSeen_(file);
         }
+        auto& ready = prepared[static_cast<std::size_t>(done)];
+        const bool explicitAdd = named.contains(file);
         // Removed (or a dangling link) since the walk listed it: nothing to store.
-        const bool stored = !IsGone(file) && AddVideo(file, {}, true, named.contains(file));
+        bool stored = false;
+        if (ready.valid()) {
+            PreparedVideo video = ready.get();
+            stored = !IsGone(file) && AddPreparedVideo(file, std::move(video), explicitAdd);
+        } else {
+            stored = !IsGone(file) && AddVideo(file, {}, true, explicitAdd);
+        }
         ++done;
         if (stored || done == total || Clock::now() - lastShown >= kProgressInterval) {
             show(done);

@@ -79,6 +79,8 @@ class LibraryScanner {
     // Stores the new ones of these videos, showing "正在存入 N/M …" as it goes; then selects
     // the last item when anything was stored. Films the user removed are skipped unless
     // `named` holds their path (a file dropped or added by itself brings its film back).
+    // The side files and thumbnails of the new videos ahead are made on every core; the
+    // store, the wall and the texts take them in file order all the same.
     void ImportFiles(const std::vector<std::string>& files, std::stop_token stop = {},
                      const std::unordered_set<std::string>& named = {});
     // The wall's tidy-up after a scan.
@@ -131,6 +133,13 @@ class LibraryScanner {
     void DropImportWorker(const std::vector<std::string>& paths, std::stop_token stop,
                           std::stop_source cancel);
     void ProbeWorker(std::stop_token stop);
+    struct PreparedVideo;
+    // The file work of a new video; safe on any thread, for distinct videos at once.
+    PreparedVideo PrepareVideo(const std::string& path) const;
+    // AddVideo for a new video whose file work was done by PrepareVideo.
+    bool AddPreparedVideo(const std::string& path, PreparedVideo prepared, bool explicitAdd);
+    // The wall item of a video just added, and its count.
+    void AppendAdded(const std::string& path, Sidecars file);
     void ShowBusyNotice();
     void ReportProgress(const ImportProgress& progress);
     // The stop source of the import just started, for CancelImport.
