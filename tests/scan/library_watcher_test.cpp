@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 using test::PollUntil;
 using test::ReadFile;
 using test::WriteFile;
-using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
@@ -178,6 +177,14 @@ class LibraryWatcherTest : public testing::Test {
 
     int StoredCount() { return static_cast<int>(store.Search({}).paths.size()); }
 
+    // Whether the watcher has reported `line` (polled: its round may still be running).
+    bool Reported(const std::string& line) {
+        return PollUntil([&] {
+            const auto lines = listener.Lines();
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        });
+    }
+
     test::TempHome home;
     fs::path library = home.path() / "films";
     fs::path outside = home.path() / "elsewhere";
@@ -246,6 +253,7 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
     for (const MoveCase& move : cases) {
         SCOPED_TRACE(move.name);
         const std::string before = ImportedVideo(move.video);
+        ASSERT_TRUE(Reported("新增 " + before)) << "the import's round is over";
         ++films;
         const std::string title = std::string("我的标题 ") + move.name;
         store.UpdateItem(before, "name", title);
@@ -256,6 +264,7 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
         fs::rename(library / move.moveFrom, library / move.moveTo);
         const std::string after = (library / move.movedVideo).string();
         ASSERT_TRUE(PollUntil([&] { return store.HasItem(after) && !store.HasItem(before); }));
+        ASSERT_TRUE(Reported("移动 " + before + " " + after)) << "the move's round is over";
 
         EXPECT_EQ(store.GetItem(after, "Name"), title);
         EXPECT_EQ(StoredCount(), films) << "a duplicate or a lost row";
@@ -264,7 +273,6 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
         EXPECT_TRUE(fs::exists(NfoCachePath(after)));
         ASSERT_NE(view.Item(after), nullptr);
         EXPECT_EQ(view.Item(after)->thumbnail, ThumbnailCachePath(after).string());
-        EXPECT_THAT(listener.Lines(), Contains("移动 " + before + " " + after));
     }
     EXPECT_EQ(static_cast<int>(view.Paths().size()), films);
 }
@@ -300,11 +308,7 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
         ASSERT_EQ(store.GetItem(video, "Name"), "旧标题");
         // The import's round ends (its wall item and its line) before the other program
         // writes: an edit landing inside that round is taken in with the import itself.
-        ASSERT_TRUE(PollUntil([&] {
-            const auto lines = listener.Lines();
-            return view.Item(video) != nullptr &&
-                   std::find(lines.begin(), lines.end(), "新增 " + video) != lines.end();
-        }));
+        ASSERT_TRUE(Reported("新增 " + video));
         // File times move in clock ticks of a few milliseconds: an edit in the very tick of
         // the import would look as old as the library's copy.
         std::this_thread::sleep_for(20ms);
@@ -325,10 +329,7 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
         // thumbnail has been looked at.
         EXPECT_TRUE(PollUntil([&] { return view.Logged("refresh " + video + " "); }))
             << "the detail panel is not told";
-        EXPECT_TRUE(PollUntil([&] {
-            const auto lines = listener.Lines();
-            return std::find(lines.begin(), lines.end(), "更新 " + video) != lines.end();
-        }));
+        EXPECT_TRUE(Reported("更新 " + video));
     }
 }
 
@@ -343,7 +344,7 @@ TEST_F(LibraryWatcherTest, PosterReplacedBesideAVideoRemakesItsThumbnail) {
     WriteFile(library / "P" / "Film-poster.jpg", "poster two");
     ASSERT_TRUE(PollUntil([&] { return ReadFile(thumbnail) == "poster two"; }));
     EXPECT_TRUE(PollUntil([&] { return view.Logged("refresh " + video + " " + thumbnail); }));
-    EXPECT_THAT(listener.Lines(), Contains("更新 " + video));
+    EXPECT_TRUE(Reported("更新 " + video));
 }
 
 TEST_F(LibraryWatcherTest, DeletedOrMovedOutVideosLeaveTheLibrary) {
@@ -358,6 +359,7 @@ TEST_F(LibraryWatcherTest, DeletedOrMovedOutVideosLeaveTheLibrary) {
                              Case{"moved out of the library", "Out/Out.mkv", true}}) {
         SCOPED_TRACE(gone.name);
         const std::string video = ImportedVideo(gone.video);
+        ASSERT_TRUE(Reported("新增 " + video)) << "the import's round is over";
         WriteFile(ThumbnailCachePath(video), "thumbnail");
 
         const auto removedAt = Clock::now();
@@ -368,9 +370,9 @@ TEST_F(LibraryWatcherTest, DeletedOrMovedOutVideosLeaveTheLibrary) {
         }
         ASSERT_TRUE(PollUntil([&] { return !store.HasItem(video); }));
         EXPECT_LT(Clock::now() - removedAt, 3s);
+        EXPECT_TRUE(Reported("移除 " + video));
         EXPECT_FALSE(fs::exists(ThumbnailCachePath(video)));
         EXPECT_TRUE(PollUntil([&] { return view.Item(video) == nullptr; }));
-        EXPECT_THAT(listener.Lines(), Contains("移除 " + video));
     }
     EXPECT_EQ(StoredCount(), 1);
 }
