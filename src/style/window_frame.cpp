@@ -1,10 +1,16 @@
 #include "style/window_frame.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
+#include "style/button_style.h"
 #include "style/theme.h"
 
 namespace cineshelf {
@@ -62,6 +68,23 @@ void ShowResizeCursor(QWidget* window, QMouseEvent* event, int grip) {
     } else {
         window->unsetCursor();
     }
+}
+
+QToolButton* AddDialogTitleRow(QDialog* dialog, QVBoxLayout* layout) {
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(dialog->windowTitle(), dialog);
+    caption->setFont(theme::UiFont(11, QFont::DemiBold));
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleRow->addWidget(caption);
+    titleRow->addStretch(1);
+    auto* close = new QToolButton(dialog);
+    StyleIconButton(close, "SysBtn\\Btn_close_16.svg", "关闭", 16, 16);
+    close->setFixedSize(30, 30);
+    QObject::connect(close, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    titleRow->addWidget(close);
+    layout->addLayout(titleRow);
+    return close;
 }
 
 }  // namespace cineshelf

@@ -3,8 +3,11 @@
 #include <QColor>
 #include <Qt>
 
+class QDialog;
 class QMouseEvent;
 class QPoint;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace cineshelf {
@@ -35,5 +38,9 @@ bool StartWindowResize(QWidget* window, QMouseEvent* event, int grip);
 
 // Shows the resize cursor for the edge under the mouse, or the window's normal cursor.
 void ShowResizeCursor(QWidget* window, QMouseEvent* event, int grip);
+
+// Adds a frameless dialog's title row to `layout`: the dialog's title on the left, a close
+// button (which rejects the dialog) on the right. Returns the close button.
+QToolButton* AddDialogTitleRow(QDialog* dialog, QVBoxLayout* layout);
 
 }  // namespace cineshelf

@@ -128,19 +128,7 @@ void MatchReviewWindow::BuildLayout() {
     outer->setContentsMargins(18, 8, 10, 18);
     outer->setSpacing(10);
 
-    auto* titleRow = new QHBoxLayout();
-    auto* caption = new QLabel(windowTitle(), this);
-    caption->setFont(theme::UiFont(11, QFont::DemiBold));
-    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    titleRow->addWidget(caption);
-    titleRow->addStretch(1);
-    auto* close = new QToolButton(this);
-    SetElementId(close, match_review_id::kCloseButton);
-    StyleIconButton(close, "SysBtn\\Btn_close_16.svg", "关闭", 16, 16);
-    close->setFixedSize(30, 30);
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
-    outer->addLayout(titleRow);
+    SetElementId(AddDialogTitleRow(this, outer), match_review_id::kCloseButton);
 
     filmPane_ = new QWidget(this);
     auto* content = new QHBoxLayout(filmPane_);

@@ -219,20 +219,7 @@ void NfoForm::BuildLayout() {
     outer->setSpacing(10);
 
     // Title row: the window's name and the close button.
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(windowTitle(), this);
-    caption->setFont(theme::UiFont(11, QFont::DemiBold));
-    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    titleRow->addWidget(caption);
-    titleRow->addStretch(1);
-    auto* close = new QToolButton(this);
-    SetElementId(close, nfo_form_id::kCloseButton);
-    StyleIconButton(close, "SysBtn\\Btn_close_16.svg", "关闭", 16, 16);
-    close->setFixedSize(30, 30);
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
-    outer->addLayout(titleRow);
+    SetElementId(AddDialogTitleRow(this, outer), nfo_form_id::kCloseButton);
 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(0, 0, 8, 0);
