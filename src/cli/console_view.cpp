@@ -81,7 +81,7 @@ int ConsoleView::ShownGroup() const {
     return expanded_[kSearchGroup] ? kSearchGroup : kLibraryGroup;
 }
 
-std::vector<WallItem> ConsoleView::Items(int group) const {
+const std::vector<WallItem>& ConsoleView::Items(int group) const {
     std::lock_guard lock(mutex_);
     return groups_[group];
 }

@@ -36,7 +36,8 @@ class ConsoleView : public LibraryView, public ListingControls {
     void FinishProgress();
 
     int ShownGroup() const;
-    std::vector<WallItem> Items(int group) const;
+    // The group's items; read once the workers have stopped appending.
+    const std::vector<WallItem>& Items(int group) const;
     std::string LastBarText() const;
 
   private:

@@ -95,7 +95,7 @@ int List(const ListOptions& options, const CliContext& context) {
     if (!filter.Empty()) listing.FilterLibrary(filter);
 
     const int group = view.ShownGroup();
-    const auto items = view.Items(group);
+    const auto& items = view.Items(group);
     if (context.json) {
         auto array = nlohmann::json::array();
         for (const auto& item : items) array.push_back(ItemJson(item));

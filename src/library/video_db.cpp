@@ -365,20 +365,46 @@ void VideoDatabase::DropFilmRecord(sqlite3* db, std::string_view path) {
     statement.Bind(1, path).Step();
 }
 
-std::unordered_map<std::string, FilmRecord> VideoDatabase::FilmRecords() {
-    std::unordered_map<std::string, FilmRecord> records;
+namespace {
+
+constexpr std::string_view kFilmRecordColumns =
+    "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,NfoTime,CopyTime,CacheState "
+    "FROM FilmRecords WHERE Version = ?";
+
+// At least the number of rows of `table` (a constant name), so a listing's lists grow once.
+std::size_t RowCountBound(sqlite3* db, std::string_view table) {
+    SqliteStatement statement(db, "SELECT count(*) FROM " + std::string(table));
+    return statement.Step() ? static_cast<std::size_t>(statement.Int64(0)) : 0;
+}
+
+FilmRecord ReadFilmRecord(SqliteStatement& statement) {
+    return {statement.Text(0),  statement.Text(1), statement.Text(2),  statement.Text(3),
+            statement.Text(4),  statement.Text(5), statement.Int64(6), statement.Int64(7),
+            statement.Int64(8), statement.Int64(9)};
+}
+
+}  // namespace
+
+std::vector<FilmRecord> VideoDatabase::FilmRecords() {
+    std::vector<FilmRecord> records;
     if (!haveSideTables_) return records;
-    SqliteStatement statement(Connection(),
-                              "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,NfoTime,"
-                              "CopyTime,CacheState FROM FilmRecords WHERE Version = ?");
+    records.reserve(RowCountBound(Connection(), "FilmRecords"));
+    SqliteStatement statement(Connection(), kFilmRecordColumns);
     statement.Bind(1, std::int64_t{kFilmRecordVersion});
-    while (statement.Step()) {
-        FilmRecord record{statement.Text(0),  statement.Text(1),  statement.Text(2),
-                          statement.Text(3),  statement.Text(4),  statement.Text(5),
-                          statement.Int64(6), statement.Int64(7), statement.Int64(8),
-                          statement.Int64(9)};
-        auto path = record.path;
-        records.emplace(std::move(path), std::move(record));
+    while (statement.Step()) records.push_back(ReadFilmRecord(statement));
+    return records;
+}
+
+std::vector<FilmRecord> VideoDatabase::FilmRecordsOf(const std::vector<std::string>& paths) {
+    std::vector<FilmRecord> records;
+    if (!haveSideTables_ || paths.empty()) return records;
+    sqlite3* db = Connection();
+    ConnectionLock lock(db);
+    SqliteStatement statement(db, std::string(kFilmRecordColumns) + " AND Path = ?");
+    for (const auto& path : paths) {
+        statement.Reset();
+        statement.Bind(1, std::int64_t{kFilmRecordVersion}).Bind(2, path);
+        if (statement.Step()) records.push_back(ReadFilmRecord(statement));
     }
     return records;
 }
@@ -501,6 +527,12 @@ FilmList VideoDatabase::Query(std::string_view sql, const std::vector<std::strin
         if (columnName == "INFO") info = column;
     }
     FilmList result;
+    // Reserved, not touched: a search of a few films costs no more memory than before.
+    const std::size_t bound = RowCountBound(db, "testTable");
+    if (fill & kPath) result.paths.reserve(bound);
+    if (fill & kName) result.titles.reserve(bound);
+    if (fill & kActor) result.actors.reserve(bound);
+    if (fill & kInfo) result.infoTexts.reserve(bound);
     while (statement.Step()) {
         if (fill & kPath) result.paths.push_back(statement.Text(path));
         if (fill & kName) result.titles.push_back(statement.Text(name));

@@ -146,8 +146,10 @@ class VideoDatabase {
     // RestoreItem for every removed film; returns how many rows came back.
     int RestoreAllItems();
 
-    // The kept wall records of the current layout, by path.
-    std::unordered_map<std::string, FilmRecord> FilmRecords();
+    // The kept wall records of the current layout.
+    std::vector<FilmRecord> FilmRecords();
+    // The kept records of these paths only (those that have one), for a listing of a few films.
+    std::vector<FilmRecord> FilmRecordsOf(const std::vector<std::string>& paths);
     // Keeps these records (replacing older ones of the same paths) in one transaction. A store
     // that cannot be written keeps none, silently: the listing then looks the films up again.
     void KeepFilmRecords(const std::vector<FilmRecord>& records);

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +23,13 @@ constexpr std::int64_t kMissing = -1;
 // A time this close to now may still change within the same clock tick without the time
 // moving: such a record is not kept, so the next listing looks again.
 constexpr std::int64_t kSettleNanoseconds = 2'000'000'000;
+// Up to this many films (a search, the window's first page), a listing reads their own records;
+// more read the whole table in one go.
+constexpr std::size_t kFewFilms = 1000;
+// From this many films on, the records are checked on every core: the checks are one or two
+// stat calls per film, most of a large listing's time.
+constexpr std::size_t kParallelCheckFrom = 512;
+constexpr unsigned kMostCheckThreads = 8;
 
 std::int64_t ModifiedNanoseconds(const std::string& path) {
     struct stat info {};
@@ -86,6 +95,32 @@ Freshness Check(const FilmRecord& record, FolderTimes& folders, std::int64_t cac
     return Freshness::kFreshChecked;
 }
 
+// The freshness of each record (kStale where there is none), checked in slices on every core
+// for a large listing. Each slice keeps its own folder times: films of one folder are neighbours.
+std::vector<Freshness> CheckAll(const std::vector<FilmRecord*>& records, std::int64_t cacheState) {
+    std::vector<Freshness> freshness(records.size(), Freshness::kStale);
+    auto checkSlice = [&](std::size_t begin, std::size_t end) {
+        FolderTimes folders;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (records[i]) freshness[i] = Check(*records[i], folders, cacheState);
+        }
+    };
+    const std::size_t slices =
+        records.size() < kParallelCheckFrom
+            ? 1
+            : std::clamp(std::thread::hardware_concurrency(), 1U, kMostCheckThreads);
+    const std::size_t sliceSize = (records.size() + slices - 1) / slices;
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t slice = 1; slice < slices; ++slice) {
+            const std::size_t begin = slice * sliceSize;
+            helpers.emplace_back(checkSlice, begin, std::min(records.size(), begin + sliceSize));
+        }
+        checkSlice(0, std::min(records.size(), sliceSize));
+    }
+    return freshness;
+}
+
 // Whether a record made now may be kept: no time so recent that a change could hide in the
 // same tick, no copy the library has not taken in yet (modification time zero), and no
 // poster whose thumbnail could not be made (the next listing tries again, as it always did).
@@ -126,37 +161,44 @@ FilmRecordKeeper::FilmRecordKeeper(VideoDatabase& store, ThumbnailMaker makeThum
                                    FollowNfo followNfo)
     : store_(store), makeThumbnail_(std::move(makeThumbnail)), followNfo_(std::move(followNfo)) {}
 
-std::vector<ListedFilm> FilmRecordKeeper::List(const FilmList& rows) {
+std::vector<ListedFilm> FilmRecordKeeper::List(FilmList rows) {
     lastLookUps_ = 0;
-    auto records = store_.FilmRecords();
+    auto records =
+        rows.paths.size() <= kFewFilms ? store_.FilmRecordsOf(rows.paths) : store_.FilmRecords();
+    std::unordered_map<std::string_view, FilmRecord*> recordOf;
+    recordOf.reserve(records.size());
+    for (auto& record : records) recordOf.emplace(record.path, &record);
+    // A row without a title shows what the side files say: looked up every time.
+    std::vector<FilmRecord*> rowRecords(rows.paths.size(), nullptr);
+    for (std::size_t i = 0; i < rows.paths.size(); ++i) {
+        const auto found = recordOf.find(rows.paths[i]);
+        if (found != recordOf.end() && !rows.titles[i].empty()) rowRecords[i] = found->second;
+    }
     const auto privatePaths = store_.PrivatePaths();
     const std::unordered_set<std::string> privateFilms(privatePaths.begin(), privatePaths.end());
     const std::int64_t cacheState = CacheState();
-    FolderTimes folders;
+    const std::vector<Freshness> freshness = CheckAll(rowRecords, cacheState);
     std::vector<FilmRecord> keep;
     std::vector<ListedFilm> films;
     films.reserve(rows.paths.size());
     for (std::size_t i = 0; i < rows.paths.size(); ++i) {
         const std::string& path = rows.paths[i];
         if (path.empty()) continue;
-        const std::string& title = rows.titles[i];
+        std::string& title = rows.titles[i];
         std::string info =
-            i < rows.infoTexts.size() ? rows.infoTexts[i] : store_.GetItem(path, "INFO");
-        const auto record = records.find(path);
-        // A row without a title shows what the side files say: looked up every time.
-        const Freshness freshness = record != records.end() && !title.empty()
-                                        ? Check(record->second, folders, cacheState)
-                                        : Freshness::kStale;
-        if (freshness == Freshness::kStale) {
+            i < rows.infoTexts.size() ? std::move(rows.infoTexts[i]) : store_.GetItem(path, "INFO");
+        FilmRecord* record = rowRecords[i];
+        // A record is moved into its film: a path listed twice is looked up the second time.
+        if (freshness[i] == Freshness::kStale || record->path.empty()) {
             films.push_back(LookUp(path, title, std::move(info), cacheState, keep));
-        } else if (freshness == Freshness::kFreshChecked) {
-            record->second.cacheState = cacheState;
-            keep.push_back(record->second);
-            films.push_back(FromRecord(record->second, title, std::move(info)));
+        } else if (freshness[i] == Freshness::kFreshChecked) {
+            record->cacheState = cacheState;
+            keep.push_back(*record);
+            films.push_back(FromRecord(*record, std::move(title), std::move(info)));
         } else {
-            films.push_back(FromRecord(std::move(record->second), title, std::move(info)));
+            films.push_back(FromRecord(std::move(*record), std::move(title), std::move(info)));
         }
-        if (i < rows.actors.size()) films.back().actors = rows.actors[i];
+        if (i < rows.actors.size()) films.back().actors = std::move(rows.actors[i]);
         films.back().item.isPrivate = privateFilms.contains(path);
     }
     store_.KeepFilmRecords(keep);

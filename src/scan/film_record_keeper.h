@@ -34,8 +34,8 @@ class FilmRecordKeeper {
     FilmRecordKeeper(VideoDatabase& store, ThumbnailMaker makeThumbnail, FollowNfo followNfo);
 
     // The films of `rows` (paths, titles, and INFO texts where the listing read them), in
-    // their order.
-    std::vector<ListedFilm> List(const FilmList& rows);
+    // their order. The rows' texts move into the films.
+    std::vector<ListedFilm> List(FilmList rows);
 
     // How many films the last List looked up again (for tests and the benchmark).
     int LastLookUps() const { return lastLookUps_; }

@@ -34,7 +34,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         for (auto& film : films) view_.AppendItem(group, film.item);
         return static_cast<int>(films.size());
     };
-    auto refillLibrary = [&](const FilmList& rows, bool reorder = false) {
+    auto refillLibrary = [&](FilmList rows, bool reorder = false) {
         // The whole library is shown: no search or filter narrows what a filter chooses from.
         filter_ = {};
         searchShown_ = false;
@@ -44,7 +44,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         controls_.EnableBackButton(false);
         // A sort only puts the films just listed in another order: their records were checked
         // by that listing and nothing has changed in the store since.
-        auto films = reorder ? Reordered(rows) : scanner_.ListFilms(rows);
+        auto films = reorder ? Reordered(rows) : scanner_.ListFilms(std::move(rows));
         for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
         resultCount = static_cast<int>(films.size());
         view_.Redraw();
@@ -87,11 +87,12 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
                         exact.paths.push_back(std::move(rows.paths[i]));
                         exact.titles.push_back(std::move(rows.titles[i]));
                         exact.infoTexts.push_back(std::move(rows.infoTexts[i]));
+                        exact.actors.push_back(std::move(rows.actors[i]));
                         break;
                     }
                 }
             }
-            resultCount = append(kSearchGroup, scanner_.ListFilms(exact));
+            resultCount = append(kSearchGroup, scanner_.ListFilms(std::move(exact)));
             break;
         }
         case ListingMode::kBack:

@@ -69,7 +69,7 @@ class LibraryScanner {
     void AddSearchHit(std::string_view path, std::string_view title);
     // The films of a listing's rows as the wall shows them (FilmRecordKeeper): an NFO changed
     // by another program is taken into the row first, as AddVideo does for a listing.
-    std::vector<ListedFilm> ListFilms(const FilmList& rows) { return keeper_.List(rows); }
+    std::vector<ListedFilm> ListFilms(FilmList rows) { return keeper_.List(std::move(rows)); }
     // How many films the last ListFilms looked up again instead of taking their records.
     int ListFilmsLookUps() const { return keeper_.LastLookUps(); }
     // Imports the new videos of one folder tree.

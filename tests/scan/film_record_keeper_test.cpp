@@ -54,6 +54,13 @@ void Execute(const fs::path& database, const char* sql) {
     sqlite3_close(db);
 }
 
+bool SameFilm(const ListedFilm& a, const ListedFilm& b) {
+    return a.item.path == b.item.path && a.item.title == b.item.title &&
+           a.item.thumbnail == b.item.thumbnail && a.item.date == b.item.date &&
+           a.item.info == b.item.info && a.genres == b.genres && a.hasNfo == b.hasNfo &&
+           a.hasPoster == b.hasPoster;
+}
+
 class FilmRecordKeeperTest : public testing::Test {
   public:
     void SetUp() override {
@@ -96,6 +103,21 @@ class FilmRecordKeeperTest : public testing::Test {
 
     fs::path Video(const std::string& name) { return library / name / (name + ".mkv"); }
 
+    // Lists after a change: the listing from kept records must equal a full look-up and look
+    // up only `lookUps` films again.
+    void ExpectListingAfterChange(int lookUps) {
+        const auto listed = scanner.ListFilms(store.Search({}));
+        EXPECT_EQ(scanner.ListFilmsLookUps(), lookUps);
+        const auto full = FullLookUp();
+        ASSERT_EQ(listed.size(), full.size());
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_TRUE(SameFilm(listed[i], full[i]))
+                << listed[i].item.path << ": " << listed[i].item.title << " " << listed[i].item.date
+                << " " << listed[i].item.thumbnail << " | " << full[i].item.title << " "
+                << full[i].item.date << " " << full[i].item.thumbnail;
+        }
+    }
+
     test::TempHome home;
     fs::path library = home.path() / "films";
     VideoDatabase store;
@@ -112,13 +134,6 @@ class FilmRecordKeeperTest : public testing::Test {
     LibraryScanner scanner{store, view, nullptr, copyThumbnail};
 };
 
-bool SameFilm(const ListedFilm& a, const ListedFilm& b) {
-    return a.item.path == b.item.path && a.item.title == b.item.title &&
-           a.item.thumbnail == b.item.thumbnail && a.item.date == b.item.date &&
-           a.item.info == b.item.info && a.genres == b.genres && a.hasNfo == b.hasNfo &&
-           a.hasPoster == b.hasPoster;
-}
-
 struct ChangeCase {
     const char* name;
     std::function<void(FilmRecordKeeperTest&)> change;
@@ -134,58 +149,80 @@ class FilmRecordChangeTest : public FilmRecordKeeperTest,
 // whose files changed are looked up again.
 TEST_P(FilmRecordChangeTest, ListsWhatAFullLookUpGives) {
     Settle();
-
     GetParam().change(*this);
-    const auto listed = scanner.ListFilms(store.Search({}));
-    EXPECT_EQ(scanner.ListFilmsLookUps(), GetParam().lookUps);
-    const auto full = FullLookUp();
-    ASSERT_EQ(listed.size(), full.size());
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        EXPECT_TRUE(SameFilm(listed[i], full[i]))
-            << listed[i].item.path << ": " << listed[i].item.title << " " << listed[i].item.date
-            << " " << listed[i].item.thumbnail << " | " << full[i].item.title << " "
-            << full[i].item.date << " " << full[i].item.thumbnail;
-    }
+    ExpectListingAfterChange(GetParam().lookUps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, FilmRecordChangeTest,
-    testing::Values(
-        ChangeCase{"Nothing", [](FilmRecordKeeperTest&) {}, 0},
-        ChangeCase{"NFO rewritten in place by another program",
-                   [](FilmRecordKeeperTest& test) {
-                       WriteFile(test.library / "Heat" / "Heat.nfo",
-                                 Nfo("Heat", "1995-12-15", "犯罪"));
-                   },
-                   1},
-        ChangeCase{"poster added beside a video",
-                   [](FilmRecordKeeperTest& test) {
-                       WriteFile(test.library / "Ran" / "poster.jpg", "another poster");
-                   },
-                   1},
-        ChangeCase{
-            "NFO removed",
-            [](FilmRecordKeeperTest& test) { fs::remove(test.library / "Heat" / "Heat.nfo"); }, 1},
-        ChangeCase{"thumbnail cache emptied",
-                   [](FilmRecordKeeperTest&) {
-                       fs::remove_all(PosterCacheFolder());
-                       fs::create_directories(PosterCacheFolder());
-                   },
-                   1},
-        ChangeCase{"row changed by the store (a rename)",
-                   [](FilmRecordKeeperTest& test) {
-                       test.store.UpdateItem(test.Video("Ran").native(), "Name", "乱");
-                   },
-                   1},
-        ChangeCase{"technical text stored by the probe",
-                   [](FilmRecordKeeperTest& test) {
-                       test.store.UpdateItem(test.Video("Heat").native(), "INFO",
-                                             "1920,1080,1,MKV,24,16:9,AAC,1");
-                   },
-                   0},
-        ChangeCase{"library folder gone",
-                   [](FilmRecordKeeperTest& test) { fs::remove_all(test.library / "Alien"); }, 1}),
-    test::CaseName());
+// The same in a library large enough that a listing reads every record at once and checks
+// them in slices on every core; the three films come first, more films without NFO follow.
+class LargeFilmRecordChangeTest : public FilmRecordChangeTest {
+  public:
+    static constexpr int kMoreFilms = 1200;
+
+    void SetUp() override {
+        FilmRecordChangeTest::SetUp();
+        for (int i = 0; i < kMoreFilms; ++i) {
+            const fs::path video = More(i);
+            WriteFile(video, "video");
+            ASSERT_TRUE(store.AddItem("Film " + std::to_string(i), video.native(), "", ""));
+        }
+    }
+
+    fs::path More(int i) {
+        const std::string name = "more" + std::to_string(i);
+        return library / "more" / name / (name + ".mkv");
+    }
+};
+
+TEST_P(LargeFilmRecordChangeTest, ListsWhatAFullLookUpGives) {
+    Settle();
+    GetParam().change(*this);
+    ExpectListingAfterChange(GetParam().lookUps);
+}
+
+TEST_F(LargeFilmRecordChangeTest, AChangeInTheLastSliceIsSeen) {
+    Settle();
+    const fs::path last = More(kMoreFilms - 1);
+    WriteFile(fs::path(last).replace_extension(".nfo"), Nfo("最后", "2001-01-01", "剧情"));
+    ExpectListingAfterChange(1);
+}
+
+const auto kChangeCases = testing::Values(
+    ChangeCase{"Nothing", [](FilmRecordKeeperTest&) {}, 0},
+    ChangeCase{"NFO rewritten in place by another program",
+               [](FilmRecordKeeperTest& test) {
+                   WriteFile(test.library / "Heat" / "Heat.nfo", Nfo("Heat", "1995-12-15", "犯罪"));
+               },
+               1},
+    ChangeCase{"poster added beside a video",
+               [](FilmRecordKeeperTest& test) {
+                   WriteFile(test.library / "Ran" / "poster.jpg", "another poster");
+               },
+               1},
+    ChangeCase{"NFO removed",
+               [](FilmRecordKeeperTest& test) { fs::remove(test.library / "Heat" / "Heat.nfo"); },
+               1},
+    ChangeCase{"thumbnail cache emptied",
+               [](FilmRecordKeeperTest&) {
+                   fs::remove_all(PosterCacheFolder());
+                   fs::create_directories(PosterCacheFolder());
+               },
+               1},
+    ChangeCase{"row changed by the store (a rename)",
+               [](FilmRecordKeeperTest& test) {
+                   test.store.UpdateItem(test.Video("Ran").native(), "Name", "乱");
+               },
+               1},
+    ChangeCase{"technical text stored by the probe",
+               [](FilmRecordKeeperTest& test) {
+                   test.store.UpdateItem(test.Video("Heat").native(), "INFO",
+                                         "1920,1080,1,MKV,24,16:9,AAC,1");
+               },
+               0},
+    ChangeCase{"library folder gone",
+               [](FilmRecordKeeperTest& test) { fs::remove_all(test.library / "Alien"); }, 1});
+INSTANTIATE_TEST_SUITE_P(Changes, FilmRecordChangeTest, kChangeCases, test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Changes, LargeFilmRecordChangeTest, kChangeCases, test::CaseName());
 
 TEST_F(FilmRecordKeeperTest, RecordsCarryWhatTheFiltersAsk) {
     Settle();
