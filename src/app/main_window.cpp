@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -48,6 +50,9 @@ namespace {
 constexpr int kResizeBorder = 1;
 // The edge band a press resizes the window in: a little easier to catch than the border.
 constexpr int kResizeGrip = kResizeBorder + 3;
+// The rest of a large library's first listing comes after the wall's first paint, or after
+// this long when the window has not been painted.
+constexpr int kRestOfLibraryAtLatestMs = 500;
 
 // The wall as the listing and the workers see it; a selected film also comes into view once
 // the wall has done the scrolls it queued while filling (a listing selects its first film, an
@@ -527,7 +532,7 @@ void MainWindow::InitMainWindow() {
 
     SetUpShortcuts();
     LoadMediaInfo();
-    ListLibrary({}, ListingMode::kSearch);
+    ListFirstPage();
     scanner_->StartProbe();
     EnableBackButton(false);
     qApp->installEventFilter(this);
@@ -563,6 +568,27 @@ void MainWindow::UpdateEmptyHint() {
         emptyHint_->raise();
     }
     emptyHint_->setVisible(show);
+}
+
+void MainWindow::ListFirstPage() {
+    // Enough films to cover the whole screen with posters, whatever size the window takes;
+    // a library of a few hundred films is listed whole at once.
+    constexpr int kSmallestFirstPage = 200;
+    const QSize cell = wall_->View()->gridSize().expandedTo({1, 1});
+    const QSize screenArea = screen() ? screen()->availableGeometry().size() : QSize(3840, 2160);
+    const int onScreen =
+        (screenArea.width() / cell.width() + 1) * (screenArea.height() / cell.height() + 2);
+    if (!listing_->ListFirstPage(
+            static_cast<std::size_t>(std::max(onScreen, kSmallestFirstPage)))) {
+        return;
+    }
+    // The rest follows the first paint; a window that is not shown (or not painted) lists it
+    // a moment later all the same.
+    restAfterPaint_ = true;
+    QTimer::singleShot(kRestOfLibraryAtLatestMs, this, [this] {
+        restAfterPaint_ = false;
+        if (listing_ && !shutDown_) listing_->ListRestOfLibrary();
+    });
 }
 
 void MainWindow::ListLibrary(const QString& text, ListingMode mode) {
@@ -783,6 +809,13 @@ void MainWindow::changeEvent(QEvent* event) {
 
 // The focus rule: a press anywhere in the window outside an edit box ends typing.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (restAfterPaint_ && event->type() == QEvent::Paint && watched == wall_->View()->viewport()) {
+        restAfterPaint_ = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (listing_ && !shutDown_) listing_->ListRestOfLibrary();
+        });
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && widget->window() == this) {

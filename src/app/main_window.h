@@ -163,6 +163,9 @@ class MainWindow : public QWidget, public ListingControls {
     // Hides the private films (and lists the library again) when the window is locked, shows
     // them when it is not.
     void FollowLockInListing();
+    // The first listing: the films that fill the screen at once, the rest of a large library
+    // once the wall has been painted.
+    void ListFirstPage();
 
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
@@ -207,6 +210,7 @@ class MainWindow : public QWidget, public ListingControls {
     std::string shownFilm_;  // the film the detail panel was last asked to show
     bool importActive_ = false;
     bool shutDown_ = false;
+    bool restAfterPaint_ = false;  // the rest of the first listing waits for the wall's paint
 };
 
 }  // namespace cineshelf

@@ -34,6 +34,12 @@ class ConnectionLock {
     sqlite3_mutex* mutex_;
 };
 
+// At least the number of rows of `table` (a constant name), so a listing's lists grow once.
+std::size_t RowCountBound(sqlite3* db, std::string_view table) {
+    SqliteStatement statement(db, "SELECT count(*) FROM " + std::string(table));
+    return statement.Step() ? static_cast<std::size_t>(statement.Int64(0)) : 0;
+}
+
 void Execute(sqlite3* db, std::string_view sql) {
     SqliteStatement statement(db, sql);
     while (statement.Step()) {
@@ -320,14 +326,21 @@ std::string VideoDatabase::ListingSql(std::string_view condition, std::string_vi
     return sql;
 }
 
+std::size_t VideoDatabase::LibraryRowsBound() { return RowCountBound(Connection(), "testTable"); }
+
 FilmList VideoDatabase::Search(std::string_view text) {
     if (text.empty()) {
-        return Query(ListingSql({}), {}, kPath | kName | kActor | kInfo);
+        return Query(ListingSql({}), {}, kPath | kName | kActor | kInfo, LibraryRowsBound());
     }
     // instr, not LIKE: '%' and '_' typed by the user are plain characters.
     const std::string folded = FoldForSearch(text);
     return Query(ListingSql("instr(search_fold(Name), ?) > 0 OR instr(search_fold(Path), ?) > 0"),
                  {folded, folded}, kPath | kName | kActor | kInfo);
+}
+
+FilmList VideoDatabase::FirstFilms(std::size_t count) {
+    return Query(ListingSql({}) + " LIMIT " + std::to_string(count), {},
+                 kPath | kName | kActor | kInfo, count);
 }
 
 FilmList VideoDatabase::SearchActors(std::string_view text) {
@@ -339,17 +352,19 @@ FilmList VideoDatabase::SearchActors(std::string_view text) {
 }
 
 FilmList VideoDatabase::SortName() {
-    return Query(ListingSql({}, "Name"), {}, kPath | kName | kActor | kInfo);
+    return Query(ListingSql({}, "Name"), {}, kPath | kName | kActor | kInfo, LibraryRowsBound());
 }
 
 FilmList VideoDatabase::SortRunTime() {
     // RunTime is declared DATE: a bare year is stored as a number, which SQLite would sort
     // apart from the text dates. As text, "2020" stands among the dates of 2020.
-    return Query(ListingSql({}, "CAST(RunTime AS TEXT) DESC"), {}, kPath | kName | kActor | kInfo);
+    return Query(ListingSql({}, "CAST(RunTime AS TEXT) DESC"), {}, kPath | kName | kActor | kInfo,
+                 LibraryRowsBound());
 }
 
 FilmList VideoDatabase::SortRandom() {
-    return Query(ListingSql({}, "random()"), {}, kPath | kName | kActor | kInfo);
+    return Query(ListingSql({}, "random()"), {}, kPath | kName | kActor | kInfo,
+                 LibraryRowsBound());
 }
 
 std::int64_t VideoDatabase::ChangeCount() { return sqlite3_total_changes64(Connection()); }
@@ -370,12 +385,6 @@ namespace {
 constexpr std::string_view kFilmRecordColumns =
     "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,NfoTime,CopyTime,CacheState "
     "FROM FilmRecords WHERE Version = ?";
-
-// At least the number of rows of `table` (a constant name), so a listing's lists grow once.
-std::size_t RowCountBound(sqlite3* db, std::string_view table) {
-    SqliteStatement statement(db, "SELECT count(*) FROM " + std::string(table));
-    return statement.Step() ? static_cast<std::size_t>(statement.Int64(0)) : 0;
-}
 
 FilmRecord ReadFilmRecord(SqliteStatement& statement) {
     return {statement.Text(0),  statement.Text(1), statement.Text(2),  statement.Text(3),
@@ -512,7 +521,7 @@ int VideoDatabase::RestoreAllItems() {
 }
 
 FilmList VideoDatabase::Query(std::string_view sql, const std::vector<std::string>& parameters,
-                              unsigned fill) {
+                              unsigned fill, std::size_t expectedRows) {
     sqlite3* db = Connection();
     SqliteStatement statement(db, sql);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -527,12 +536,10 @@ FilmList VideoDatabase::Query(std::string_view sql, const std::vector<std::strin
         if (columnName == "INFO") info = column;
     }
     FilmList result;
-    // Reserved, not touched: a search of a few films costs no more memory than before.
-    const std::size_t bound = RowCountBound(db, "testTable");
-    if (fill & kPath) result.paths.reserve(bound);
-    if (fill & kName) result.titles.reserve(bound);
-    if (fill & kActor) result.actors.reserve(bound);
-    if (fill & kInfo) result.infoTexts.reserve(bound);
+    if (fill & kPath) result.paths.reserve(expectedRows);
+    if (fill & kName) result.titles.reserve(expectedRows);
+    if (fill & kActor) result.actors.reserve(expectedRows);
+    if (fill & kInfo) result.infoTexts.reserve(expectedRows);
     while (statement.Step()) {
         if (fill & kPath) result.paths.push_back(statement.Text(path));
         if (fill & kName) result.titles.push_back(statement.Text(name));

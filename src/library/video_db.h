@@ -125,6 +125,8 @@ class VideoDatabase {
     // Rows whose Name or Path contains `text`, letter case and full-width forms ignored
     // (FoldForSearch), every character taken as it is; every row for an empty text.
     FilmList Search(std::string_view text);
+    // The first `count` rows of Search({}), in the same order.
+    FilmList FirstFilms(std::size_t count);
     // Rows whose Actor contains `text` as it is, or every row for an empty text.
     FilmList SearchActors(std::string_view text);
     FilmList SortName();
@@ -172,7 +174,11 @@ class VideoDatabase {
 
   private:
     enum Fill : unsigned { kPath = 1, kName = 2, kActor = 4, kInfo = 8 };
-    FilmList Query(std::string_view sql, const std::vector<std::string>& parameters, unsigned fill);
+    // `expectedRows` (when known) is reserved up front, so the lists grow once.
+    FilmList Query(std::string_view sql, const std::vector<std::string>& parameters, unsigned fill,
+                   std::size_t expectedRows = 0);
+    // The rows a whole-library listing returns, at most.
+    std::size_t LibraryRowsBound();
     sqlite3* Connection() const;
 
     SqliteConnection connection_;

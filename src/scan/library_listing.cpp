@@ -1,7 +1,9 @@
 #include "scan/library_listing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,6 +17,16 @@ std::string ListingStatusText(int count, unsigned elapsedMilliseconds) {
                   static_cast<double>(elapsedMilliseconds) / 1000.0);
     return "共" + std::to_string(count) + "个结果,耗时" + seconds + "秒。";
 }
+
+namespace {
+
+unsigned MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count());
+}
+
+}  // namespace
 
 LibraryListing::LibraryListing(VideoDatabase& store, LibraryScanner& scanner, LibraryView& view,
                                ListingControls& controls)
@@ -35,22 +47,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         return static_cast<int>(films.size());
     };
     auto refillLibrary = [&](FilmList rows, bool reorder = false) {
-        // The whole library is shown: no search or filter narrows what a filter chooses from.
-        filter_ = {};
-        searchShown_ = false;
-        view_.DeleteAllItems(kLibraryGroup);
-        view_.DeleteAllItems(kSearchGroup);
-        view_.ClearDetailPanel();
-        controls_.EnableBackButton(false);
-        // A sort only puts the films just listed in another order: their records were checked
-        // by that listing and nothing has changed in the store since.
-        auto films = reorder ? Reordered(rows) : scanner_.ListFilms(std::move(rows));
-        for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
-        resultCount = static_cast<int>(films.size());
-        view_.Redraw();
-        libraryFilms_ = std::move(films);
-        libraryFilmsChange_ = store_.ChangeCount();
-        libraryFilmsHidePrivate_ = store_.PrivateHidden();
+        resultCount = RefillLibrary(std::move(rows), reorder);
     };
 
     switch (mode) {
@@ -116,22 +113,124 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             break;
     }
 
-    const auto end = std::chrono::steady_clock::now();
+    const unsigned elapsed = MillisecondsSince(start);
+    const bool filtered = mode == ListingMode::kSearch && !text.empty() && !filter_.Empty();
+    ShowResult(resultGroup, filtered ? FilterStatusText(filter_, resultCount, elapsed)
+                                     : ListingStatusText(resultCount, elapsed));
+}
+
+void LibraryListing::ShowResult(int resultGroup, const std::string& barText) {
     view_.ExpandGroup(resultGroup, true);
     view_.ExpandGroup(resultGroup == kSearchGroup ? kLibraryGroup : kSearchGroup, false);
     const bool haveFilms = view_.Count(resultGroup) > 0;
     if (haveFilms) {
         view_.SelectItem(resultGroup, 0);
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
-    const bool filtered = mode == ListingMode::kSearch && !text.empty() && !filter_.Empty();
-    view_.SetBarText(filtered
-                         ? FilterStatusText(filter_, resultCount, static_cast<unsigned>(elapsed))
-                         : ListingStatusText(resultCount, static_cast<unsigned>(elapsed)));
+    view_.SetBarText(barText);
     if (!haveFilms) {
         view_.ClearDetailPanel();
     }
     controls_.FadeOutListingOverlay();
+}
+
+int LibraryListing::RefillLibrary(FilmList rows, bool reorder) {
+    // The whole library is shown: no search or filter narrows what a filter chooses from.
+    filter_ = {};
+    searchShown_ = false;
+    restOfLibrary_.reset();
+    view_.DeleteAllItems(kLibraryGroup);
+    view_.DeleteAllItems(kSearchGroup);
+    view_.ClearDetailPanel();
+    controls_.EnableBackButton(false);
+    // A sort only puts the films just listed in another order: their records were checked
+    // by that listing and nothing has changed in the store since.
+    auto films = reorder ? Reordered(rows) : scanner_.ListFilms(std::move(rows));
+    for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
+    view_.Redraw();
+    libraryFilms_ = std::move(films);
+    libraryFilmsChange_ = store_.ChangeCount();
+    libraryFilmsHidePrivate_ = store_.PrivateHidden();
+    return static_cast<int>(libraryFilms_.size());
+}
+
+bool LibraryListing::ListFirstPage(std::size_t pageSize) {
+    controls_.ShowListingOverlay();
+    const auto start = std::chrono::steady_clock::now();
+    lastSearchText_.clear();
+    view_.ExpandGroup(kLibraryGroup, false);
+    FilmList rows = store_.FirstFilms(pageSize + 1);
+    const bool more = rows.paths.size() > pageSize;
+    if (more) {
+        for (auto* column : {&rows.paths, &rows.titles, &rows.actors, &rows.infoTexts}) {
+            if (column->size() > pageSize) column->resize(pageSize);
+        }
+    }
+    const int count = RefillLibrary(std::move(rows), false);
+    const unsigned elapsed = MillisecondsSince(start);
+    if (!more) {
+        ShowResult(kLibraryGroup, ListingStatusText(count, elapsed));
+        return false;
+    }
+    // Until the rest is listed, the page is not the whole library a sort or filter may reuse.
+    libraryFilmsChange_ = -1;
+    restOfLibrary_ =
+        RestOfLibrary{libraryFilms_.size(), store_.ChangeCount(), store_.PrivateHidden(), elapsed};
+    ShowResult(kLibraryGroup, std::string(kListingMoreText));
+    return true;
+}
+
+void LibraryListing::ListRestOfLibrary() {
+    if (!restOfLibrary_) return;
+    const RestOfLibrary rest = *restOfLibrary_;
+    restOfLibrary_.reset();
+    const auto start = std::chrono::steady_clock::now();
+    // Nothing stored, removed or renamed since, and the page still alone on the wall: the rest
+    // goes below it. Otherwise the library is listed again as a whole.
+    bool pageStands = rest.change == store_.ChangeCount() &&
+                      rest.hidePrivate == store_.PrivateHidden() &&
+                      libraryFilms_.size() == rest.pageSize &&
+                      view_.Count(kLibraryGroup) == static_cast<int>(rest.pageSize);
+    FilmList rows;
+    if (pageStands) {
+        rows = store_.Search({});
+        pageStands = rows.paths.size() >= rest.pageSize;
+        for (std::size_t i = 0; pageStands && i < rest.pageSize; ++i) {
+            pageStands = rows.paths[i] == libraryFilms_[i].item.path;
+        }
+    }
+    if (!pageStands) {
+        if (!searchShown_ && filter_.Empty()) {
+            ListLibrary({}, ListingMode::kSearch);
+        } else {
+            RelistLibraryGroup();
+        }
+        return;
+    }
+    for (auto* column : {&rows.paths, &rows.titles, &rows.actors, &rows.infoTexts}) {
+        column->erase(column->begin(), column->begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                             rest.pageSize, column->size())));
+    }
+    auto films = scanner_.ListFilms(std::move(rows));
+    for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
+    view_.Redraw();
+    libraryFilms_.insert(libraryFilms_.end(), std::make_move_iterator(films.begin()),
+                         std::make_move_iterator(films.end()));
+    libraryFilmsChange_ = store_.ChangeCount();
+    libraryFilmsHidePrivate_ = store_.PrivateHidden();
+    // A search or filter shown meanwhile keeps its own status line.
+    if (!searchShown_ && filter_.Empty()) {
+        view_.SetBarText(ListingStatusText(static_cast<int>(libraryFilms_.size()),
+                                           rest.milliseconds + MillisecondsSince(start)));
+    }
+}
+
+void LibraryListing::RelistLibraryGroup() {
+    view_.DeleteAllItems(kLibraryGroup);
+    libraryFilms_ = scanner_.ListFilms(store_.Search({}));
+    for (const auto& film : libraryFilms_) view_.AppendItem(kLibraryGroup, film.item);
+    view_.Redraw();
+    libraryFilmsChange_ = store_.ChangeCount();
+    libraryFilmsHidePrivate_ = store_.PrivateHidden();
 }
 
 }  // namespace cineshelf
@@ -164,6 +263,8 @@ std::vector<ListedFilm> LibraryListing::Reordered(const FilmList& rows) {
 }
 
 const std::vector<ListedFilm>& LibraryListing::LibraryFilms() {
+    // The whole library is asked for before the window's first listing has finished.
+    if (restOfLibrary_) ListRestOfLibrary();
     if (!LibraryFilmsCurrent()) {
         libraryFilms_ = scanner_.ListFilms(store_.Search({}));
         libraryFilmsChange_ = store_.ChangeCount();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ enum class ListingMode : int {
 
 // "共%d个结果,耗时%s秒。" with the seconds in the shortest general form (0, 0.016, 1.5).
 std::string ListingStatusText(int count, unsigned elapsedMilliseconds);
+// The status line while the window's first listing shows its first page only.
+inline constexpr std::string_view kListingMoreText = "正在列出影片…";
 
 // Refills the poster wall from the store: the whole library, a text or actor search, the way
 // back from results, and the three sorts. Runs on the caller's (the UI) thread.
@@ -41,6 +44,16 @@ class LibraryListing {
 
     const std::string& LastSearchText() const { return lastSearchText_; }
 
+    // The window's first listing, in two steps so that its first posters paint at once: the
+    // first `pageSize` films of the library as ListLibrary({}, kSearch) lists them, then the
+    // rest below them by ListRestOfLibrary. True when a rest is waiting; a library that fits
+    // the page is listed whole, as ListLibrary would.
+    bool ListFirstPage(std::size_t pageSize);
+    // Lists the rest of the library after ListFirstPage, or the library again as a whole when
+    // the store changed since. Nothing when no rest is waiting (a whole listing came between).
+    void ListRestOfLibrary();
+    bool RestOfLibraryWaiting() const { return restOfLibrary_.has_value(); }
+
     // Lists the films that pass `filter` (among the results of the search text shown, when
     // there is one) in the search group, the status line saying the filter in words; an empty
     // filter goes back to the library. The filter stays on for later searches until the way
@@ -52,6 +65,19 @@ class LibraryListing {
     std::array<std::vector<FacetCount>, kFacetCount> Facets();
 
   private:
+    struct RestOfLibrary {
+        std::size_t pageSize;   // the films of the first page
+        std::int64_t change;    // the store's change count after the page
+        bool hidePrivate;       // private films hidden for the page
+        unsigned milliseconds;  // the page's own listing time
+    };
+
+    // Empties both groups and lists `rows` as the whole library; returns the count.
+    int RefillLibrary(FilmList rows, bool reorder);
+    // Lists the library group again, leaving a search or filter shown as it is.
+    void RelistLibraryGroup();
+    // Expands and selects the result group and sets the bar text at a listing's end.
+    void ShowResult(int resultGroup, const std::string& barText);
     // The films a filter chooses from, in library order.
     std::vector<ListedFilm> FilterBase();
     const std::vector<ListedFilm>& LibraryFilms();
@@ -71,6 +97,7 @@ class LibraryListing {
     std::vector<ListedFilm> libraryFilms_;
     std::int64_t libraryFilmsChange_ = -1;
     bool libraryFilmsHidePrivate_ = false;
+    std::optional<RestOfLibrary> restOfLibrary_;
 };
 
 }  // namespace cineshelf

@@ -50,6 +50,61 @@ TEST_F(MainWindowTest, StartsWithTheWholeLibraryListed) {
     EXPECT_FALSE(Button(main_id::kBackButton)->isEnabled());
 }
 
+// A large library: the first posters are listed at once, the rest once the wall is painted
+// (or a moment later when it is not), below them, in store order, each film once.
+class LargeLibraryWindowTest : public MainWindowTest {
+  protected:
+    static constexpr int kFilms = 600;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::vector<std::pair<std::string, std::string>> films;
+        for (int i = 0; i < kFilms; ++i) {
+            films.emplace_back("Film " + std::to_string(i), Film("film" + std::to_string(i)));
+        }
+        Store(films);
+    }
+
+    void ExpectWholeLibrary() {
+        ASSERT_TRUE(WaitUntil([&] { return window.Wall().Count(0) == kFilms; }));
+        for (int i : {0, 1, kFilms / 2, kFilms - 1}) {
+            EXPECT_EQ(window.Wall().ItemData(0, i)->title, "Film " + std::to_string(i));
+        }
+        EXPECT_THAT(StatusText().toStdString(),
+                    MatchesRegex("共" + std::to_string(kFilms) + "个结果,耗时[0-9.]+秒。"));
+        QApplication::processEvents();
+        EXPECT_EQ(window.Wall().Count(0), kFilms) << "the rest is listed once";
+    }
+};
+
+TEST_F(LargeLibraryWindowTest, ListsTheFirstPageThenTheRestAfterThePaint) {
+    window.InitMainWindow();
+    const int page = window.Wall().Count(0);
+    EXPECT_GE(page, 200);
+    EXPECT_LT(page, kFilms);
+    EXPECT_EQ(StatusText().toStdString(), kListingMoreText);
+    EXPECT_EQ(window.Wall().SelectedItem(), std::make_pair(0, 0));
+    window.show();
+    ExpectWholeLibrary();
+    EXPECT_EQ(window.Wall().SelectedItem(), std::make_pair(0, 0)) << "the selection stays";
+}
+
+TEST_F(LargeLibraryWindowTest, AWindowNotPaintedListsTheRestAllTheSame) {
+    window.InitMainWindow();
+    ExpectWholeLibrary();
+}
+
+TEST_F(LargeLibraryWindowTest, ASortBeforeTheRestListsTheWholeLibrarySorted) {
+    window.InitMainWindow();
+    window.ListLibrary({}, ListingMode::kSortTitle);
+    EXPECT_EQ(window.Wall().Count(0), kFilms);
+    EXPECT_EQ(window.Wall().ItemData(0, 1)->title, "Film 1");
+    EXPECT_EQ(window.Wall().ItemData(0, 2)->title, "Film 10");
+    window.show();
+    QTest::qWait(50);
+    EXPECT_EQ(window.Wall().Count(0), kFilms);
+}
+
 TEST_F(MainWindowTest, SearchAndBackSwitchGroupsAndTheBackButton) {
     Store({{"Alien", Film("Alien")}, {"Heat", Film("Heat")}, {"Aliens", Film("Aliens")}});
     window.InitMainWindow();

@@ -29,13 +29,18 @@ std::string Nfo(const std::string& title, const std::string& date, const std::st
            "</genre></movie>";
 }
 
-// Moves every time under `root` (folders included) `seconds` into the past, so that records
-// made afterwards count as settled without the test sleeping. Times of zero (copies the
-// library has not taken in) keep their meaning.
-void AgeTree(const fs::path& root, int seconds) {
+// A minute ago, read once: every aging of a test sets the same instant, so aging again
+// changes no time a record already holds.
+timespec AMinuteAgo() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const timespec past{now.tv_sec - seconds, 0};
+    return {now.tv_sec - 60, 0};
+}
+
+// Moves every time under `root` (folders included) to `past`, so that records made afterwards
+// count as settled without the test sleeping. Times of zero (copies the library has not taken
+// in) keep their meaning.
+void AgeTree(const fs::path& root, timespec past) {
     const timespec times[2] = {past, past};
     auto age = [&](const fs::path& path) {
         struct stat info {};
@@ -79,7 +84,7 @@ class FilmRecordKeeperTest : public testing::Test {
     // Lists every film with the kept records, then settles the files.
     std::vector<ListedFilm> ListAndSettle() {
         auto films = scanner.ListFilms(store.Search({}));
-        AgeTree(home.path(), 60);
+        AgeTree(home.path(), agedTo);
         return films;
     }
 
@@ -119,6 +124,7 @@ class FilmRecordKeeperTest : public testing::Test {
     }
 
     test::TempHome home;
+    const timespec agedTo = AMinuteAgo();
     fs::path library = home.path() / "films";
     VideoDatabase store;
     test::RecordingView view;

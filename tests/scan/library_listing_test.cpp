@@ -172,5 +172,88 @@ TEST_F(LibraryListingTest, UnknownModeListsNothingButStillReports) {
     EXPECT_TRUE(view.backEnabled);
 }
 
+// The window's first listing in two steps: a page at once, the rest after the wall has been
+// painted. Whatever comes between, the library ends up listed whole, once, in store order.
+class FirstPageTest : public LibraryListingTest {
+  protected:
+    void SetUp() override {
+        LibraryListingTest::SetUp();
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            Add(name, std::string("/f/") + name, "", "");
+    }
+};
+
+TEST_F(FirstPageTest, ThePageComesFirstAndTheRestBelowIt) {
+    EXPECT_TRUE(listing.ListFirstPage(2));
+    EXPECT_THAT(view.Titles(0), ElementsAre("a", "b"));
+    EXPECT_EQ(view.LastBarText(), kListingMoreText);
+    EXPECT_EQ(view.selected, std::make_pair(0, 0));
+    EXPECT_TRUE(listing.RestOfLibraryWaiting());
+
+    view.log.clear();
+    listing.ListRestOfLibrary();
+    EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e"));
+    EXPECT_THAT(view.log, testing::Not(testing::Contains("clear 0"))) << "the page stays";
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共5个结果,耗时[0-9.]+秒。"));
+    EXPECT_FALSE(listing.RestOfLibraryWaiting());
+
+    listing.ListRestOfLibrary();
+    EXPECT_EQ(view.Titles(0).size(), 5u) << "the rest is listed once";
+}
+
+TEST_F(FirstPageTest, ALibraryThatFitsThePageIsListedWhole) {
+    EXPECT_FALSE(listing.ListFirstPage(5));
+    EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e"));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共5个结果,耗时[0-9.]+秒。"));
+    EXPECT_FALSE(listing.RestOfLibraryWaiting());
+}
+
+TEST_F(FirstPageTest, AFilmStoredOrRemovedMeanwhileListsTheLibraryAgain) {
+    ASSERT_TRUE(listing.ListFirstPage(2));
+    store.DeleteItem("/f/a");
+    Add("f", "/f/f", "", "");
+    listing.ListRestOfLibrary();
+    EXPECT_THAT(view.Titles(0), ElementsAre("b", "c", "d", "e", "f"));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共5个结果,.*"));
+}
+
+TEST_F(FirstPageTest, AnImportAppendingMeanwhileIsNotListedTwice) {
+    ASSERT_TRUE(listing.ListFirstPage(2));
+    // An import appends its film to the wall while storing it.
+    Add("f", "/f/f", "", "");
+    view.AppendItem(kLibraryGroup, {"/f/f", "f", "", "", ""});
+    listing.ListRestOfLibrary();
+    EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e", "f"));
+}
+
+TEST_F(FirstPageTest, ASortMeanwhileLeavesNothingToAdd) {
+    ASSERT_TRUE(listing.ListFirstPage(2));
+    listing.ListLibrary("", ListingMode::kSortTitle);
+    EXPECT_FALSE(listing.RestOfLibraryWaiting());
+    listing.ListRestOfLibrary();
+    EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e"));
+}
+
+TEST_F(FirstPageTest, AFilterMeanwhileChoosesFromTheWholeLibrary) {
+    ASSERT_TRUE(listing.ListFirstPage(2));
+    FilmFilter filter;
+    ASSERT_FALSE(AddFilterTerm(filter, "missing=nfo"));
+    listing.FilterLibrary(filter);
+    EXPECT_EQ(view.Titles(1).size(), 5u);
+    EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e"))
+        << "the library behind the filter is finished first";
+    EXPECT_THAT(view.LastBarText(), testing::StartsWith("分类查找"));
+}
+
+TEST_F(FirstPageTest, AChangeWhileASearchIsShownRelistsTheLibraryBehindIt) {
+    ASSERT_TRUE(listing.ListFirstPage(2));
+    listing.ListLibrary("d", ListingMode::kSearch);
+    Add("f", "/f/f", "", "");
+    listing.ListRestOfLibrary();
+    EXPECT_THAT(view.Titles(1), ElementsAre("d")) << "the search stays shown";
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共1个结果,.*"));
+    EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e", "f"));
+}
+
 }  // namespace
 }  // namespace cineshelf
