@@ -6,5 +6,8 @@ namespace cineshelf::cli {
 // Interrupted() between steps and end cleanly, keeping what they saved.
 void CatchInterrupts();
 bool Interrupted();
+// Sleeps, using no processor, until Ctrl-C or SIGTERM arrives after CatchInterrupts (at once
+// when one already has).
+void WaitForInterrupt();
 
 }  // namespace cineshelf::cli

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -130,8 +128,8 @@ int Watch(const WatchCommandOptions& options, const CliContext& context) {
     const auto count =
         watch.folders.empty() ? GetSettings().libraryFolders.size() : watch.folders.size();
     std::cerr << "正在监视 " << count << " 个媒体库文件夹, 按 Ctrl-C 结束。" << std::endl;
-    // The watcher's thread leaves Ctrl-C to this one, whose sleep it cuts short.
-    while (!Interrupted()) ::sleep(1);
+    // The watcher's thread leaves Ctrl-C to this one.
+    WaitForInterrupt();
     watcher.Stop();
     prober.StopWorkers();
     std::cerr << "已停止监视。" << std::endl;
