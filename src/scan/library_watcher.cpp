@@ -330,14 +330,12 @@ struct LibraryWatcher::State {
         }
     }
 
-    // Watches `folder` and every folder below it (excluded folders left out). Videos already
-    // there go to `found`. False when the system's watch limit is reached.
+    // Watches `folder` and every folder below it. Videos already there go to `found`. False
+    // when the system's watch limit is reached. As in the folder walk, an excluded name leaves
+    // out only a library folder itself (AddRoots), not a folder inside one, so the watcher and a
+    // reload store the same films.
     bool AddTree(std::size_t root, const std::string& folder, std::vector<std::string>* found) {
         if (stop.stop_requested()) return true;  // closing while the watches are set up
-        if (folder != roots[root].prefix &&
-            IsExcludedFolder(std::string_view(folder).substr(0, folder.size() - 1))) {
-            return true;
-        }
         const int wd = ::inotify_add_watch(inotifyFd, folder.c_str(), kWatchedEvents);
         if (wd < 0) return errno != ENOSPC;     // a folder that vanished or cannot be read
         if (watches.contains(wd)) return true;  // the same folder reached through a link
@@ -668,7 +666,6 @@ struct LibraryWatcher::State {
         std::unordered_set<std::string> present;
         const auto now = Clock::now();
         for (auto& path : FindVideoFiles(root.folder)) {
-            if (InExcludedFolder(root, path)) continue;
             if (Store().HasItem(path)) {
                 RefreshFilm(path, false);
             } else if (!imports.contains(path)) {
@@ -679,15 +676,6 @@ struct LibraryWatcher::State {
         for (const auto& path : StoredBelow(root.prefix)) {
             if (!present.contains(path) && IsSurelyMissing(path)) removals[path] = index;
         }
-    }
-
-    static bool InExcludedFolder(const Root& root, const std::string& path) {
-        std::string_view rest = std::string_view(path).substr(root.prefix.size());
-        for (auto slash = rest.find('/'); slash != std::string_view::npos; slash = rest.find('/')) {
-            if (IsExcludedFolder(rest.substr(0, slash))) return true;
-            rest.remove_prefix(slash + 1);
-        }
-        return false;
     }
 
     // --- Rounds ----------------------------------------------------------------------------

@@ -466,19 +466,20 @@ TEST_F(LibraryWatcherTest, ArrivalsAreImportedAndOtherFilesLeftOut) {
     fs::rename(outside / "Moved.mkv", library / "Moved.mkv");
     WriteFile(outside / "Folder" / "Deep" / "Inner.mp4", "video");
     fs::rename(outside / "Folder", library / "Folder");
-    // Left out: no video, and videos in an excluded folder.
+    // Left out: no video. A folder inside the library named as an excluded one is watched, as
+    // the folder walk of a reload walks it.
     Video("Dl/notes.txt");
-    Video("sample/Sample.mkv");
     Video("Dl/Sample/Trailer.mkv");
 
-    const std::vector<std::string> expected = {(library / "Dl" / "Film.mkv").string(),
-                                               (library / "Folder" / "Deep" / "Inner.mp4").string(),
-                                               (library / "Moved.mkv").string()};
+    const std::vector<std::string> expected = {
+        (library / "Dl" / "Film.mkv").string(),
+        (library / "Folder" / "Deep" / "Inner.mp4").string(), (library / "Moved.mkv").string(),
+        (library / "Dl" / "Sample" / "Trailer.mkv").string()};
     for (const auto& path : expected) {
         EXPECT_TRUE(PollUntil([&] { return store.HasItem(path); })) << path;
     }
     std::this_thread::sleep_for(FastOptions().settleTime * 2);
-    EXPECT_EQ(StoredCount(), 3);
+    EXPECT_EQ(StoredCount(), 4);
 }
 
 TEST(WatchTextsTest, SummaryAndFallbackTexts) {
