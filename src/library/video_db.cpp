@@ -343,6 +343,10 @@ FilmList VideoDatabase::FirstFilms(std::size_t count) {
                  kPath | kName | kActor | kInfo, count);
 }
 
+FilmList VideoDatabase::Unprobed() {
+    return Query(ListingSql("ifnull(length(INFO), 0) = 0"), {}, kPath);
+}
+
 FilmList VideoDatabase::SearchActors(std::string_view text) {
     if (text.empty()) {
         return Query(ListingSql({}), {}, kPath | kName | kActor | kInfo);

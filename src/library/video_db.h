@@ -127,6 +127,8 @@ class VideoDatabase {
     FilmList Search(std::string_view text);
     // The first `count` rows of Search({}), in the same order.
     FilmList FirstFilms(std::size_t count);
+    // The paths of the rows of Search({}) without technical text yet, in the same order.
+    FilmList Unprobed();
     // Rows whose Actor contains `text` as it is, or every row for an empty text.
     FilmList SearchActors(std::string_view text);
     FilmList SortName();

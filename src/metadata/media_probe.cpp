@@ -181,14 +181,11 @@ std::size_t ProbeStore(VideoDatabase& store, const MediaInfoLibrary& library,
         return 0;
     }
     // Rows added after this listing wait for the next run.
-    const FilmList rows = store.Search("");
+    const FilmList rows = store.Unprobed();
     std::size_t probed = 0;
     for (std::size_t i = 0; i < rows.paths.size(); ++i) {
         if (stop.stop_requested()) {
             break;
-        }
-        if (i < rows.infoTexts.size() && !rows.infoTexts[i].empty()) {
-            continue;
         }
         // Even an unreadable file gets a non-empty text, so it is not probed again.
         const ProbeResult result = ProbeFile(library, rows.paths[i]);

@@ -197,6 +197,31 @@ TEST_F(VideoDBTest, InfoIsEmptyUntilProbedAndMissingRowsReadEmpty) {
     EXPECT_EQ(store.GetItem("/missing", "INFO"), "");
 }
 
+TEST_F(VideoDBTest, UnprobedListsTheRowsWithoutTechnicalTextInLibraryOrder) {
+    store.AddItem("a", "/a", "", "");
+    store.AddItem("b", "/b", "", "");
+    store.AddItem("c", "/c", "", "");
+    store.AddItem("d", "/d", "", "");
+    store.UpdateItem("/b", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    {
+        // Another program may leave the column NULL; a number is a text the probe wrote.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.databaseFile.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "UPDATE testTable SET INFO = NULL WHERE Path = '/c';"
+                               "UPDATE testTable SET INFO = 0 WHERE Path = '/d'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(store.Unprobed().paths, (std::vector<std::string>{"/a", "/c"}));
+
+    store.SetPrivate("/a", true);
+    store.SetPrivateHidden(true);
+    EXPECT_EQ(store.Unprobed().paths, (std::vector<std::string>{"/c"}))
+        << "hidden while locked, as in every listing";
+}
+
 TEST_F(VideoDBTest, OnlyTheTableColumnsAreAccepted) {
     store.AddItem("a", "/a", "", "");
     EXPECT_THROW(store.GetItem("/a", "Name FROM testTable; --"), StoreError);
