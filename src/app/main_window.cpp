@@ -532,7 +532,7 @@ void MainWindow::InitMainWindow() {
 
     SetUpShortcuts();
     LoadMediaInfo();
-    ListFirstPage();
+    const bool restWaiting = ListFirstPage();
     scanner_->StartProbe();
     EnableBackButton(false);
     qApp->installEventFilter(this);
@@ -543,7 +543,7 @@ void MainWindow::InitMainWindow() {
     if (wall_->Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
         scanner_->StartLibraryScan();
     }
-    follow_->ApplySettings();
+    if (!restWaiting) follow_->ApplySettings();
     UpdateEmptyHint();
 }
 
@@ -570,25 +570,33 @@ void MainWindow::UpdateEmptyHint() {
     emptyHint_->setVisible(show);
 }
 
-void MainWindow::ListFirstPage() {
+bool MainWindow::ListFirstPage() {
     // Enough films to cover the whole screen with posters, whatever size the window takes;
-    // a library of a few hundred films is listed whole at once.
-    constexpr int kSmallestFirstPage = 200;
+    // a small library is listed whole at once.
+    constexpr int kSmallestFirstPage = 60;
     const QSize cell = wall_->View()->gridSize().expandedTo({1, 1});
     const QSize screenArea = screen() ? screen()->availableGeometry().size() : QSize(3840, 2160);
     const int onScreen =
         (screenArea.width() / cell.width() + 1) * (screenArea.height() / cell.height() + 2);
     if (!listing_->ListFirstPage(
             static_cast<std::size_t>(std::max(onScreen, kSmallestFirstPage)))) {
-        return;
+        return false;
     }
     // The rest follows the first paint; a window that is not shown (or not painted) lists it
     // a moment later all the same.
     restAfterPaint_ = true;
-    QTimer::singleShot(kRestOfLibraryAtLatestMs, this, [this] {
-        restAfterPaint_ = false;
-        if (listing_ && !shutDown_) listing_->ListRestOfLibrary();
-    });
+    QTimer::singleShot(kRestOfLibraryAtLatestMs, this, [this] { ListRestOfLibrary(); });
+    return true;
+}
+
+void MainWindow::ListRestOfLibrary() {
+    restAfterPaint_ = false;
+    if (!listing_ || shutDown_) return;
+    // Nothing when a whole listing came between.
+    listing_->ListRestOfLibrary();
+    // The watcher sets up its watches once the first listing is whole: on a small machine its
+    // thousands of calls would slow the window's first paint. (Applying again changes nothing.)
+    follow_->ApplySettings();
 }
 
 void MainWindow::ListLibrary(const QString& text, ListingMode mode) {
@@ -812,9 +820,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (restAfterPaint_ && event->type() == QEvent::Paint && watched == wall_->View()->viewport()) {
         restAfterPaint_ = false;
         // After this paint has reached the screen.
-        QTimer::singleShot(0, this, [this] {
-            if (listing_ && !shutDown_) listing_->ListRestOfLibrary();
-        });
+        QTimer::singleShot(0, this, [this] { ListRestOfLibrary(); });
     }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);

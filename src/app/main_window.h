@@ -164,8 +164,9 @@ class MainWindow : public QWidget, public ListingControls {
     // them when it is not.
     void FollowLockInListing();
     // The first listing: the films that fill the screen at once, the rest of a large library
-    // once the wall has been painted.
-    void ListFirstPage();
+    // once the wall has been painted (true when that rest waits).
+    bool ListFirstPage();
+    void ListRestOfLibrary();
 
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;

@@ -80,13 +80,15 @@ class LargeLibraryWindowTest : public MainWindowTest {
 TEST_F(LargeLibraryWindowTest, ListsTheFirstPageThenTheRestAfterThePaint) {
     window.InitMainWindow();
     const int page = window.Wall().Count(0);
-    EXPECT_GE(page, 200);
+    EXPECT_GE(page, 60);
     EXPECT_LT(page, kFilms);
     EXPECT_EQ(StatusText().toStdString(), kListingMoreText);
     EXPECT_EQ(window.Wall().SelectedItem(), std::make_pair(0, 0));
+    EXPECT_EQ(window.Follow().Watcher(), nullptr) << "the watcher waits for the whole listing";
     window.show();
     ExpectWholeLibrary();
     EXPECT_EQ(window.Wall().SelectedItem(), std::make_pair(0, 0)) << "the selection stays";
+    EXPECT_NE(window.Follow().Watcher(), nullptr);
 }
 
 TEST_F(LargeLibraryWindowTest, AWindowNotPaintedListsTheRestAllTheSame) {
@@ -101,7 +103,8 @@ TEST_F(LargeLibraryWindowTest, ASortBeforeTheRestListsTheWholeLibrarySorted) {
     EXPECT_EQ(window.Wall().ItemData(0, 1)->title, "Film 1");
     EXPECT_EQ(window.Wall().ItemData(0, 2)->title, "Film 10");
     window.show();
-    QTest::qWait(50);
+    // The rest has nothing left to list, and the watcher starts all the same.
+    ASSERT_TRUE(WaitUntil([&] { return window.Follow().Watcher() != nullptr; }));
     EXPECT_EQ(window.Wall().Count(0), kFilms);
 }
 
