@@ -169,9 +169,12 @@ class LibraryWatcherTest : public testing::Test {
     }
 
     // A video written into the library and waited for until the watcher has stored it.
+    // Writes a video and waits until the watcher's round that imports it is over (the row is
+    // stored before the thumbnail is made and the wall told).
     std::string ImportedVideo(const std::string& relative) {
         const std::string path = Video(relative);
         EXPECT_TRUE(PollUntil([&] { return store.HasItem(path); })) << path << " not imported";
+        EXPECT_TRUE(Reported("新增 " + path)) << path << ": its round never ended";
         return path;
     }
 
