@@ -10,11 +10,13 @@
 
 #include "app/main_window.h"
 #include "cineshelf_version.h"
+#include "library/memory_reuse.h"
 #include "library/settings.h"
 #include "platform/resource_archive.h"
 #include "style/theme.h"
 
 int main(int argc, char** argv) {
+    cineshelf::KeepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CineShelf"));
     QApplication::setApplicationVersion(QString::fromLatin1(cineshelf::kCineShelfVersion));

@@ -6,6 +6,7 @@
 #include "cineshelf_version.h"
 #include "cli/command.h"
 #include "cli/output.h"
+#include "library/memory_reuse.h"
 
 namespace cineshelf::cli {
 
@@ -76,4 +77,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace cineshelf::cli
 
-int main(int argc, char** argv) { return cineshelf::cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+    cineshelf::KeepFreedMemoryForReuse();
+    return cineshelf::cli::Run(argc, argv);
+}
