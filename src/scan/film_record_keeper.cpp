@@ -51,23 +51,22 @@ std::string_view ParentFolder(std::string_view path) {
     return path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// Folder times asked once per listing: films often share a folder.
+// A folder's time asked once for the films of that folder that come one after another, as
+// they do in most listings. (A folder met again later is asked again: one stat more, where
+// remembering every folder would cost an allocation per film in the usual one-film folders.)
 class FolderTimes {
   public:
     std::int64_t Of(std::string_view folder) {
-        // Films of one folder come together in most listings.
-        if (folder == last_) return lastTime_;
-        auto [entry, added] = times_.try_emplace(std::string(folder), 0);
-        if (added) entry->second = ModifiedNanoseconds(entry->first);
-        last_ = entry->first;
-        lastTime_ = entry->second;
+        if (folder != last_) {
+            last_.assign(folder);
+            lastTime_ = ModifiedNanoseconds(last_);
+        }
         return lastTime_;
     }
 
   private:
-    std::unordered_map<std::string, std::int64_t> times_;
-    std::string_view last_;
-    std::int64_t lastTime_ = 0;
+    std::string last_;
+    std::int64_t lastTime_ = kMissing;
 };
 
 // The cache folders change (an entry added, replaced or removed) whenever a copy or a
