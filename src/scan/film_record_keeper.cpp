@@ -79,8 +79,9 @@ std::int64_t CacheState() {
 
 enum class Freshness { kStale, kFresh, kFreshChecked };
 
-Freshness Check(const FilmRecord& record, FolderTimes& folders, std::int64_t cacheState) {
-    if (folders.Of(ParentFolder(record.path)) != record.folderTime) return Freshness::kStale;
+// `folderTime`: the time of the folder holding the record's video.
+Freshness Check(const FilmRecord& record, std::int64_t folderTime, std::int64_t cacheState) {
+    if (folderTime != record.folderTime) return Freshness::kStale;
     if (!record.nfo.empty() && ModifiedNanoseconds(record.nfo) != record.nfoTime) {
         return Freshness::kStale;
     }
@@ -94,14 +95,47 @@ Freshness Check(const FilmRecord& record, FolderTimes& folders, std::int64_t cac
     return Freshness::kFreshChecked;
 }
 
-// The freshness of each record (kStale where there is none), checked in slices on every core
-// for a large listing. Each slice keeps its own folder times: films of one folder are neighbours.
-std::vector<Freshness> CheckAll(const std::vector<FilmRecord*>& records, std::int64_t cacheState) {
+// The folder times of a large listing's rows, asked on a thread of their own while the
+// records are read from the store: the two take about as long.
+class RowFolderTimes {
+  public:
+    explicit RowFolderTimes(const FilmList& rows) {
+        if (rows.paths.size() < kParallelCheckFrom) return;
+        times_.resize(rows.paths.size(), kMissing);
+        asking_ = std::jthread([this, &rows] {
+            FolderTimes folders;
+            for (std::size_t i = 0; i < rows.paths.size(); ++i) {
+                times_[i] = folders.Of(ParentFolder(rows.paths[i]));
+            }
+        });
+    }
+
+    // One time per row once they have all been asked, or none for a short listing.
+    const std::vector<std::int64_t>& Times() {
+        if (asking_.joinable()) asking_.join();
+        return times_;
+    }
+
+  private:
+    std::vector<std::int64_t> times_;
+    std::jthread asking_;
+};
+
+// The freshness of each row's record (kStale where there is none), checked in slices on every
+// core for a large listing. `folderTimes` holds the rows' folder times when they were asked
+// ahead; else each slice asks them itself.
+std::vector<Freshness> CheckAll(const std::vector<FilmRecord*>& records,
+                                const std::vector<std::int64_t>& folderTimes,
+                                std::int64_t cacheState) {
     std::vector<Freshness> freshness(records.size(), Freshness::kStale);
     auto checkSlice = [&](std::size_t begin, std::size_t end) {
         FolderTimes folders;
         for (std::size_t i = begin; i < end; ++i) {
-            if (records[i]) freshness[i] = Check(*records[i], folders, cacheState);
+            if (!records[i]) continue;
+            const std::int64_t folderTime = i < folderTimes.size()
+                                                ? folderTimes[i]
+                                                : folders.Of(ParentFolder(records[i]->path));
+            freshness[i] = Check(*records[i], folderTime, cacheState);
         }
     };
     const std::size_t slices =
@@ -162,6 +196,7 @@ FilmRecordKeeper::FilmRecordKeeper(VideoDatabase& store, ThumbnailMaker makeThum
 
 std::vector<ListedFilm> FilmRecordKeeper::List(FilmList rows) {
     lastLookUps_ = 0;
+    RowFolderTimes folderTimes(rows);
     auto records =
         rows.paths.size() <= kFewFilms ? store_.FilmRecordsOf(rows.paths) : store_.FilmRecords();
     std::unordered_map<std::string_view, FilmRecord*> recordOf;
@@ -176,7 +211,7 @@ std::vector<ListedFilm> FilmRecordKeeper::List(FilmList rows) {
     const auto privatePaths = store_.PrivatePaths();
     const std::unordered_set<std::string> privateFilms(privatePaths.begin(), privatePaths.end());
     const std::int64_t cacheState = CacheState();
-    const std::vector<Freshness> freshness = CheckAll(rowRecords, cacheState);
+    const std::vector<Freshness> freshness = CheckAll(rowRecords, folderTimes.Times(), cacheState);
     std::vector<FilmRecord> keep;
     std::vector<ListedFilm> films;
     films.reserve(rows.paths.size());
