@@ -18,6 +18,7 @@
 #include "online/get_web.h"
 #include "online/service_save.h"
 #include "online/task_queue.h"
+#include "online/ui/dialog_text.h"
 #include "online/ui/match_review_ids.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
@@ -67,17 +68,6 @@ constexpr int kListWidth = 240;
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
-
-QLabel* MakeText(QWidget* parent, int id, const QColor& colour, qreal pointSize = 9,
-                 QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(parent);
-    SetElementId(label, id);
-    label->setFont(theme::UiFont(pointSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 // What a name was read as: "流浪地球 (2019)".
 QString ReadAs(const ReleaseName& name) {
@@ -136,7 +126,7 @@ void MatchReviewWindow::BuildLayout() {
     content->setSpacing(18);
     outer->addWidget(filmPane_, 1);
     // Instead of the films once none is left.
-    emptyText_ = MakeText(this, match_review_id::kEmptyText, QColor(255, 255, 255, 150), 10);
+    emptyText_ = MakeDialogText(this, match_review_id::kEmptyText, QColor(255, 255, 255, 150), 10);
     emptyText_->setText(kReviewDoneText);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->hide();
@@ -167,17 +157,17 @@ void MatchReviewWindow::BuildLayout() {
     detail->setSpacing(8);
     content->addLayout(detail, 1);
 
-    videoPath_ = MakeText(this, match_review_id::kVideoPath, QColor(255, 255, 255, 120));
+    videoPath_ = MakeDialogText(this, match_review_id::kVideoPath, QColor(255, 255, 255, 120));
     videoPath_->setMinimumWidth(1);
     videoPath_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     videoPath_->setTextInteractionFlags(Qt::NoTextInteraction);
     detail->addWidget(videoPath_);
-    nameText_ =
-        MakeText(this, match_review_id::kNameText, QColor(255, 255, 255, 220), 11, QFont::DemiBold);
+    nameText_ = MakeDialogText(this, match_review_id::kNameText, QColor(255, 255, 255, 220), 11,
+                               QFont::DemiBold);
     nameText_->setMinimumWidth(1);
     nameText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     detail->addWidget(nameText_);
-    auto* hint = MakeText(this, 0, QColor(255, 255, 255, 120), 8.5);
+    auto* hint = MakeDialogText(this, 0, QColor(255, 255, 255, 120), 8.5);
     hint->setObjectName(QString());
     hint->setText(QStringLiteral("请选择正确的影片; 都不对时可手动搜索, 或跳过这部影片。"));
     hint->setWordWrap(true);
@@ -199,12 +189,12 @@ void MatchReviewWindow::BuildLayout() {
         SetElementId(card.poster, match_review_id::kCardPoster + offset);
         card.poster->setFixedSize(kPosterWidth, kPosterHeight);
         column->addWidget(card.poster);
-        card.title =
-            MakeText(card.frame, match_review_id::kCardTitle + offset, QColor(255, 255, 255, 220));
+        card.title = MakeDialogText(card.frame, match_review_id::kCardTitle + offset,
+                                    QColor(255, 255, 255, 220));
         card.title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(card.title);
-        card.info = MakeText(card.frame, match_review_id::kCardInfo + offset,
-                             QColor(255, 255, 255, 130), 8.5);
+        card.info = MakeDialogText(card.frame, match_review_id::kCardInfo + offset,
+                                   QColor(255, 255, 255, 130), 8.5);
         card.info->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         // Room for the original title and the year line, so the buttons stay in one row.
         card.info->setFixedHeight(card.info->fontMetrics().lineSpacing() * 2 + 2);
@@ -230,7 +220,7 @@ void MatchReviewWindow::BuildLayout() {
 
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(10);
-    status_ = MakeText(this, match_review_id::kStatus, QColor(255, 255, 255, 150));
+    status_ = MakeDialogText(this, match_review_id::kStatus, QColor(255, 255, 255, 150));
     status_->setWordWrap(true);
     status_->setMinimumWidth(1);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

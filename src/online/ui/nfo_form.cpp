@@ -27,6 +27,7 @@
 #include "metadata/cache_paths.h"
 #include "metadata/release_name.h"
 #include "metadata/thumbnail.h"
+#include "online/ui/dialog_text.h"
 #include "online/ui/nfo_form_ids.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
@@ -162,18 +163,6 @@ class PathLabel : public QLabel {
     }
 };
 
-QLabel* MakeText(QWidget* parent, int id, const QColor& colour, qreal pointSize = 9,
-                 QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(parent);
-    SetElementId(label, id);
-    label->setFont(theme::UiFont(pointSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 const QString kFieldStyle = QStringLiteral(
     "background-color: rgb(50, 50, 50); border: 1px solid rgba(255, 255, 255, 28);"
     " border-radius: 3px; color: rgba(255, 255, 255, 210);");
@@ -254,7 +243,8 @@ void NfoForm::BuildLayout() {
     source_->setFocusPolicy(Qt::NoFocus);
     connect(source_, &QComboBox::currentIndexChanged, this, &NfoForm::ShowSourceDescription);
     sourceRow->addWidget(source_);
-    auto* sourceText = MakeText(this, nfo_form_id::kSourceText, QColor(255, 255, 255, 120), 8.5);
+    auto* sourceText =
+        MakeDialogText(this, nfo_form_id::kSourceText, QColor(255, 255, 255, 120), 8.5);
     sourceText_ = sourceText;
     sourceText->setWordWrap(true);
     sourceRow->addWidget(sourceText, 1);
@@ -325,8 +315,8 @@ void NfoForm::BuildLayout() {
     });
     content->addWidget(hitList_);
     // The state of the search, inside the list where its hits will be (the list is empty then).
-    searchStatus_ =
-        MakeText(hitList_->viewport(), nfo_form_id::kSearchStatus, QColor(255, 255, 255, 150));
+    searchStatus_ = MakeDialogText(hitList_->viewport(), nfo_form_id::kSearchStatus,
+                                   QColor(255, 255, 255, 150));
     searchStatus_->setWordWrap(true);
     searchStatus_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     searchStatus_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -345,7 +335,7 @@ void NfoForm::BuildLayout() {
     SetElementId(poster_, nfo_form_id::kPoster);
     poster_->setFixedSize(kPosterWidth, kPosterHeight);
     posterColumn->addWidget(poster_);
-    progress_ = MakeText(this, nfo_form_id::kProgress, QColor(255, 255, 255, 150));
+    progress_ = MakeDialogText(this, nfo_form_id::kProgress, QColor(255, 255, 255, 150));
     progress_->setFixedWidth(kPosterWidth);
     progress_->setAlignment(Qt::AlignCenter);
     progress_->setWordWrap(true);
@@ -355,10 +345,11 @@ void NfoForm::BuildLayout() {
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(8);
-    title_ = MakeText(this, nfo_form_id::kTitle, QColor(255, 255, 255, 230), 13, QFont::DemiBold);
+    title_ =
+        MakeDialogText(this, nfo_form_id::kTitle, QColor(255, 255, 255, 230), 13, QFont::DemiBold);
     title_->setWordWrap(true);
     texts->addWidget(title_);
-    info_ = MakeText(this, nfo_form_id::kInfo, QColor(255, 255, 255, 150));
+    info_ = MakeDialogText(this, nfo_form_id::kInfo, QColor(255, 255, 255, 150));
     info_->setWordWrap(true);
     texts->addWidget(info_);
     texts->addSpacing(4);
