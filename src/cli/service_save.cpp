@@ -23,10 +23,7 @@ ServiceSave SaveFromService(const std::filesystem::path& video, const std::strin
     ServiceSaveResult result =
         SaveFilmFromService(video, filmId, settings, sink, DefaultThumbnailMaker(), knownReply,
                             [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
-    if (!result.posterProblem.empty()) {
-        save.notices.push_back(result.posterProblem + "; 已保存影片信息, 保留原有的海报缩略图");
-    }
-    save.notices.insert(save.notices.end(), sink.notices.begin(), sink.notices.end());
+    save.notices = SaveNotices(result, sink.notices);
     save.page = std::move(result.page);
     save.outcome = std::move(result.outcome);
     return save;

@@ -81,6 +81,16 @@ ServiceSaveResult SaveFilmFromService(const std::filesystem::path& video, const 
     return save;
 }
 
+std::vector<std::string> SaveNotices(const ServiceSaveResult& save,
+                                     const std::vector<std::string>& sinkNotices) {
+    std::vector<std::string> notices;
+    if (!save.posterProblem.empty()) {
+        notices.push_back(save.posterProblem + "; 已保存影片信息, 保留原有的海报缩略图");
+    }
+    notices.insert(notices.end(), sinkNotices.begin(), sinkNotices.end());
+    return notices;
+}
+
 FilmSaved SaveFilmForWindow(const std::filesystem::path& video, const std::string& filmId,
                             const TmdbSettings& settings, const ThumbnailMaker& makeThumbnail,
                             std::vector<std::string>& notices, const std::string& knownReply,
@@ -90,10 +100,7 @@ FilmSaved SaveFilmForWindow(const std::filesystem::path& video, const std::strin
     CollectingSaveSink sink(saved);
     const ServiceSaveResult save =
         SaveFilmFromService(video, filmId, settings, sink, makeThumbnail, knownReply, {}, stop);
-    if (!save.posterProblem.empty()) {
-        notices.push_back(save.posterProblem + "; 已保存影片信息, 保留原有的海报缩略图");
-    }
-    notices.insert(notices.end(), sink.notices.begin(), sink.notices.end());
+    for (auto& notice : SaveNotices(save, sink.notices)) notices.push_back(std::move(notice));
     saved.title = save.page.title;
     saved.date = save.page.releaseDate;
     saved.runtimeMinutes = save.page.runtimeMinutes;

@@ -59,6 +59,11 @@ ServiceSaveResult SaveFilmFromService(const std::filesystem::path& video, const 
                                       const std::string& knownReply = {},
                                       const BusyNotice& busy = {}, std::stop_token stop = {});
 
+// What went wrong on the way of a save that went on: the poster that could not be had (the
+// thumbnail was kept), then the notices `sinkNotices` of the save's side.
+std::vector<std::string> SaveNotices(const ServiceSaveResult& save,
+                                     const std::vector<std::string>& sinkNotices);
+
 // SaveFilmFromService for the window: the files are written, the store's changes come back in
 // the FilmSaved to apply on the window's thread; `notices` gets what went wrong on the way.
 FilmSaved SaveFilmForWindow(const std::filesystem::path& video, const std::string& filmId,
