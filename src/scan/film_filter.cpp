@@ -34,6 +34,17 @@ bool InYearRange(int year, const FilmFilter& filter) {
            (filter.yearTo == 0 || year <= filter.yearTo);
 }
 
+// Adds the names of a joined list (genres, actors), trimmed, each once.
+void AddNames(std::vector<std::string>& values, const std::string& joined,
+              std::string_view separator) {
+    for (const auto& part : SplitText(joined, separator)) {
+        std::string name = Trimmed(part);
+        if (!name.empty() && std::find(values.begin(), values.end(), name) == values.end()) {
+            values.push_back(std::move(name));
+        }
+    }
+}
+
 }  // namespace
 
 bool FilmFilter::Empty() const {
@@ -68,13 +79,7 @@ std::vector<std::string> FacetValues(const ListedFilm& film, Facet facet) {
     std::vector<std::string> values;
     switch (facet) {
         case Facet::kGenre:
-            for (const auto& genre : SplitText(film.genres, ",")) {
-                std::string name = Trimmed(genre);
-                if (!name.empty() &&
-                    std::find(values.begin(), values.end(), name) == values.end()) {
-                    values.push_back(std::move(name));
-                }
-            }
+            AddNames(values, film.genres, ",");
             break;
         case Facet::kDecade:
             values.push_back(DecadeOf(film));
@@ -88,13 +93,7 @@ std::vector<std::string> FacetValues(const ListedFilm& film, Facet facet) {
             if (film.item.info.empty()) values.emplace_back(kNotProbedValue);
             break;
         case Facet::kActor:
-            for (const auto& actor : SplitText(film.actors, "|")) {
-                std::string name = Trimmed(actor);
-                if (!name.empty() &&
-                    std::find(values.begin(), values.end(), name) == values.end()) {
-                    values.push_back(std::move(name));
-                }
-            }
+            AddNames(values, film.actors, "|");
             break;
     }
     return values;
