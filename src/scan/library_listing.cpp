@@ -145,12 +145,18 @@ int LibraryListing::RefillLibrary(FilmList rows, bool reorder) {
     // A sort only puts the films just listed in another order: their records were checked
     // by that listing and nothing has changed in the store since.
     auto films = reorder ? Reordered(rows) : scanner_.ListFilms(std::move(rows));
+    libraryFilms_.clear();
+    AppendLibraryFilms(std::move(films));
+    return static_cast<int>(libraryFilms_.size());
+}
+
+void LibraryListing::AppendLibraryFilms(std::vector<ListedFilm> films) {
     for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
     view_.Redraw();
-    libraryFilms_ = std::move(films);
+    libraryFilms_.insert(libraryFilms_.end(), std::make_move_iterator(films.begin()),
+                         std::make_move_iterator(films.end()));
     libraryFilmsChange_ = store_.ChangeCount();
     libraryFilmsHidePrivate_ = store_.PrivateHidden();
-    return static_cast<int>(libraryFilms_.size());
 }
 
 bool LibraryListing::ListFirstPage(std::size_t pageSize) {
@@ -210,13 +216,7 @@ void LibraryListing::ListRestOfLibrary() {
         column->erase(column->begin(), column->begin() + static_cast<std::ptrdiff_t>(std::min(
                                                              rest.pageSize, column->size())));
     }
-    auto films = scanner_.ListFilms(std::move(rows));
-    for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
-    view_.Redraw();
-    libraryFilms_.insert(libraryFilms_.end(), std::make_move_iterator(films.begin()),
-                         std::make_move_iterator(films.end()));
-    libraryFilmsChange_ = store_.ChangeCount();
-    libraryFilmsHidePrivate_ = store_.PrivateHidden();
+    AppendLibraryFilms(scanner_.ListFilms(std::move(rows)));
     // A search or filter shown meanwhile keeps its own status line.
     if (!searchShown_ && filter_.Empty()) {
         view_.SetBarText(ListingStatusText(static_cast<int>(libraryFilms_.size()),
@@ -226,11 +226,8 @@ void LibraryListing::ListRestOfLibrary() {
 
 void LibraryListing::RelistLibraryGroup() {
     view_.DeleteAllItems(kLibraryGroup);
-    libraryFilms_ = scanner_.ListFilms(store_.Search({}));
-    for (const auto& film : libraryFilms_) view_.AppendItem(kLibraryGroup, film.item);
-    view_.Redraw();
-    libraryFilmsChange_ = store_.ChangeCount();
-    libraryFilmsHidePrivate_ = store_.PrivateHidden();
+    libraryFilms_.clear();
+    AppendLibraryFilms(scanner_.ListFilms(store_.Search({})));
 }
 
 }  // namespace cineshelf

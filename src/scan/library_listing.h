@@ -74,6 +74,9 @@ class LibraryListing {
 
     // Empties both groups and lists `rows` as the whole library; returns the count.
     int RefillLibrary(FilmList rows, bool reorder);
+    // Appends `films` to the library group and to the films kept of it, which then count as
+    // current.
+    void AppendLibraryFilms(std::vector<ListedFilm> films);
     // Lists the library group again, leaving a search or filter shown as it is.
     void RelistLibraryGroup();
     // Expands and selects the result group and sets the bar text at a listing's end.
