@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QRect>
 #include <QSize>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -33,10 +34,17 @@ constexpr qint64 kMaxSourceBytes = 256 * 1024 * 1024;
 // and kMaxPosterPixels in 32-bit RGB is 200 MB.
 constexpr int kAllocationLimitMegabytes = 256;
 constexpr int kMaxFrameSide = 10'000;
-// Qt's cap on what one decode may allocate is process-wide. Raised once, while the program
-// starts and before any worker runs, so that formats decoded whole (PNG, BMP...) are allowed up
-// to kMaxPosterPixels; a higher or disabled (0) cap the program chose is kept.
-const bool kAllocationLimitSet = [] {
+// Set once while the program starts, on its main thread, before any worker runs.
+// - Qt takes the first thread that touches it for the program's main thread, and the image
+//   codecs it loads on first use live in that thread. Without an application object a worker
+//   making the first thumbnail would become that thread: once it ended, the codecs' objects
+//   were left pointing at its freed thread data, and the heap broke when they were destroyed
+//   at exit. The real main thread outlives every worker, so it is made Qt's main thread here.
+// - Qt's cap on what one decode may allocate is process-wide: raised so that formats decoded
+//   whole (PNG, BMP...) are allowed up to kMaxPosterPixels; a higher or disabled (0) cap the
+//   program chose is kept.
+const bool kImageCodecsReady = [] {
+    QThread::currentThread();
     const int current = QImageReader::allocationLimit();
     if (current != 0 && current < kAllocationLimitMegabytes) {
         QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
