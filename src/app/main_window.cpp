@@ -368,7 +368,7 @@ void MainWindow::OpenSettings(SettingsPage page) {
     ShowLockState();
     follow_->ApplySettings();
     if (store_.PrivateHidden() != lock_.IsLocked()) {
-        FollowLockInListing();
+        FollowLockInListing(store_.PrivateHidden());
     } else if (restored > 0) {
         ListLibrary({}, ListingMode::kSearch);
     }
@@ -415,6 +415,9 @@ bool MainWindow::ConfirmOwner() {
 }
 
 void MainWindow::ToggleLock() {
+    // The wall was listed with private films hidden or shown as the store says now; an unlock
+    // below changes the store's side at once.
+    const bool wallHidesPrivate = store_.PrivateHidden();
     if (!lock_.HasPassword()) {
         ShowNotice("尚未设置管理员密码,可在设置的“安全设置”页中设置。", "提示");
     } else if (lock_.IsLocked()) {
@@ -424,7 +427,7 @@ void MainWindow::ToggleLock() {
         ChangeSettings([](Settings& settings) { settings.unlockState = 0; });
     }
     ShowLockState();
-    FollowLockInListing();
+    FollowLockInListing(wallHidesPrivate);
 }
 
 void MainWindow::ShowLockState() {
@@ -437,11 +440,11 @@ void MainWindow::ShowLockState() {
     }
 }
 
-void MainWindow::FollowLockInListing() {
+void MainWindow::FollowLockInListing(bool wallHidesPrivate) {
     const bool hidePrivate = lock_.IsLocked();
-    if (!store_.IsOpen() || store_.PrivateHidden() == hidePrivate) return;
+    if (!store_.IsOpen() || wallHidesPrivate == hidePrivate) return;
     store_.SetPrivateHidden(hidePrivate);
-    if (listing_) ListLibrary({}, ListingMode::kSearch);
+    if (listing_) listing_->RelistShown();
 }
 
 void MainWindow::InitMainWindow() {

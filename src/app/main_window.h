@@ -160,9 +160,9 @@ class MainWindow : public QWidget, public ListingControls {
     void ShowLibraryTitle(const std::string& path);
     // The unlock button's picture and tooltip for the lock's state.
     void ShowLockState();
-    // Hides the private films (and lists the library again) when the window is locked, shows
-    // them when it is not.
-    void FollowLockInListing();
+    // Hides or shows the private films as the lock says, relisting what is shown when the wall
+    // (listed with `wallHidesPrivate`) no longer agrees.
+    void FollowLockInListing(bool wallHidesPrivate);
     // The first listing: the films that fill the screen at once, the rest of a large library
     // once the wall has been painted (true when that rest waits).
     bool ListFirstPage();

@@ -54,6 +54,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         case ListingMode::kSearch:
             lastSearchText_ = text;
             searchShown_ = !text.empty();
+            actorShown_ = false;
             if (!text.empty()) {
                 view_.DeleteAllItems(kSearchGroup);
                 resultGroup = kSearchGroup;
@@ -70,6 +71,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         case ListingMode::kActor: {
             filter_ = {};
             searchShown_ = false;
+            actorShown_ = true;
             view_.DeleteAllItems(kSearchGroup);
             view_.ClearDetailPanel();
             resultGroup = kSearchGroup;
@@ -95,6 +97,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         case ListingMode::kBack:
             filter_ = {};
             searchShown_ = false;
+            actorShown_ = false;
             controls_.EnableBackButton(false);
             view_.DeleteAllItems(kSearchGroup);
             view_.ClearDetailPanel();
@@ -222,6 +225,22 @@ void LibraryListing::ListRestOfLibrary() {
         view_.SetBarText(ListingStatusText(static_cast<int>(libraryFilms_.size()),
                                            rest.milliseconds + MillisecondsSince(start)));
     }
+}
+
+void LibraryListing::RelistShown() {
+    const std::string text = lastSearchText_;
+    const bool searchResults = (searchShown_ || actorShown_) && !text.empty();
+    if (filter_.Empty() && !searchResults) {
+        ListLibrary({}, ListingMode::kSearch);
+        return;
+    }
+    RelistLibraryGroup();
+    if (!filter_.Empty()) {
+        FilterLibrary(FilmFilter(filter_));
+        return;
+    }
+    lastSearchText_.clear();  // else the same text would be taken for a search already shown
+    ListLibrary(text, actorShown_ ? ListingMode::kActor : ListingMode::kSearch);
 }
 
 void LibraryListing::RelistLibraryGroup() {

@@ -60,6 +60,9 @@ class LibraryListing {
     // back (or an actor search) leaves it.
     void FilterLibrary(const FilmFilter& filter);
     const FilmFilter& ActiveFilter() const { return filter_; }
+    // Lists again what is shown (the library, and the search, actor or filter results over it)
+    // after the films the store lists changed without a change of its rows: the lock.
+    void RelistShown();
     // The facets' values with their counts over the films the filter chooses from (the whole
     // library, or the results of the search text shown).
     std::array<std::vector<FacetCount>, kFacetCount> Facets();
@@ -95,6 +98,7 @@ class LibraryListing {
     std::string lastSearchText_;
     FilmFilter filter_;
     bool searchShown_ = false;  // the search group holds the results of lastSearchText_
+    bool actorShown_ = false;   // the search group holds the films of the actor lastSearchText_
     // The whole library as last listed, for the filter: valid while the store has not changed
     // since and private films are hidden or shown as they were.
     std::vector<ListedFilm> libraryFilms_;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "app/main_window_fixture.h"
@@ -18,6 +19,7 @@ namespace cineshelf {
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 
 class AnsweringPrompt : public PasswordPrompt {
@@ -198,6 +200,68 @@ TEST_F(FilterPanelTest, PrivateFilmsWhileLockedAndUnlocked) {
     ASSERT_TRUE(window.IsLocked());
     EXPECT_THAT(Shown(kLibraryGroup), ElementsAre("Casablanca"));
     EXPECT_THAT(StatusText().toStdString(), HasSubstr("共1个结果"));
+}
+
+// The padlock shows the private films again at once, and hides them again, wherever the wall
+// is: the library, a search, a filter.
+TEST_F(FilterPanelTest, ThePadlockRelistsWhatIsShown) {
+    {
+        VideoDatabase store;
+        store.Create();
+        store.SetPrivate(test::MainWindowTest::library.string() + "/brazil.mkv", true);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> show;  // what the wall shows before the padlock
+        int group;
+        std::vector<std::string> locked, unlocked;
+        const char* unlockedCount;
+    };
+    const std::vector<Case> cases = {
+        {"library",
+         [](MainWindow&) {},
+         kLibraryGroup,
+         {"Alien", "Casablanca"},
+         {"Alien", "Brazil", "Casablanca"},
+         "共3个结果"},
+        {"search",
+         [](MainWindow& w) { w.ListLibrary(QStringLiteral("a"), ListingMode::kSearch); },
+         kSearchGroup,
+         {"Alien", "Casablanca"},
+         {"Alien", "Brazil", "Casablanca"},
+         "共3个结果"},
+        {"filter",
+         [](MainWindow& w) {
+             FilmFilter filter;
+             filter.Of(Facet::kGenre) = {"科幻"};
+             w.Listing().FilterLibrary(filter);
+         },
+         kSearchGroup,
+         {"Alien"},
+         {"Alien", "Brazil"},
+         "共2个结果"},
+    };
+    AnsweringPrompt prompt;
+    prompt.answer = QStringLiteral("pw");
+    Start(/*withPassword=*/true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window.IsLocked());
+        window.ListLibrary({}, ListingMode::kBack);
+        c.show(window);
+        EXPECT_THAT(Shown(c.group), ElementsAreArray(c.locked));
+
+        window.ToggleLock();
+        ASSERT_FALSE(window.IsLocked());
+        EXPECT_THAT(Shown(c.group), ElementsAreArray(c.unlocked));
+        EXPECT_THAT(Shown(kLibraryGroup), ElementsAre("Alien", "Brazil", "Casablanca"));
+        EXPECT_THAT(StatusText().toStdString(), HasSubstr(c.unlockedCount));
+
+        window.ToggleLock();
+        ASSERT_TRUE(window.IsLocked());
+        EXPECT_THAT(Shown(c.group), ElementsAreArray(c.locked));
+        EXPECT_THAT(Shown(kLibraryGroup), ElementsAre("Alien", "Casablanca"));
+    }
 }
 
 }  // namespace
