@@ -46,7 +46,7 @@ Outcome Describe(ThumbnailResult result) {
         case ThumbnailResult::kUnreadable:
             return {"unreadable", "不是可读的图片, 或文件已损坏"};
         case ThumbnailResult::kTooLarge:
-            return {"too-large", "图片太大 (超过 5000 万像素)"};
+            return {"too-large", "图片太大 (超过 5000 万像素; 普通 JPEG 可到 12 亿像素)"};
         case ThumbnailResult::kWriteFailed:
             return {"write-failed", "无法写入缩略图"};
         case ThumbnailResult::kBadFrame:

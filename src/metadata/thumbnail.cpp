@@ -156,6 +156,31 @@ bool JpegStreamIsComplete(const QByteArray& bytes) {
     return false;
 }
 
+// Whether the first frame of the JPEG stream in `bytes` is progressive (or hierarchical or
+// lossless): its decoder keeps the coefficients of the whole image, so its memory grows with
+// the pixels however far the decode shrinks.
+bool JpegFrameNeedsWholeImage(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<std::size_t>(bytes.size());
+    std::size_t at = 2;  // after the start-of-image marker
+    while (at + 4 <= size && data[at] == 0xFF) {
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;  // a fill byte
+            continue;
+        }
+        // Frame headers: C0 to CF but for C4 (tables), C8 (reserved) and CC (arithmetic
+        // conditioning). Only C0 (baseline) and C1 (extended sequential) decode row by row.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            return marker != 0xC0 && marker != 0xC1;
+        }
+        if (marker == 0xDA) return true;  // a scan before any frame: not a stream we trust
+        at += 2 + ((std::size_t{data[at + 2]} << 8) | data[at + 3]);
+    }
+    return true;
+}
+
 // The rectangle of the stored (not yet turned) image that shows as `shown` once the
 // orientation `transformation` is applied. The reader mirrors/flips first, then turns a
 // quarter clockwise.
@@ -246,8 +271,17 @@ ThumbnailResult Decode(const QByteArray& bytes, int width, int height, QImage& s
     if (!stored.isValid() || stored.isEmpty()) {
         return ThumbnailResult::kUnreadable;
     }
-    if (qint64{stored.width()} * stored.height() > kMaxPosterPixels) {
+    const qint64 pixels = qint64{stored.width()} * stored.height();
+    const bool shrunkWhileRead = jpeg && !JpegFrameNeedsWholeImage(bytes);
+    if (pixels > (shrunkWhileRead ? kMaxShrunkJpegPixels : kMaxPosterPixels)) {
         return ThumbnailResult::kTooLarge;
+    }
+    // Each 8 x 8 block of a sequential stream takes at least two bits (its DC difference and
+    // the end of its block): fewer bytes cannot hold the frame the header claims, and the
+    // decoder would pad the rest with grey for good.
+    if (shrunkWhileRead &&
+        bytes.size() < (qint64{stored.width() + 7} / 8) * ((stored.height() + 7) / 8) / 4) {
+        return ThumbnailResult::kUnreadable;
     }
 
     // Posters are shown upright, the way every viewer shows a photo with an orientation tag.

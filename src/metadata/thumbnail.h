@@ -10,8 +10,11 @@ namespace cineshelf {
 inline constexpr int kThumbnailWidth = 300;
 inline constexpr int kThumbnailHeight = 450;
 
-// Sources with more pixels than this are refused before anything is decoded.
+// Sources with more pixels than this are refused before anything is decoded...
 inline constexpr std::int64_t kMaxPosterPixels = 50'000'000;
+// ...but a baseline JPEG, which the decoder shrinks by up to 1/8 while it reads it a row of
+// blocks at a time, may have up to this many: 40,000 x 30,000, a poster of any size anyone has.
+inline constexpr std::int64_t kMaxShrunkJpegPixels = 1'200'000'000;
 
 // The part of an image that is scaled into the frame.
 struct PosterCut {
@@ -34,7 +37,7 @@ enum class ThumbnailResult {
     kNoFolder,      // the folder of `target` could not be made
     kNoSource,      // `source` is missing or not a regular file
     kUnreadable,    // not an image we decode, or a damaged or truncated one
-    kTooLarge,      // more pixels than kMaxPosterPixels, or too big to decode
+    kTooLarge,      // more pixels than allowed (see kMaxPosterPixels), or too big to decode
     kWriteFailed,   // encoding or writing the JPEG failed
     kBadFrame,      // the frame size is not positive or absurdly large
 };

@@ -224,8 +224,9 @@ TEST(BadSettingsTest, GarbageOrAnOddFileGivesTheDefaults) {
 
 TEST(BadPosterTest, RefusedWithAReasonAndNoThumbnail) {
     test::TempDir home;
-    // A whole JPEG made from a picture; cut in half as a broken download would leave it, and
-    // with a frame header that claims 30000 x 30000 pixels.
+    // A whole JPEG made from a picture; cut in half as a broken download would leave it; with a
+    // frame header that claims 30000 x 30000 pixels (far more than its data can hold); and one
+    // that claims more pixels than any poster has.
     std::string ppm = "P6\n300 450\n255\n" + std::string(300 * 450 * 3, '\x60');
     WriteFile(home.path() / "source.ppm", ppm);
     ASSERT_EQ(RunLimited(home.path(), "thumb " + Quoted(home.path() / "source.ppm") + " " +
@@ -239,6 +240,8 @@ TEST(BadPosterTest, RefusedWithAReasonAndNoThumbnail) {
     ASSERT_NE(frame, std::string::npos);
     declared.replace(frame + 5, 4, "\x75\x30\x75\x30");
     WriteFile(home.path() / "declared.jpg", declared);
+    declared.replace(frame + 5, 4, "\xEA\x60\xEA\x60");  // 60000 x 60000
+    WriteFile(home.path() / "huge.jpg", declared);
     WriteFile(home.path() / "html.jpg", "<html><body>502 Bad Gateway</body></html>");
     ::mkfifo((home.path() / "fifo.jpg").c_str(), 0644);
     fs::create_symlink("/dev/zero", home.path() / "zero.jpg");
@@ -246,7 +249,8 @@ TEST(BadPosterTest, RefusedWithAReasonAndNoThumbnail) {
     const struct {
         const char* source;
         const char* reason;
-    } cases[] = {{"declared.jpg", "图片太大 (超过 5000 万像素)"},
+    } cases[] = {{"declared.jpg", "不是可读的图片, 或文件已损坏"},
+                 {"huge.jpg", "图片太大"},
                  {"half.jpg", "不是可读的图片, 或文件已损坏"},
                  {"html.jpg", "不是可读的图片, 或文件已损坏"},
                  {"fifo.jpg", "源文件不存在或不是普通文件"},

@@ -1,6 +1,7 @@
 #include "metadata/thumbnail.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <thread>
@@ -415,6 +417,38 @@ QByteArray JpegClaiming(int width, int height) {
     return jpeg;
 }
 
+// The same with a progressive frame header: its decoder keeps the whole image's coefficients.
+QByteArray ProgressiveJpegClaiming(int width, int height) {
+    QByteArray jpeg = JpegClaiming(width, height);
+    jpeg[jpeg.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = char(0xC2);
+    return jpeg;
+}
+
+// A baseline greyscale JPEG of `width` x `height` mid-grey pixels, written without the image in
+// memory: each 8 x 8 block is "no DC difference" and "end of block", one bit each under
+// Huffman tables of one code.
+QByteArray UniformGreyJpeg(int width, int height) {
+    QByteArray jpeg;
+    const auto put = [&](std::initializer_list<int> bytes) {
+        for (const int byte : bytes) jpeg += char(byte);
+    };
+    put({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00});
+    jpeg += QByteArray(64, char(1));
+    put({0xFF, 0xC0, 0x00, 0x0B, 0x08, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 0x01,
+         0x01, 0x11, 0x00});
+    for (const int tableClass : {0x00, 0x10}) {  // DC table 0, AC table 0
+        put({0xFF, 0xC4, 0x00, 0x14, tableClass, 0x01});
+        jpeg += QByteArray(15, '\0');
+        put({0x00});
+    }
+    put({0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    const qint64 bits = qint64{(width + 7) / 8} * ((height + 7) / 8) * 2;
+    jpeg += QByteArray(bits / 8, '\0');
+    if (bits % 8 != 0) jpeg += char(0xFF >> (bits % 8));  // the last byte padded with ones
+    put({0xFF, 0xD9});
+    return jpeg;
+}
+
 // A BMP header for a `width` x `height` 24-bit image with no pixel data after it.
 QByteArray BmpClaiming(int width, int height) {
     QByteArray bmp(54, '\0');
@@ -508,6 +542,11 @@ INSTANTIATE_TEST_SUITE_P(
             "JpegClaimingHugeSize",
             [](const fs::path& f) { return Put(f, "poster.jpg", JpegClaiming(60000, 60000)); },
             ThumbnailResult::kTooLarge},
+        BadInputCase{"ProgressiveJpegClaimingHugeSize",
+                     [](const fs::path& f) {
+                         return Put(f, "poster.jpg", ProgressiveJpegClaiming(10000, 10000));
+                     },
+                     ThumbnailResult::kTooLarge},
         BadInputCase{
             "BmpClaimingHugeSize",
             [](const fs::path& f) { return Put(f, "poster.bmp", BmpClaiming(9000, 9000)); },
@@ -543,6 +582,22 @@ TEST(ThumbnailTest, MakesMissingFoldersOfTheTarget) {
     const auto target = dir.path() / "Data" / "海报" / "deep" / "thumb.jpg";
     EXPECT_TRUE(MakePosterThumbnail(source, target));
     EXPECT_EQ(ReadImage(target).size(), QSize(300, 450));
+}
+
+// Posters far beyond what a screen shows make thumbnails too: a baseline JPEG is shrunk by 1/8
+// while it is decoded, so its memory stays small.
+TEST(ThumbnailTest, HugeBaselineJpegPostersAreShrunkWhileDecoded) {
+    for (const QSize size : {QSize(20000, 30000), QSize(36000, 24000)}) {
+        SCOPED_TRACE(size.width());
+        test::TempDir dir;
+        const auto source =
+            Put(dir.path(), "poster.jpg", UniformGreyJpeg(size.width(), size.height()));
+        const auto target = dir.path() / "thumb.jpg";
+        ASSERT_EQ(TryMakePosterThumbnail(source, target), ThumbnailResult::kMade);
+        const QImage thumbnail = ReadImage(target);
+        ASSERT_EQ(thumbnail.size(), QSize(300, 450));
+        EXPECT_NEAR(qGray(thumbnail.pixel(150, 225)), 128, 3);
+    }
 }
 
 TEST(ThumbnailTest, RefusesANonsenseFrame) {
