@@ -77,7 +77,7 @@ std::vector<std::filesystem::path> VideosToMatch(VideoDatabase& store,
     for (const auto& video : found) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(video, error)) continue;
-        const bool hasNfo = std::filesystem::exists(SidecarNfoPath(video), error);
+        const bool hasNfo = HasTitledNfo(video);
         if (hasNfo && !options.overwrite && !(options.all && paths.empty())) {
             ++kept;
             continue;

@@ -118,7 +118,8 @@ bool CreateSideTables(sqlite3* db) {
         try {
             SqliteStatement probe(db,
                                   "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,"
-                                  "NfoTime,CopyTime,CacheState,Version FROM FilmRecords LIMIT 0");
+                                  "NfoTime,CopyTime,CacheState,Version,NfoTitled FROM FilmRecords "
+                                  "LIMIT 0");
         } catch (const SqliteError&) {
             Execute(db, "DROP TABLE FilmRecords");
             Execute(db, kCreateFilmRecordsSql);
@@ -387,13 +388,13 @@ void VideoDatabase::DropFilmRecord(sqlite3* db, std::string_view path) {
 namespace {
 
 constexpr std::string_view kFilmRecordColumns =
-    "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,NfoTime,CopyTime,CacheState "
-    "FROM FilmRecords WHERE Version = ?";
+    "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,NfoTime,CopyTime,CacheState,"
+    "NfoTitled FROM FilmRecords WHERE Version = ?";
 
 FilmRecord ReadFilmRecord(SqliteStatement& statement) {
     return {statement.Text(0),  statement.Text(1), statement.Text(2),  statement.Text(3),
             statement.Text(4),  statement.Text(5), statement.Int64(6), statement.Int64(7),
-            statement.Int64(8), statement.Int64(9)};
+            statement.Int64(8), statement.Int64(9), statement.Int64(10) != 0};
 }
 
 }  // namespace
@@ -432,8 +433,8 @@ void VideoDatabase::KeepFilmRecords(const std::vector<FilmRecord>& records) {
         SqliteStatement insert(
             db,
             "INSERT OR REPLACE INTO FilmRecords(Path,Date,Poster,Thumbnail,Nfo,"
-            "Genres,FolderTime,NfoTime,CopyTime,CacheState,Version) SELECT ?,?,?,?,"
-            "?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM testTable WHERE "
+            "Genres,FolderTime,NfoTime,CopyTime,CacheState,Version,NfoTitled) SELECT ?,?,?,?,"
+            "?,?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM testTable WHERE "
             "Path = ?1)");
         for (const auto& record : records) {
             insert.Reset();
@@ -448,6 +449,7 @@ void VideoDatabase::KeepFilmRecords(const std::vector<FilmRecord>& records) {
                 .Bind(9, record.copyTime)
                 .Bind(10, record.cacheState)
                 .Bind(11, std::int64_t{kFilmRecordVersion})
+                .Bind(12, std::int64_t{record.nfoTitled ? 1 : 0})
                 .Step();
         }
         transaction.Commit();

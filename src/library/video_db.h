@@ -55,6 +55,7 @@ struct FilmRecord {
     // The state of the cache folders (Data/元数据, Data/海报) when the copy and the thumbnail
     // were last checked: while it stays, neither needs checking again.
     std::int64_t cacheState = 0;
+    bool nfoTitled = false;  // the NFO (copy or sidecar) gives the film a title
 
     bool operator==(const FilmRecord&) const = default;
 };
@@ -79,11 +80,11 @@ inline constexpr std::string_view kCreateRemovedTableSql =
 // The kept wall records (FilmRecord) and the films kept private, both beside testTable. A
 // change of the record's layout changes kFilmRecordVersion; older tables are dropped and the
 // records made again.
-inline constexpr int kFilmRecordVersion = 1;
+inline constexpr int kFilmRecordVersion = 2;
 inline constexpr std::string_view kCreateFilmRecordsSql =
     "CREATE TABLE IF NOT EXISTS FilmRecords (Path TEXT PRIMARY KEY, Date TEXT, Poster TEXT, "
     "Thumbnail TEXT, Nfo TEXT, Genres TEXT, FolderTime INTEGER, NfoTime INTEGER, "
-    "CopyTime INTEGER, CacheState INTEGER, Version INTEGER)";
+    "CopyTime INTEGER, CacheState INTEGER, Version INTEGER, NfoTitled INTEGER)";
 inline constexpr std::string_view kCreatePrivateFilmsSql =
     "CREATE TABLE IF NOT EXISTS PrivateFilms (Path TEXT PRIMARY KEY)";
 

@@ -428,6 +428,10 @@ std::string FindPoster(const std::filesystem::path& folder, const std::string& b
 
 }  // namespace
 
+ReleaseName NameFromFile(const std::filesystem::path& path) {
+    return ReadReleaseName(path, GetSettings().ignoredWords);
+}
+
 Sidecars LookupSidecars(const std::filesystem::path& path) {
     Sidecars file;
     file.video = path.native();
@@ -442,7 +446,14 @@ Sidecars LookupSidecars(const std::filesystem::path& path) {
 
     NfoData nfo;
     FindNfo(file, cached, folder, base, variants, nfo);
-    file.title = nfo.title.empty() ? StripIgnoredKeywords(base) : std::move(nfo.title);
+    // A film the NFO does not name (or date) is shown as its names say: a release name's
+    // title without its tags, and its year.
+    if (nfo.title.empty() || nfo.premiered.empty()) {
+        ReleaseName name = NameFromFile(path);
+        if (nfo.title.empty()) nfo.title = std::move(name.title);
+        if (nfo.premiered.empty()) nfo.premiered = std::move(name.year);
+    }
+    file.title = std::move(nfo.title);
     file.date = std::move(nfo.premiered);
     for (const auto& actor : nfo.actors) {
         if (!file.actors.empty()) {
@@ -508,6 +519,11 @@ std::filesystem::path SidecarNfoPath(const std::filesystem::path& path) {
         return folder / variant;
     }
     return folder / (base + ".nfo");
+}
+
+bool HasTitledNfo(const std::filesystem::path& path) {
+    NfoData nfo;
+    return ReadNfo(SidecarNfoPath(path), nfo) && !nfo.title.empty();
 }
 
 std::string StripIgnoredKeywords(std::string_view title) {

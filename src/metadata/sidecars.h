@@ -7,6 +7,7 @@
 
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
+#include "metadata/release_name.h"
 
 namespace cineshelf {
 
@@ -14,16 +15,20 @@ namespace cineshelf {
 // text of a path or value, or the raw bytes of a path whose name is not UTF-8.
 struct Sidecars {
     std::string video;      // the video path, unchanged
-    std::string title;      // the NFO title, else the file name with the ignored keywords removed
+    std::string title;      // the NFO title, else the title the names give (NameFromFile)
     std::string nfo;        // the NFO document to read and to write edits to
     std::string extension;  // never filled
     std::string thumbnail;  // Data/海报/<digest>.jpg (need not exist)
     std::string poster;     // the poster image beside the video, or empty
-    std::string date;       // the NFO's premiere date, or empty
+    std::string date;       // the NFO's premiere date, else the year the names give, or empty
     std::string actors;     // the NFO's actor names joined with "|", or empty
 
     bool operator==(const Sidecars&) const = default;
 };
+
+// The title and year the file and folder names of the video at `path` give, for a film whose
+// NFO says nothing of them: ReadReleaseName with the ignored keywords of the settings.
+ReleaseName NameFromFile(const std::filesystem::path& path);
 
 // Finds the NFO, poster and cache names of the video at `path` and fills a Sidecars.
 // The cached NFO (Data/元数据/<digest>.NFO) is read first; without it, "<base>.Nfo" beside the
@@ -54,6 +59,11 @@ NfoRefresh RefreshNfoCache(const std::filesystem::path& path,
 // it exists, else a file whose name equals it but for letter case (as LookupSidecars finds
 // it), else "<base>.nfo", which then does not exist.
 std::filesystem::path SidecarNfoPath(const std::filesystem::path& path);
+
+// Whether an NFO beside the video at `path` names the film (has a title). One holding only
+// links or pictures, or one that cannot be read, counts as none: the filter's 缺少影片信息
+// and matching treat the film as one without an NFO.
+bool HasTitledNfo(const std::filesystem::path& path);
 
 // `title` with every ignored keyword of the settings removed (the ";"-separated list in
 // ignoredWords), in list order, each left to right without overlap and without regard to letter

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "library/split_text.h"
+#include "metadata/genres.h"
 #include "metadata/media_probe.h"
 #include "scan/library_listing.h"
 
@@ -34,11 +35,14 @@ bool InYearRange(int year, const FilmFilter& filter) {
            (filter.yearTo == 0 || year <= filter.yearTo);
 }
 
-// Adds the names of a joined list (genres, actors), trimmed, each once.
-void AddNames(std::vector<std::string>& values, const std::string& joined,
-              std::string_view separator) {
+// Adds the names of a joined list (genres, actors), trimmed and shown as `shown` says, each once.
+void AddNames(
+    std::vector<std::string>& values, const std::string& joined, std::string_view separator,
+    std::string (*shown)(std::string_view) = [](std::string_view name) {
+        return std::string(name);
+    }) {
     for (const auto& part : SplitText(joined, separator)) {
-        std::string name = Trimmed(part);
+        std::string name = shown(Trimmed(part));
         if (!name.empty() && std::find(values.begin(), values.end(), name) == values.end()) {
             values.push_back(std::move(name));
         }
@@ -79,7 +83,8 @@ std::vector<std::string> FacetValues(const ListedFilm& film, Facet facet) {
     std::vector<std::string> values;
     switch (facet) {
         case Facet::kGenre:
-            AddNames(values, film.genres, ",");
+            // "Drama" from another program's NFO and "剧情" from ours are one genre.
+            AddNames(values, film.genres, ",", ShownGenreName);
             break;
         case Facet::kDecade:
             values.push_back(DecadeOf(film));
@@ -236,7 +241,8 @@ std::optional<std::string> AddFilterTerm(FilmFilter& filter, std::string_view te
             kResolutionValues.end()) {
         return "resolution 的值应为 4K, 1080p, 720p, SD 或 未知: " + value;
     }
-    filter.Of(facet->second).insert(value);
+    // A genre is chosen by any of its names, as the facet shows it.
+    filter.Of(facet->second).insert(facet->second == Facet::kGenre ? ShownGenreName(value) : value);
     return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <exception>
+#include <filesystem>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -166,21 +168,25 @@ bool Keepable(const FilmRecord& record) {
     return record.poster.empty() || !record.thumbnail.empty();
 }
 
+// An NFO beside the video that names the film: one holding only links or pictures does not
+// count, as it gives matching nothing to keep either.
+bool HasNfo(const FilmRecord& record) { return !record.nfo.empty() && record.nfoTitled; }
+
 ListedFilm FromRecord(const FilmRecord& record, std::string title, std::string info) {
     ListedFilm film;
     film.item = {record.path, std::move(title), record.thumbnail,
                  record.date.empty() ? std::string(kNoDateText) : record.date, std::move(info)};
     film.genres = record.genres;
-    film.hasNfo = !record.nfo.empty();
-    film.hasPoster = !record.poster.empty();
+    film.hasNfo = HasNfo(record);
+    film.hasPoster = !record.thumbnail.empty();
     return film;
 }
 
 // The same from a record that is not needed afterwards.
 ListedFilm FromRecord(FilmRecord&& record, std::string title, std::string info) {
     ListedFilm film;
-    film.hasNfo = !record.nfo.empty();
-    film.hasPoster = !record.poster.empty();
+    film.hasNfo = HasNfo(record);
+    film.hasPoster = !record.thumbnail.empty();
     film.item = {std::move(record.path), std::move(title), std::move(record.thumbnail),
                  record.date.empty() ? std::string(kNoDateText) : std::move(record.date),
                  std::move(info)};
@@ -189,6 +195,23 @@ ListedFilm FromRecord(FilmRecord&& record, std::string title, std::string info) 
 }
 
 }  // namespace
+
+void FilmRecordKeeper::TakeNameFromFile(const std::string& path, const Sidecars& file,
+                                        std::string& title) {
+    // Films stored before the names were read keep their file name, its tags and all, as their
+    // title (and no date); a user's rename differs from it and stays.
+    const std::string fileName = StripIgnoredKeywords(std::filesystem::path(path).stem().native());
+    if (title != fileName || file.title == fileName) return;
+    try {
+        store_.UpdateItem(path, "Name", file.title);
+        if (!file.date.empty() && store_.GetItem(path, "RunTime").empty()) {
+            store_.UpdateItem(path, "RunTime", file.date);
+        }
+        title = file.title;
+    } catch (const std::exception&) {
+        // The store is busy: the next listing offers it again.
+    }
+}
 
 FilmRecordKeeper::FilmRecordKeeper(VideoDatabase& store, ThumbnailMaker makeThumbnail,
                                    FollowNfo followNfo)
@@ -252,14 +275,18 @@ ListedFilm FilmRecordKeeper::LookUp(const std::string& path, std::string_view st
     record.nfoTime = ModifiedNanoseconds(sidecar);
     if (record.nfoTime != kMissing) record.nfo = sidecar;
 
-    const std::string title = followNfo_ ? followNfo_(path, storedTitle) : std::string(storedTitle);
+    std::string title = followNfo_ ? followNfo_(path, storedTitle) : std::string(storedTitle);
     Sidecars file = LookupSidecars(path);
+    TakeNameFromFile(path, file, title);
     if (makeThumbnail_) makeThumbnail_(file.poster, file.thumbnail);
     record.date = file.date;
     record.poster = file.poster;
     if (ModifiedNanoseconds(file.thumbnail) != kMissing) record.thumbnail = file.thumbnail;
     NfoData nfo;
-    if (!file.nfo.empty() && ReadNfo(file.nfo, nfo)) record.genres = nfo.genres;
+    if (!file.nfo.empty() && ReadNfo(file.nfo, nfo)) {
+        record.genres = nfo.genres;
+        record.nfoTitled = !nfo.title.empty();
+    }
     // The copy is written by the look-up itself: its time is read after it.
     record.copyTime = ModifiedNanoseconds(NfoCachePath(path).native());
     // Checked against the folders' state from before the look-up, which may itself write.

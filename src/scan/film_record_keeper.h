@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/video_db.h"
+#include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
 #include "scan/library_view.h"
 
@@ -17,8 +18,8 @@ struct ListedFilm {
     WallItem item;
     std::string genres;      // the NFO's genres joined with ","
     std::string actors;      // the row's actors joined with "|" (when the listing read them)
-    bool hasNfo = false;     // an NFO document lies beside the video
-    bool hasPoster = false;  // a poster image lies beside the video
+    bool hasNfo = false;     // an NFO document that gives a title lies beside the video
+    bool hasPoster = false;  // a thumbnail was made from a poster (beside it or downloaded)
 };
 
 // Gives a listing the wall items a full look-up of each film's side files would give, without
@@ -43,6 +44,9 @@ class FilmRecordKeeper {
   private:
     ListedFilm LookUp(const std::string& path, std::string_view storedTitle, std::string info,
                       std::int64_t cacheState, std::vector<FilmRecord>& keep);
+
+    // A stored title that is still the bare file name becomes the title the names give.
+    void TakeNameFromFile(const std::string& path, const Sidecars& file, std::string& title);
 
     VideoDatabase& store_;
     ThumbnailMaker makeThumbnail_;

@@ -140,10 +140,18 @@ std::string ScanDoneText(int count, int hidden) {
 }
 
 std::optional<FollowedNfo> FollowChangedNfo(VideoDatabase& store, const std::string& path) {
-    // Compared as the library shows them: a document without a title stands for the file name.
-    const std::string base = std::filesystem::path(path).stem().native();
+    // Compared as the library shows them: a document without a title or date stands for what
+    // the file's names say.
+    std::optional<ReleaseName> names;
+    const auto fromNames = [&]() -> const ReleaseName& {
+        if (!names) names = NameFromFile(path);
+        return *names;
+    };
     const auto title = [&](const NfoData& nfo) {
-        return nfo.title.empty() ? StripIgnoredKeywords(base) : nfo.title;
+        return nfo.title.empty() ? fromNames().title : nfo.title;
+    };
+    const auto date = [&](const NfoData& nfo) {
+        return nfo.premiered.empty() ? fromNames().year : nfo.premiered;
     };
     const auto actors = [](const NfoData& nfo) {
         std::string joined;
@@ -155,23 +163,24 @@ std::optional<FollowedNfo> FollowChangedNfo(VideoDatabase& store, const std::str
     };
     bool changed = false;
     const NfoRefresh refresh = RefreshNfoCache(path, [&](const NfoRefresh& change) {
-        if (const auto after = title(change.after); after != title(change.before)) {
-            store.UpdateItem(path, "name", after);
-            changed = true;
-        }
-        if (change.after.premiered != change.before.premiered) {
-            store.UpdateItem(path, "runtime", change.after.premiered);
+        // The title last: whoever sees the new title sees the rest of the change too.
+        if (const auto after = date(change.after); after != date(change.before)) {
+            store.UpdateItem(path, "runtime", after);
             changed = true;
         }
         if (const auto after = actors(change.after); after != actors(change.before)) {
             store.UpdateItem(path, "Actor", after);
             changed = true;
         }
+        if (const auto after = title(change.after); after != title(change.before)) {
+            store.UpdateItem(path, "name", after);
+            changed = true;
+        }
     });
     if (!changed) {
         return std::nullopt;
     }
-    FollowedNfo followed{store.GetItem(path, "Name"), refresh.after.premiered};
+    FollowedNfo followed{store.GetItem(path, "Name"), date(refresh.after)};
     if (followed.date.empty()) {
         followed.date = kNoDateText;
     }

@@ -80,6 +80,7 @@ void NfoBox::Clear() {
     SetPlot(QString());
     parts_.actors->DeleteAllLabels();
     posterPath_.clear();
+    posterNote_.clear();
     parts_.title->clear();
     parts_.fanArt->SetPicture({});
     SetLine(parts_.dateLine, {});
@@ -97,6 +98,7 @@ void NfoBox::ShowFilm(const std::string& videoPath, const std::string& info) {
 
     const DetailTexts texts = ReadDetailTexts(std::filesystem::path(videoPath), info);
     posterPath_ = texts.posterPath;
+    posterNote_ = texts.posterNote;
     SetLine(parts_.title, texts.title);
     SetLine(parts_.dateLine, texts.dateLine);
     SetLine(parts_.genreLine, texts.genreLine);
@@ -118,7 +120,15 @@ void NfoBox::SetPanelShown(bool show) {
 }
 
 void NfoBox::PaintPoster() {
-    if (!panelShown_ || !posterShown_ || posterPath_.empty() || mask_.isNull()) return;
+    if (!panelShown_ || !posterShown_) return;
+    if (posterPath_.empty() && !posterNote_.empty()) {
+        QPainter painter(parts_.posterBox);
+        painter.setPen(QColor(170, 170, 170));
+        painter.drawText(QRect(0, 0, kPosterWidth, kPosterHeight / 2), Qt::AlignCenter,
+                         FromUtf8(posterNote_));
+        return;
+    }
+    if (posterPath_.empty() || mask_.isNull()) return;
     // Read at every repaint and dropped after drawing: a thumbnail rewritten by the metadata
     // editor shows at the next repaint.
     const QImage poster = ReadImageFile(posterPath_);

@@ -44,6 +44,7 @@ class NfoBox : public QWidget {
     bool IsPosterShown() const { return posterShown_; }
     // The poster thumbnail being shown, or empty.
     const std::string& PosterPath() const { return posterPath_; }
+    const std::string& PosterNote() const { return posterNote_; }
     ActorLabels& ActorList() { return *parts_.actors; }
     FanArtPicture& FanArt() { return *parts_.fanArt; }
     TextShape* TitleLine() const { return parts_.title; }
@@ -64,6 +65,7 @@ class NfoBox : public QWidget {
 
     DetailPanelParts parts_;  // children of the panel
     std::string posterPath_;
+    std::string posterNote_;  // said where the poster goes when there is none to show
     QImage mask_;
     bool panelShown_ = true;
     bool posterShown_ = true;

@@ -98,6 +98,9 @@ DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view
     std::error_code error;
     if (!files.thumbnail.empty() && std::filesystem::exists(files.thumbnail, error)) {
         texts.posterPath = files.thumbnail;
+    } else if (!files.poster.empty()) {
+        // Damaged, truncated or not an image: the thumbnailer refused it.
+        texts.posterNote = kUnreadablePosterText;
     }
 
     NfoData nfo;
@@ -105,7 +108,9 @@ DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view
         // An NFO without a title (one holding only pictures, say) keeps the file-name title
         // the wall shows rather than leaving the panel without a name.
         texts.title = nfo.title.empty() ? files.title : nfo.title;
-        texts.dateLine = DateRuntimeLine(nfo.premiered, nfo.runtimeMinutes, technical);
+        // Without a date in the NFO, the year the names give (LookupSidecars).
+        texts.dateLine = DateRuntimeLine(nfo.premiered.empty() ? files.date : nfo.premiered,
+                                         nfo.runtimeMinutes, technical);
         texts.genreLine = GenreLine(nfo.genres);
         for (const std::string& actor : nfo.actors) {
             if (!actor.empty()) texts.actors.push_back(actor);
@@ -113,6 +118,7 @@ DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view
         texts.plot = nfo.plot;
     } else {
         texts.title = files.title;
+        texts.dateLine = DateRuntimeLine(files.date, {}, technical);
     }
     texts.techLine = TechnicalLine(technical);
     return texts;

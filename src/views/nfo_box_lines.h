@@ -11,6 +11,8 @@ namespace cineshelf {
 
 // Shown on the genre line of a film whose NFO names no genre.
 inline constexpr std::string_view kNoGenreText = "暂无分类";
+// Said where the poster goes when a poster lies beside the video but gave no thumbnail.
+inline constexpr std::string_view kUnreadablePosterText = "海报无法读取";
 
 // Everything the detail panel writes for one film.
 struct DetailTexts {
@@ -21,6 +23,7 @@ struct DetailTexts {
     std::vector<std::string> actors;  // the non-empty actor names, in the NFO's order
     std::string plot;
     std::string posterPath;  // the poster thumbnail when that file exists, else empty
+    std::string posterNote;  // kUnreadablePosterText for a poster that could not be read
 };
 
 // The premiere date in words: "2019-05-01" gives "2019年05月01日", "2019-05" "2019年05月",

@@ -131,7 +131,8 @@ TEST(SidecarsCliTest, TextUsesTheSettingsKeywordsAndAnAbsolutePath) {
     const auto result = RunCliSeparately(home.path(), "sidecars " + ShellQuote(relative.string()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("video = " + video + "\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("title = Heat.1995..\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("title = Heat\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("date = 1995\n"), std::string::npos) << result.out;
     EXPECT_NE(
         result.out.find("nfo = " + (library.path() / "Heat.1995.1080P.x264.Nfo").string() + "\n"),
         std::string::npos)

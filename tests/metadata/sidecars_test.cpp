@@ -196,12 +196,52 @@ class LookupTest : public SettingsKeywords {
 };
 
 TEST_F(LookupTest, VideoWithoutAnyNfo) {
-    const auto video = Video("Film.2019.1080P.BluRay.x264.mkv");
+    const auto video = Video("Heat.1995.1080P.BluRay.x264.mkv");
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file, (Sidecars{video.string(), "Film.2019...",
-                              (Library() / "Film.2019.1080P.BluRay.x264.Nfo").string(), "",
-                              Thumbnail(video).string(), "", "", ""}));
+    // Named and dated as the release name says, without its tags.
+    EXPECT_EQ(file, (Sidecars{video.string(), "Heat",
+                              (Library() / "Heat.1995.1080P.BluRay.x264.Nfo").string(), "",
+                              Thumbnail(video).string(), "", "1995", ""}));
     EXPECT_FALSE(fs::exists(home_.path() / "Data" / "元数据")) << "nothing to cache";
+}
+
+// Only an NFO that names the film counts as one: the filter's 缺少影片信息 and matching's
+// "has an NFO" both ask this.
+TEST_F(LookupTest, AnNfoCountsOnlyWhenItGivesATitle) {
+    struct Case {
+        const char* name;
+        std::string nfo;  // empty: no NFO beside the video
+        bool titled;
+    };
+    const Case cases[] = {
+        {"none", "", false},
+        {"titled", Nfo("Alien"), true},
+        {"empty title", Nfo(""), false},
+        {"links only", "https://www.themoviedb.org/movie/348\n", false},
+        {"no title element", "<movie><plot>A plot and nothing else.</plot></movie>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto video = Video(std::string(c.name) + ".mkv");
+        if (!c.nfo.empty()) File(std::string(c.name) + ".nfo", c.nfo);
+        EXPECT_EQ(HasTitledNfo(video), c.titled);
+    }
+}
+
+TEST_F(LookupTest, NfoFilesOfOtherProgramsCountAsTheyNameTheFilm) {
+    const fs::path real = test::RealFixtures();
+    if (real.empty()) GTEST_SKIP() << "no shared real-world fixtures";
+    const std::pair<const char*, bool> cases[] = {
+        {"jellyfin-Radarr.nfo", false},  // two links
+        {"jellyfin-Fanart.nfo", false},  // pictures only
+        {"justImdbUrl.nfo", false},     {"kodi.nfo", true}, {"jellyfin-Justice_League.nfo", true},
+    };
+    for (const auto& [file, titled] : cases) {
+        SCOPED_TRACE(file);
+        const auto video = Video(fs::path(file).stem().string() + ".mkv");
+        fs::copy_file(real / "nfo" / file, Library() / (fs::path(file).stem().string() + ".nfo"));
+        EXPECT_EQ(HasTitledNfo(video), titled);
+    }
 }
 
 TEST_F(LookupTest, SidecarIsCopiedOnceAndItsDeletionChangesNothing) {
@@ -284,23 +324,23 @@ TEST_F(LookupTest, SidecarEditedByAnotherProgramRenewsTheCachedCopy) {
 }
 
 TEST_F(LookupTest, RefreshCopiesASidecarThatHasNoCopyYet) {
-    const auto video = Video("Film.1080P.mkv");
+    const auto video = Video("Heat.1080P.mkv");
     EXPECT_FALSE(RefreshNfoCache(video).changed) << "no NFO at all";
-    File("film.1080p.NFO", Nfo("", "<actor><name>A</name></actor>"));  // a letter-case variant
+    File("heat.1080p.NFO", Nfo("", "<actor><name>A</name></actor>"));  // a letter-case variant
     const auto refresh = RefreshNfoCache(video);
     EXPECT_TRUE(refresh.changed);
     EXPECT_EQ(refresh.after.actors, std::vector<std::string>{"A"});
     const auto file = LookupSidecars(video);
     EXPECT_EQ(file.nfo, CachedNfo(video).string());
-    EXPECT_EQ(file.title, "Film.") << "no title in the NFO: the cleaned file name";
+    EXPECT_EQ(file.title, "Heat") << "no title in the NFO: the title the name gives";
     EXPECT_EQ(file.actors, "A");
 }
 
-TEST_F(LookupTest, NfoWithoutTitleFallsBackToTheCleanedFileName) {
+TEST_F(LookupTest, NfoWithoutTitleFallsBackToTheTitleOfTheName) {
     const auto video = Video("Heat.1995.720P.mkv");
     File("Heat.1995.720P.Nfo", Nfo("", "<premiered>1995-12-15</premiered>"));
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.title, "Heat.1995.");
+    EXPECT_EQ(file.title, "Heat");
     EXPECT_EQ(file.date, "1995-12-15");
     EXPECT_EQ(file.nfo, CachedNfo(video).string());
 }
@@ -342,14 +382,14 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST_F(LookupTest, SimilarNamesAreNotSidecars) {
-    const auto video = Video("Movie.mkv");
-    for (const auto* name : {"Movie.mkv.nfo", "Movie .nfo", "Movie.nfo.bak", "Movi.nfo"}) {
+    const auto video = Video("Heat.mkv");
+    for (const auto* name : {"Heat.mkv.nfo", "Heat .nfo", "Heat.nfo.bak", "Hea.nfo"}) {
         File(name, Nfo(name));
     }
-    fs::create_directory(Library() / "MOVIE.NFO");
+    fs::create_directory(Library() / "HEAT.NFO");
     const auto file = LookupSidecars(video);
-    EXPECT_EQ(file.title, "Movie");
-    EXPECT_EQ(file.nfo, (Library() / "Movie.Nfo").string());
+    EXPECT_EQ(file.title, "Heat");
+    EXPECT_EQ(file.nfo, (Library() / "Heat.Nfo").string());
 }
 
 TEST_F(LookupTest, UnreadableSidecarIsTheDocumentToWrite) {
@@ -454,7 +494,7 @@ TEST_F(LookupTest, NamesThatAreNotUtf8KeepTheirBytes) {
     File("\xFF\xFE.1080P.jpg");
     auto file = LookupSidecars(video);
     EXPECT_EQ(file.video, Library().native() + "/\xFF\xFE.1080P.mkv");
-    EXPECT_EQ(file.title, "\xFF\xFE.");
+    EXPECT_EQ(file.title, "\xFF\xFE");
     EXPECT_EQ(file.poster, Library().native() + "/\xFF\xFE.1080P.jpg");
     EXPECT_EQ(file.nfo, Library().native() + "/\xFF\xFE.1080P.Nfo");
 

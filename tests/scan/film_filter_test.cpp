@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterTermTest,
                                          TermCase{"NoValue", "genre=", false}),
                          test::CaseName());
 
+// A 6 x 9 binary PPM: a poster the thumbnailer reads.
+const std::string kPoster = "P6\n6 9\n255\n" + std::string(6 * 9 * 3, '\x80');
+
 // A small generated library: what each film's files say is known, so every filter's result
 // can be checked against it.
 class FilterListingTest : public testing::Test {
@@ -88,7 +91,7 @@ class FilterListingTest : public testing::Test {
         std::string genres;  // "<genre>" elements
         std::string actors;
         bool nfo;
-        bool poster;
+        std::string poster;  // the poster's bytes beside the video, or empty for none
         std::string info;
     };
 
@@ -97,14 +100,16 @@ class FilterListingTest : public testing::Test {
         store.Create();
         const std::vector<Film> films = {
             {"Chungking", "1994-07-14", "<genre>剧情</genre><genre>爱情</genre>", "梁朝伟|王菲",
-             true, true, "1920,1080,1,MKV,24,16:9,AAC,1"},
-            {"Fallen", "1995-09-06", "<genre>剧情</genre>", "黎明|李嘉欣", true, false,
+             true, kPoster, "1920,1080,1,MKV,24,16:9,AAC,1"},
+            // Genres as other programs write them: one facet with ours.
+            {"Fallen", "1995-09-06", "<genre>Drama</genre>", "黎明|李嘉欣", true, "",
              "1280,720,1,MKV,24,16:9,AAC,1"},
-            {"Hero", "2002-12-20", "<genre>动作</genre>", "李连杰|梁朝伟", true, true,
+            {"Hero", "2002-12-20", "<genre>动作</genre>", "李连杰|梁朝伟", true, kPoster,
              "3840,2160,1,MKV,24,16:9,AAC,1"},
-            {"Mystery", "", "", "", false, false, ""},
-            {"Alien", "1979-05-25", "<genre>科幻</genre><genre>恐怖</genre>", "Sigourney Weaver",
-             true, true, "720,576,1,VOB,25,4:3,AC3,1"},
+            {"Mystery", "", "", "", false, "", ""},
+            {"Alien", "1979-05-25", "<genre>Sci-Fi</genre><genre>恐怖</genre>", "Sigourney Weaver",
+             true, kPoster, "720,576,1,VOB,25,4:3,AC3,1"},
+            {"Linked", "", "", "", false, "not decoded", ""},
         };
         for (const auto& film : films) {
             const auto folder = home.path() / "films" / film.name;
@@ -119,7 +124,10 @@ class FilterListingTest : public testing::Test {
                                 "<movie><title>" + film.name + "</title><premiered>" + film.date +
                                     "</premiered>" + film.genres + actors + "</movie>");
             }
-            if (film.poster) test::WriteFile(folder / "poster.jpg", "not decoded");
+            if (!film.poster.empty()) test::WriteFile(folder / "poster.jpg", film.poster);
+            if (film.name == "Linked") {
+                test::WriteFile(folder / "Linked.nfo", "https://www.themoviedb.org/movie/603\n");
+            }
             ASSERT_TRUE(store.AddItem(film.name, video.native(), film.actors, film.date));
             if (!film.info.empty()) store.UpdateItem(video.native(), "INFO", film.info);
         }
@@ -148,10 +156,7 @@ class FilterListingTest : public testing::Test {
     test::TempHome home;
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr,
-                           [](const std::filesystem::path&, const std::filesystem::path&) {
-                               return ThumbnailResult::kUnreadable;
-                           }};
+    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
     LibraryListing listing{store, scanner, view, view};
 };
 
@@ -162,17 +167,20 @@ TEST_F(FilterListingTest, EachFacetChoosesWhatTheFilesSay) {
         {{"genre=剧情", "genre=科幻"}, {"Chungking", "Fallen", "Alien"}},  // OR within a facet
         {{"genre=剧情", "resolution=1080p"}, {"Chungking"}},               // AND across
         {{"decade=1990"}, {"Chungking", "Fallen"}},
-        {{"decade=未知"}, {"Mystery"}},
+        {{"decade=未知"}, {"Mystery", "Linked"}},
         {{"year=1995-2002"}, {"Fallen", "Hero"}},
         {{"resolution=4K"}, {"Hero"}},
         {{"resolution=SD"}, {"Alien"}},
-        {{"resolution=未知"}, {"Mystery"}},
-        {{"missing=nfo"}, {"Mystery"}},
-        {{"missing=poster"}, {"Fallen", "Mystery"}},
-        {{"missing=probe"}, {"Mystery"}},
+        {{"resolution=未知"}, {"Mystery", "Linked"}},
+        // An NFO of links only is no NFO; a poster that cannot be read is no poster.
+        {{"missing=nfo"}, {"Mystery", "Linked"}},
+        {{"missing=poster"}, {"Fallen", "Mystery", "Linked"}},
+        {{"missing=probe"}, {"Mystery", "Linked"}},
         {{"actor=梁朝伟"}, {"Chungking", "Hero"}},
         {{"actor=梁朝伟", "decade=2000"}, {"Hero"}},
         {{"genre=西部"}, {}},
+        {{"genre=Drama"}, {"Chungking", "Fallen"}},  // any name of the genre chooses it
+        {{"genre=Science Fiction"}, {"Alien"}},
     };
     for (const auto& [terms, titles] : cases) {
         EXPECT_EQ(Filtered(terms), titles) << testing::PrintToString(terms);
@@ -209,8 +217,8 @@ TEST_F(FilterListingTest, FacetCountsAddUp) {
         return std::accumulate(values.begin(), values.end(), 0,
                                [](int sum, const FacetCount& value) { return sum + value.count; });
     };
-    EXPECT_EQ(total(Facet::kDecade), 5) << "every film has one decade, 未知 included";
-    EXPECT_EQ(total(Facet::kResolution), 5);
+    EXPECT_EQ(total(Facet::kDecade), 6) << "every film has one decade, 未知 included";
+    EXPECT_EQ(total(Facet::kResolution), 6);
     const auto& decades = facets[static_cast<int>(Facet::kDecade)];
     ASSERT_FALSE(decades.empty());
     EXPECT_EQ(decades.back().value, "未知") << "the unknown decade comes last";
@@ -221,6 +229,13 @@ TEST_F(FilterListingTest, FacetCountsAddUp) {
     ASSERT_FALSE(actors.empty());
     EXPECT_EQ(actors.front().value, "梁朝伟") << "the most frequent actor first";
     EXPECT_EQ(actors.front().count, 2);
+    std::vector<std::pair<std::string, int>> genres;
+    for (const auto& [value, count] : facets[static_cast<int>(Facet::kGenre)]) {
+        genres.emplace_back(value, count);
+    }
+    EXPECT_EQ(genres, (std::vector<std::pair<std::string, int>>{
+                          {"剧情", 2}, {"动作", 1}, {"恐怖", 1}, {"爱情", 1}, {"科幻", 1}}))
+        << "Drama and Sci-Fi counted under their Chinese names";
 }
 
 TEST_F(FilterListingTest, PrivateFilmsAreLeftOutWhileHidden) {
@@ -234,8 +249,8 @@ TEST_F(FilterListingTest, PrivateFilmsAreLeftOutWhileHidden) {
     const auto facets = listing.Facets();
     EXPECT_EQ(facets[static_cast<int>(Facet::kResolution)].size(), 4u) << "Hero's 4K is gone";
     listing.ListLibrary({}, ListingMode::kSearch);
-    EXPECT_EQ(view.Count(kLibraryGroup), 4);
-    EXPECT_THAT(view.LastBarText(), HasSubstr("共4个结果"));
+    EXPECT_EQ(view.Count(kLibraryGroup), 5);
+    EXPECT_THAT(view.LastBarText(), HasSubstr("共5个结果"));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class LibraryScannerTest : public testing::Test {
 TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
     const auto alien = Video("Alien/Alien.mkv");
     WriteFile(library / "Alien" / "Alien.nfo", kNfo);
-    const auto film = Video("Film.1080P.x264.mp4");
+    const auto film = Video("Heat.1080P.x264.mp4");
     Video("notes.txt");
 
     ASSERT_TRUE(scanner.StartLibraryScan());
@@ -74,7 +74,7 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
                 ElementsAre("正在扫描，请耐心等待", "正在存入 0/2 …", "正在存入 1/2 …",
                             "正在存入 2/2 …", "扫描完毕,共存入2个未扫描的视频"));
 
-    EXPECT_THAT(view.Titles(kLibraryGroup), UnorderedElementsAre("异形", "Film.."));
+    EXPECT_THAT(view.Titles(kLibraryGroup), UnorderedElementsAre("异形", "Heat"));
     for (const auto& item : view.groups[kLibraryGroup]) {
         if (item.path == alien) {
             EXPECT_EQ(item.date, "1979-05-25");
@@ -87,7 +87,7 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
     EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 1)) << "the last stored film";
     EXPECT_EQ(store.GetItem(alien, "Actor"), "Sigourney Weaver|Tom Skerritt");
     EXPECT_EQ(store.GetItem(alien, "RunTime"), "1979-05-25");
-    EXPECT_EQ(store.GetItem(film, "Name"), "Film..");
+    EXPECT_EQ(store.GetItem(film, "Name"), "Heat");
 
     // A second scan finds nothing new; the first film is selected.
     view.barTexts.clear();

@@ -87,13 +87,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "2009年08月19日  (98分钟)", "", "剧情,科幻"},
         LinesCase{"OtherDateAsWritten", Film("August 2009", "98"), "", "Movie.mkv", "星际穿越",
                   "August 2009  (98分钟)", "", "剧情,科幻"},
-        LinesCase{"NoNfo", std::nullopt, kFullInfo, "Some.Film.2019.mkv", "Some.Film.2019", "",
-                  "MKV,1920×1080,24FPS,5000KBS", ""},
-        LinesCase{"NoNfoNoInfo", std::nullopt, "", "电影.mp4", "电影", "", "", ""},
+        // Without an NFO the names give the title and the year.
+        LinesCase{"NoNfo", std::nullopt, kFullInfo, "Some.Film.2019.mkv", "Some Film",
+                  "2019年  (1.50GB)", "MKV,1920×1080,24FPS,5000KBS", ""},
+        LinesCase{"NfoWithoutDateTakesTheYearOfTheName", Film("", "170"), "", "Heat.1995.mkv",
+                  "星际穿越", "1995年  (170分钟)", "", "剧情,科幻"},
+        LinesCase{"NoNfoNoInfo", std::nullopt, "", "霸王别姬.mp4", "霸王别姬", "", "", ""},
         // An NFO without a title keeps the file-name title rather than showing no name.
         LinesCase{"NfoWithoutTitle", NfoText{"", "2001-02-03", "88", {"动画"}, {}, ""}, "",
                   "Untitled Film.mkv", "Untitled Film", "2001年02月03日  (88分钟)", "", "动画"}),
     test::CaseName());
+
+// A poster beside the video that gave no thumbnail (damaged, truncated, not an image) is said
+// in words where the poster goes; a film without any poster shows nothing there.
+TEST_F(PanelTest, APosterThatCouldNotBeReadIsSaid) {
+    const auto broken = MakeVideo("Broken.mkv", std::nullopt);
+    WriteFile(films / "Broken-poster.jpg", "not a picture");
+    Show(broken);
+    EXPECT_EQ(box.PosterNote(), "海报无法读取");
+    EXPECT_TRUE(box.PosterPath().empty());
+
+    Show(MakeVideo("Plain.mkv", std::nullopt));
+    EXPECT_TRUE(box.PosterNote().empty()) << "no poster at all is no damaged poster";
+
+    const auto good = MakeVideo("Good.mkv", std::nullopt, /*thumbnail=*/true);
+    WriteFile(films / "Good-poster.jpg", "the thumbnail was made from it");
+    Show(good);
+    EXPECT_TRUE(box.PosterNote().empty());
+    EXPECT_FALSE(box.PosterPath().empty());
+}
 
 TEST_F(PanelTest, ShowsTheActorsAsLabelsInNfoOrderSkippingEmptyNames) {
     Show(MakeVideo("Movie.mkv",
@@ -234,13 +256,13 @@ TEST_F(PanelTest, RealNfoFilesShowTheirTitleDateAndActors) {
     EXPECT_EQ(box.ActorList().Labels().size(), 16);
     EXPECT_TRUE(LabelTexts().contains(QString::fromUtf8("Ciarán Hinds")));
 
-    // Not XML at all: the file-name title and nothing else.
+    // Not XML at all: the file-name title, the file's size and nothing else.
     const auto links = films / "Radarr.mkv";
     WriteFile(links, "x");
     std::filesystem::create_symlink(real / "nfo" / "jellyfin-Radarr.nfo", films / "Radarr.nfo");
     Show(links, kFullInfo);
     EXPECT_EQ(Text(panel_id::kTitle), "Radarr");
-    EXPECT_EQ(Text(panel_id::kDateLine), "");
+    EXPECT_EQ(Text(panel_id::kDateLine), "(1.50GB)");
     EXPECT_EQ(Text(panel_id::kTechLine), "MKV,1920×1080,24FPS,5000KBS");
 }
 
@@ -258,7 +280,9 @@ TEST_F(PanelTest, TheTitlesLayoutMarginMovesItAndSurvivesRestyling) {
 
 TEST_F(PanelTest, ALongTitleWithoutBlanksWrapsInsideThePanel) {
     window.show();
-    Show(MakeVideo("The.Very.Long.Film.Name.Without.Any.Blanks.In.It-GROUP.mkv", std::nullopt));
+    Show(MakeVideo(
+        "Long.mkv",
+        NfoText{"The.Very.Long.Film.Name.Without.Any.Blanks.In.It-GROUP", "", "", {}, {}, ""}));
     QCoreApplication::processEvents();
     auto* title = FindElementAs<TextShape>(&window, panel_id::kTitle);
     EXPECT_EQ(title->text(), "The.Very.Long.Film.Name.Without.Any.Blanks.In.It-GROUP");
