@@ -103,7 +103,7 @@ void LibraryMatching::MatchFilmsWithoutNfo() {
 void LibraryMatching::MatchFilm(const std::string& video) {
     if (shutDown_ || video.empty()) return;
     std::error_code error;
-    const bool hasNfo = std::filesystem::exists(SidecarNfoPath(video), error);
+    const bool hasNfo = std::filesystem::exists(ReadSidecarNfoPath(video), error);
     if (hasNfo && !IsRunning() &&
         !hooks_.ask(&window_, QStringLiteral("这部影片已有 NFO 文件。\n自动匹配找到影片时会用影片"
                                              "数据库的信息更新它 (标题、简介、演员等), "

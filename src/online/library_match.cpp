@@ -19,7 +19,7 @@ void RunLibraryMatch(const std::vector<std::string>& videos, const MatchRunOptio
     for (const std::string& video : videos) {
         if (stop.stop_requested()) break;
         std::error_code error;
-        if (!options.overwriteNfo && std::filesystem::exists(SidecarNfoPath(video), error)) {
+        if (!options.overwriteNfo && std::filesystem::exists(ReadSidecarNfoPath(video), error)) {
             ++summary.kept;
         } else {
             toMatch.push_back(video);
