@@ -9,9 +9,10 @@ void ApplyFilmSaved(const FilmSaved& saved, ImageList& wall,
     wall.UpdateItemsOf(
         saved.path,
         [&](WallItem& record) {
-            record.title = saved.title;
+            // A field the save kept stays as the wall shows it.
+            if (!saved.title.empty()) record.title = saved.title;
             record.thumbnail = saved.thumbnail;
-            record.date = saved.date;
+            if (!saved.date.empty()) record.date = saved.date;
         },
         true);
     for (const auto& update : saved.storeUpdates) {

@@ -9,6 +9,7 @@ namespace {
 // What the watcher depends on, as one text to compare.
 std::string FollowedSettings(const Settings& settings) {
     std::string text = WatchesLibrary(settings) ? "1" : "0";
+    text += SkipsExtras(settings) ? "1" : "0";
     for (const std::string* part : {&settings.videoPatterns, &settings.excludedFolders}) {
         text += '\n' + *part;
     }

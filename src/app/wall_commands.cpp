@@ -1,6 +1,9 @@
 #include "app/wall_commands.h"
 
+#include <filesystem>
+
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -9,6 +12,7 @@
 
 #include "library/settings.h"
 #include "library/video_db.h"
+#include "metadata/film_layout.h"
 #include "platform/launcher.h"
 #include "platform/notifier.h"
 #include "style/pictures.h"
@@ -111,6 +115,23 @@ void WallCommands::Notify(const QString& text) {
     notifier_.Show(&window_, text, QStringLiteral("提示"));
 }
 
+namespace {
+
+// What the player is handed for a film: a disc's folder, every part of a film in parts (in
+// order; players take several files as a playlist), else the video.
+QStringList PlayerArguments(const QString& path) {
+    const std::filesystem::path video(QFile::encodeName(path).toStdString());
+    QStringList arguments;
+    if (DiscEntryKind(video.native()) != DiscKind::kNone) {
+        arguments << QFile::decodeName(PlayablePath(video).c_str());
+        return arguments;
+    }
+    for (const auto& part : FilmPartsOf(video)) arguments << QFile::decodeName(part.c_str());
+    return arguments;
+}
+
+}  // namespace
+
 void WallCommands::Play(const QString& path) {
     // Said at once: a player handed a missing file shows an error of its own, or nothing.
     if (!QFileInfo(path).isFile()) {
@@ -126,7 +147,7 @@ void WallCommands::Play(const QString& path) {
                        "没有能打开这个文件的程序:\n%1\n可在设置的\"播放设置\"中指定播放器。")
                        .arg(path));
         }
-    } else if (!AppLauncher().StartProgram(player, {path})) {
+    } else if (!AppLauncher().StartProgram(player, PlayerArguments(path))) {
         Notify(QStringLiteral("无法启动播放器:\n%1\n请在设置的\"播放设置\"中检查播放器的路径。")
                    .arg(player));
     }

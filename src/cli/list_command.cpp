@@ -69,6 +69,8 @@ int List(const ListOptions& options, const CliContext& context) {
     VideoDatabase store;
     store.Create();
     store.SetPrivateHidden(hidePrivate);
+    // The files without a video track are off the wall; asking for them lists them.
+    store.SetNoVideoHidden(!filter.Of(Facet::kStatus).contains(std::string(kNoVideoValue)));
     ConsoleView view(false);
     LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
     LibraryListing listing(store, scanner, view, view);
@@ -127,7 +129,8 @@ const CommandRegistrar registrar(20, [](CLI::App& app, const CliContext& context
         sub->add_option("--filter", options->filters,
                         "分类查找 (可多次给出; 不同名称须同时满足, 同一名称任一即可): genre=类型, "
                         "decade=1990 (年代), year=1990-1999, resolution=4K|1080p|720p|SD|未知, "
-                        "missing=nfo|poster|probe, actor=演员, private (私密影片, 需要管理员密码)");
+                        "missing=nfo|poster|probe|video (video: 没有视频轨道、不在海报墙上的文件), "
+                        "actor=演员, private (私密影片, 需要管理员密码)");
     sub->add_flag("--facets", options->facets,
                   "列出分类查找的各项及其影片数 (名称, 值, 数目; 有 --search 时只计其结果)");
     filter->excludes(actor, back);

@@ -23,7 +23,8 @@ nlohmann::json SettingsJson(const Settings& s) {
             {"verticalGap", s.verticalGap},
             {"titleAlign", s.titleAlign},
             {"dateStyle", s.dateStyle},
-            {"watchLibrary", s.watchLibrary}};
+            {"watchLibrary", s.watchLibrary},
+            {"skipExtras", s.skipExtras}};
 }
 
 int PrintSettings(const CliContext& context) {

@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/output.h"
@@ -144,6 +146,21 @@ const char* OutcomeName(ThumbnailOutcome outcome) {
     return "kept";
 }
 
+// What the save changed of the library row: the columns the written page fills (a field the
+// reply left empty keeps the row's own).
+std::string StoreChangeText(const FilmDetails& written) {
+    std::vector<std::string> parts;
+    if (!written.title.empty()) parts.emplace_back("标题");
+    if (!written.releaseDate.empty()) parts.emplace_back("上映日期");
+    if (!written.cast.empty()) parts.emplace_back("演员");
+    if (parts.empty()) return "未更改";
+    std::string text = "已更新" + parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        text += (i + 1 == parts.size() ? "和" : ", ") + parts[i];
+    }
+    return text;
+}
+
 const char* OutcomeText(ThumbnailOutcome outcome) {
     switch (outcome) {
         case ThumbnailOutcome::kReplaced:
@@ -228,8 +245,8 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
                   << (nfo.cacheWritten ? "" : " (未能写入)") << '\n'
                   << "海报: " << Printable(outcome.sidecars.thumbnail) << " ("
                   << OutcomeText(outcome.thumbnail) << ")\n"
-                  << "媒体库: " << (stored ? "已更新标题, 上映日期和演员" : "没有这部影片, 未更改")
-                  << '\n';
+                  << "媒体库: "
+                  << (stored ? StoreChangeText(outcome.written) : "没有这部影片, 未更改") << '\n';
     }
     PrintNotices(save.notices);
     return save.notices.empty() ? kExitOk : kExitFailure;

@@ -86,6 +86,7 @@ void LoadSettings() {
     loaded.titleAlign = ReadSetting(ini::kPosterSection, ini::kTitleAlign, "中");
     loaded.dateStyle = ReadSetting(ini::kPosterSection, ini::kDateStyle, "年月日");
     loaded.watchLibrary = ReadSetting(ini::kFilterSection, ini::kWatchLibrary, "1");
+    loaded.skipExtras = ReadSetting(ini::kFilterSection, ini::kSkipExtras, "1");
 
     std::lock_guard lock(settingsMutex);
     loaded.titleIndex = std::move(currentSettings.titleIndex);
@@ -93,14 +94,21 @@ void LoadSettings() {
     currentSettings = std::move(loaded);
 }
 
-bool WatchesLibrary(const Settings& settings) {
-    // Numbers are decimal text: "0" (blanks around it, "00") turns it off; an empty value
-    // keeps the default, on.
-    const std::string& value = settings.watchLibrary;
+namespace {
+
+// Numbers are decimal text: "0" (blanks around it, "00") turns a switch off; an empty value
+// keeps the default, on.
+bool SwitchedOn(const std::string& value) {
     const bool zero = value.find('0') != std::string::npos &&
                       value.find_first_not_of("0 \t") == std::string::npos;
     return !zero;
 }
+
+}  // namespace
+
+bool WatchesLibrary(const Settings& settings) { return SwitchedOn(settings.watchLibrary); }
+
+bool SkipsExtras(const Settings& settings) { return SwitchedOn(settings.skipExtras); }
 
 Settings GetSettings() {
     std::lock_guard lock(settingsMutex);

@@ -25,10 +25,14 @@ struct Settings {
     std::string titleAlign;        // "左", "中" or "右"
     std::string dateStyle;         // "年月日", "年" or "不显示"
     std::string watchLibrary;      // "1" (the default) follows the library folders on disk
+    std::string skipExtras;        // "1" (the default) leaves samples, extras and trash out
 };
 
 // Whether the window follows changes in the library folders on disk ("监视媒体库" is not "0").
 bool WatchesLibrary(const Settings& settings);
+
+// Whether the library leaves samples, extras and trash folders out ("忽略样片花絮" is not "0").
+bool SkipsExtras(const Settings& settings);
 
 // Section and key names of the settings file.
 namespace ini {
@@ -38,6 +42,7 @@ inline constexpr std::string_view kExcludedFolders = "不包含";
 inline constexpr std::string_view kIgnoredWords = "忽略关键字";
 inline constexpr std::string_view kLibraryFolders = "媒体库";
 inline constexpr std::string_view kWatchLibrary = "监视媒体库";
+inline constexpr std::string_view kSkipExtras = "忽略样片花絮";
 inline constexpr std::string_view kPosterSection = "海报设置";
 inline constexpr std::string_view kCornerRadius = "圆角";
 inline constexpr std::string_view kHorizontalGap = "横向间隔";

@@ -114,6 +114,7 @@ Restored RestoreRemoved(sqlite3* db, std::string_view where,
 bool CreateSideTables(sqlite3* db) {
     try {
         Execute(db, kCreatePrivateFilmsSql);
+        Execute(db, kCreateNoVideoFilmsSql);
         Execute(db, kCreateFilmRecordsSql);
         try {
             SqliteStatement probe(db,
@@ -274,6 +275,7 @@ void VideoDatabase::ForgetItem(std::string_view path) {
         statement.Bind(1, path).Step();
     }
     DropFilmRecord(db, path);
+    ForgetNoVideo(db, path);
     transaction.Commit();
 }
 
@@ -301,6 +303,9 @@ void VideoDatabase::UpdateItem(std::string_view path, std::string_view column,
         if (haveSideTables_ && sqlite3_changes(db) > 0) {
             SqliteStatement mark(db, "UPDATE OR REPLACE PrivateFilms SET Path = ? WHERE Path = ?");
             mark.Bind(1, text).Bind(2, path).Step();
+            SqliteStatement noVideo(db,
+                                    "UPDATE OR REPLACE NoVideoFilms SET Path = ? WHERE Path = ?");
+            noVideo.Bind(1, text).Bind(2, path).Step();
         }
         DropFilmRecord(db, path);
         transaction.Commit();
@@ -321,6 +326,10 @@ std::string VideoDatabase::ListingSql(std::string_view condition, std::string_vi
     if (privateHidden_ && haveSideTables_) {
         where = (where.empty() ? std::string() : "(" + where + ") AND ") +
                 "Path NOT IN (SELECT Path FROM PrivateFilms)";
+    }
+    if (noVideoHidden_ && haveSideTables_) {
+        where = (where.empty() ? std::string() : "(" + where + ") AND ") +
+                "Path NOT IN (SELECT Path FROM NoVideoFilms)";
     }
     if (!where.empty()) sql += " WHERE " + where;
     if (!order.empty()) sql += " ORDER BY " + std::string(order);
@@ -377,6 +386,28 @@ std::int64_t VideoDatabase::ChangeCount() { return sqlite3_total_changes64(Conne
 int VideoDatabase::CountItems() {
     SqliteStatement statement(Connection(), "SELECT count(*) FROM (" + ListingSql({}) + ")");
     return statement.Step() ? static_cast<int>(statement.Int64(0)) : 0;
+}
+
+void VideoDatabase::ForgetNoVideo(sqlite3* db, std::string_view path) {
+    if (!haveSideTables_) return;
+    SqliteStatement statement(db, "DELETE FROM NoVideoFilms WHERE Path = ?");
+    statement.Bind(1, path).Step();
+}
+
+void VideoDatabase::SetNoVideo(std::string_view path, bool noVideo) {
+    if (!haveSideTables_) return;  // a read-only store: the file stays on the wall
+    SqliteStatement statement(Connection(),
+                              noVideo ? "INSERT OR IGNORE INTO NoVideoFilms(Path) VALUES (?)"
+                                      : "DELETE FROM NoVideoFilms WHERE Path = ?");
+    statement.Bind(1, path).Step();
+}
+
+std::vector<std::string> VideoDatabase::NoVideoPaths() {
+    std::vector<std::string> paths;
+    if (!haveSideTables_) return paths;
+    SqliteStatement statement(Connection(), "SELECT Path FROM NoVideoFilms ORDER BY Path");
+    while (statement.Step()) paths.push_back(statement.Text(0));
+    return paths;
 }
 
 void VideoDatabase::DropFilmRecord(sqlite3* db, std::string_view path) {

@@ -87,6 +87,10 @@ inline constexpr std::string_view kCreateFilmRecordsSql =
     "CopyTime INTEGER, CacheState INTEGER, Version INTEGER, NfoTitled INTEGER)";
 inline constexpr std::string_view kCreatePrivateFilmsSql =
     "CREATE TABLE IF NOT EXISTS PrivateFilms (Path TEXT PRIMARY KEY)";
+// Stored files the probe found no video track in (music, a soundtrack, subtitles alone): kept,
+// so that scans do not take them in again, but off the wall. Beside testTable.
+inline constexpr std::string_view kCreateNoVideoFilmsSql =
+    "CREATE TABLE IF NOT EXISTS NoVideoFilms (Path TEXT PRIMARY KEY)";
 
 // The library store: one SQLite connection to Data/Video.db, shared by the UI thread and the
 // workers (SQLite's serialized mode; each operation holds the connection's mutex while it runs).
@@ -165,6 +169,14 @@ class VideoDatabase {
     std::vector<std::string> PrivatePaths();
     void SetPrivateHidden(bool hidden) { privateHidden_ = hidden; }
     bool PrivateHidden() const { return privateHidden_; }
+
+    // Files without a video track (NoVideoFilms; the mark goes with ForgetItem, and stays
+    // through a removal so that a restored file stays off the wall): left out of every listing and
+    // count while hidden, as they are unless a caller asks for them (cineshelf-cli list).
+    void SetNoVideo(std::string_view path, bool noVideo);
+    std::vector<std::string> NoVideoPaths();
+    void SetNoVideoHidden(bool hidden) { noVideoHidden_ = hidden; }
+    bool NoVideoHidden() const { return noVideoHidden_; }
     // The number of rows listed (private ones left out while hidden).
     int CountItems();
     // Grows with every row this connection inserts, changes or deletes (in any table).
@@ -185,13 +197,16 @@ class VideoDatabase {
     sqlite3* Connection() const;
 
     SqliteConnection connection_;
-    // "SELECT * FROM testTable", with `condition` and the private films left out while hidden.
+    // "SELECT * FROM testTable", with `condition`, and the private films and the files without
+    // a video track left out while hidden.
     std::string ListingSql(std::string_view condition, std::string_view order = {}) const;
     void DropFilmRecord(sqlite3* db, std::string_view path);
+    void ForgetNoVideo(sqlite3* db, std::string_view path);
 
     bool haveRemovedTable_ = false;  // RemovedFilms exists (not in a read-only database)
     bool haveSideTables_ = false;    // FilmRecords and PrivateFilms exist
     std::atomic<bool> privateHidden_{false};
+    std::atomic<bool> noVideoHidden_{true};
 };
 
 }  // namespace cineshelf

@@ -105,7 +105,12 @@ ProbeResult ProbeFile(const MediaInfoLibrary& library, const std::filesystem::pa
     if (!file.IsOpen()) {
         return {false, std::string(kEmptyInfoText)};
     }
-    return {true, BuildInfoText(ReadMediaValues(file))};
+    ProbeResult result{true, BuildInfoText(ReadMediaValues(file))};
+    result.noVideoTrack = !file.Get(kStreamGeneral, 0, "Format").empty() &&
+                          file.Get(kStreamGeneral, 0, "VideoCount").empty() &&
+                          (!file.Get(kStreamGeneral, 0, "AudioCount").empty() ||
+                           !file.Get(kStreamGeneral, 0, "TextCount").empty());
+    return result;
 }
 
 int VideoMinutes(const std::filesystem::path& path) {
@@ -176,7 +181,8 @@ std::string ShortContainerName(std::string_view format) {
 }
 
 std::size_t ProbeStore(VideoDatabase& store, const MediaInfoLibrary& library,
-                       const ProbeResultCallback& onResult, std::stop_token stop) {
+                       const ProbeResultCallback& onResult, std::stop_token stop,
+                       const NoVideoCallback& onNoVideo) {
     if (!library.Usable()) {
         return 0;
     }
@@ -192,15 +198,19 @@ std::size_t ProbeStore(VideoDatabase& store, const MediaInfoLibrary& library,
         if (onResult) {
             onResult(rows.paths[i], result.info);
         }
+        if (result.noVideoTrack && onNoVideo) {
+            onNoVideo(rows.paths[i]);
+        }
         ++probed;
     }
     return probed;
 }
 
 std::size_t ProbeStore(VideoDatabase& store, const ProbeResultCallback& onResult,
-                       std::stop_token stop) {
+                       std::stop_token stop, const NoVideoCallback& onNoVideo) {
     const MediaInfoLibrary* library = LoadedMediaInfo();
-    return library != nullptr ? ProbeStore(store, *library, onResult, std::move(stop)) : 0;
+    return library != nullptr ? ProbeStore(store, *library, onResult, std::move(stop), onNoVideo)
+                              : 0;
 }
 
 }  // namespace cineshelf

@@ -44,6 +44,9 @@ std::string BuildInfoText(const MediaValues& values);
 struct ProbeResult {
     bool opened = false;  // whether the library could open the file
     std::string info;     // the INFO text; kEmptyInfoText when not opened
+    // The library knows the file's format and found tracks in it, none of them video
+    // (music, a soundtrack, subtitles alone). A file it cannot read is not said to be one.
+    bool noVideoTrack = false;
 };
 
 // Probes one file with a handle of its own (not opened when `library` is not usable).
@@ -73,16 +76,20 @@ std::string ShortContainerName(std::string_view format);
 // Receives one probe result: the video's path and its INFO text. Called on the probing
 // thread, which waits for it to return; the receiver stores the text.
 using ProbeResultCallback = std::function<void(const std::string& path, const std::string& info)>;
+// Told of each probed file that has no video track (ProbeResult::noVideoTrack), after its
+// result was handed over.
+using NoVideoCallback = std::function<void(const std::string& path)>;
 
 // Probes every stored video whose INFO text is empty, in the store's order, and hands each
 // result to `onResult` (the probe itself never writes the store). Stops before the next file
 // once `stop` is requested. Does nothing when `library` is not usable. Returns how many videos
 // were probed. Errors of the store reach the caller.
 std::size_t ProbeStore(VideoDatabase& store, const MediaInfoLibrary& library,
-                       const ProbeResultCallback& onResult, std::stop_token stop = {});
+                       const ProbeResultCallback& onResult, std::stop_token stop = {},
+                       const NoVideoCallback& onNoVideo = {});
 
 // The same with the library LoadMediaInfo loaded; nothing when it did not load one.
 std::size_t ProbeStore(VideoDatabase& store, const ProbeResultCallback& onResult,
-                       std::stop_token stop = {});
+                       std::stop_token stop = {}, const NoVideoCallback& onNoVideo = {});
 
 }  // namespace cineshelf

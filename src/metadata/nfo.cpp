@@ -1,5 +1,6 @@
 #include "metadata/nfo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -13,26 +14,19 @@
 #include "metadata/cache_paths.h"
 #include "metadata/nfo_date.h"
 #include "metadata/nfo_encoding.h"
+#include "metadata/nfo_ratings.h"
+#include "metadata/nfo_xml.h"
 
 namespace cineshelf {
 namespace {
 
-// Comments and processing instructions are kept so that a root holding only them still
-// counts as a root with children. Whitespace-only text is dropped: " " is no title.
-constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// `name` equals the lower-case `expected` but for the case of ASCII letters.
-bool NameIs(const char* name, std::string_view expected) {
-    for (const char c : expected) {
-        if (AsciiLower(*name) != c) {
-            return false;
-        }
-        ++name;
-    }
-    return *name == '\0';
-}
+using nfo_xml::FinishOutput;
+using nfo_xml::HasAttribute;
+using nfo_xml::kFormatFlags;
+using nfo_xml::kParseFlags;
+using nfo_xml::NameIs;
+using nfo_xml::NodeStart;
+using nfo_xml::StringWriter;
 
 // The character content of an element: its text and CDATA children, entities resolved.
 void AssignText(pugi::xml_node element, std::string& text) {
@@ -138,14 +132,6 @@ bool ReadNfoBytes(std::string bytes, NfoData& data, std::string* problem) {
     return true;
 }
 
-class StringWriter : public pugi::xml_writer {
-  public:
-    void write(const void* data, std::size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-    }
-    std::string text;
-};
-
 void AppendElement(pugi::xml_node parent, const char* name, const std::string& value) {
     auto element = parent.append_child(name);
     if (!value.empty()) {
@@ -171,37 +157,49 @@ std::vector<std::string_view> GenreNames(std::string_view genres) {
     return names;
 }
 
-// Whether the element has the attribute `name` (any letter case) with the value `value`
-// (any letter case).
-bool HasAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
-    for (auto attribute = node.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        if (NameIs(attribute.name(), name) && NameIs(attribute.value(), value)) {
-            return true;
-        }
-    }
-    return false;
+// The elements a document gets below the root: for FormatNfo's fixed layout title, runtime,
+// plot, studio and premiered always, else (and the others always) only those with a value.
+struct WrittenFields {
+    bool title, runtime, plot, studio, premiered;
+    bool originalTitle, year, rating, tmdbId, genres, actors;
+};
+
+WrittenFields FieldsToWrite(const NfoData& data, const NfoDatabaseFields& database,
+                            EmptyFields empty) {
+    const bool always = empty == EmptyFields::kWritten;
+    const auto has = [always](const std::string& value) { return always || !IsBlankText(value); };
+    const bool actors = std::any_of(data.actors.begin(), data.actors.end(),
+                                    [](const std::string& name) { return !name.empty(); });
+    return {has(data.title),
+            has(data.runtimeMinutes),
+            has(data.plot),
+            has(data.studio),
+            has(data.premiered),
+            !database.originalTitle.empty(),
+            !database.year.empty(),
+            !database.rating.empty(),
+            !database.tmdbId.empty(),
+            !GenreNames(data.genres).empty(),
+            actors};
 }
 
-// The elements WriteNfo writes below the root, in its order. The tmdb uniqueid is marked as
-// the film's default id when `tmdbIsDefault`.
+// The elements WriteNfo writes below the root, in its order, those of `written`. The tmdb
+// uniqueid is marked as the film's default id when `tmdbIsDefault`.
 void AppendFields(pugi::xml_node movie, const NfoData& data, const ActorRoles& roles,
-                  const NfoDatabaseFields& database, bool tmdbIsDefault) {
-    AppendElement(movie, "title", data.title);
-    if (!database.originalTitle.empty()) {
-        AppendElement(movie, "originaltitle", database.originalTitle);
-    }
-    AppendElement(movie, "runtime", data.runtimeMinutes);
-    AppendElement(movie, "plot", data.plot);
-    AppendElement(movie, "studio", data.studio);
-    AppendElement(movie, "premiered", data.premiered);
-    if (!database.year.empty()) {
-        AppendElement(movie, "year", database.year);
-    }
-    if (!database.rating.empty()) {
-        AppendElement(movie, "rating", database.rating);
-    }
-    if (!database.tmdbId.empty()) {
+                  const NfoDatabaseFields& database, const WrittenFields& written,
+                  bool tmdbIsDefault) {
+    const auto element = [&movie](bool write, const char* name, const std::string& value) {
+        if (write) AppendElement(movie, name, value);
+    };
+    element(written.title, "title", data.title);
+    element(written.originalTitle, "originaltitle", database.originalTitle);
+    element(written.runtime, "runtime", data.runtimeMinutes);
+    element(written.plot, "plot", data.plot);
+    element(written.studio, "studio", data.studio);
+    element(written.premiered, "premiered", data.premiered);
+    element(written.year, "year", database.year);
+    element(written.rating, "rating", database.rating);
+    if (written.tmdbId) {
         auto id = movie.append_child("uniqueid");
         id.append_attribute("type") = "tmdb";
         if (tmdbIsDefault) {
@@ -225,85 +223,49 @@ void AppendFields(pugi::xml_node movie, const NfoData& data, const ActorRoles& r
     }
 }
 
-// Whether a child of the root is one of the elements AppendFields writes for `database`: the
-// database's elements count only when it has a value for them, so that the document's own
-// stay otherwise.
-bool IsWrittenField(pugi::xml_node node, const NfoDatabaseFields& database) {
+// Whether a child of the root is one of the elements AppendFields writes for `written`: an
+// element whose field has no value is not, so that the document's own stays.
+bool IsWrittenField(pugi::xml_node node, const WrittenFields& written) {
     if (node.type() != pugi::node_element) {
         return false;
     }
     const char* name = node.name();
-    for (const std::string_view field :
-         {"title", "runtime", "plot", "studio", "premiered", "genre", "actor"}) {
-        if (NameIs(name, field)) {
-            return true;
-        }
-    }
-    return (NameIs(name, "originaltitle") && !database.originalTitle.empty()) ||
-           (NameIs(name, "year") && !database.year.empty()) ||
-           (NameIs(name, "rating") && !database.rating.empty()) ||
-           (NameIs(name, "uniqueid") && !database.tmdbId.empty() &&
-            HasAttribute(node, "type", "tmdb"));
+    return (NameIs(name, "title") && written.title) ||
+           (NameIs(name, "runtime") && written.runtime) || (NameIs(name, "plot") && written.plot) ||
+           (NameIs(name, "studio") && written.studio) ||
+           (NameIs(name, "premiered") && written.premiered) ||
+           (NameIs(name, "genre") && written.genres) || (NameIs(name, "actor") && written.actors) ||
+           (NameIs(name, "originaltitle") && written.originalTitle) ||
+           (NameIs(name, "year") && written.year) || (NameIs(name, "rating") && written.rating) ||
+           (NameIs(name, "uniqueid") && written.tmdbId && HasAttribute(node, "type", "tmdb"));
 }
 
-// pugixml's output in the writer's conventions. pugixml ends lines with LF, writes empty
-// elements as "<a />" and leaves CR in text as it is: lines end with `newline` here, and a CR
-// of the text is written as a reference so that it survives the reader's line-end
-// normalisation. Text cannot hold " />": ">" is escaped.
-std::string FinishOutput(std::string_view raw, std::string_view newline) {
-    std::string out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '\n') {
-            out += newline;
-        } else if (c == '\r') {
-            out += "&#13;";
-        } else if (c == ' ' && raw.compare(i, 3, " />") == 0) {
-            out += "/>";
-            i += 2;
-        } else {
-            out += c;
-        }
+// Whether the merged document `out` reads back with the written values, the kept actors of
+// `before` where none were written, and the `kept` other nodes of the root.
+bool KeepsWhatItShould(const std::string& out, const NfoData& data, const NfoData& before,
+                       const WrittenFields& written, std::size_t kept) {
+    NfoData read;
+    if (!ReadNfoBytes(out, read, nullptr) || (read.title.empty() && !IsBlankText(data.title))) {
+        return false;
     }
-    return out;
-}
-
-// Control characters other than tab and line ends are not allowed in XML 1.0: left out.
-constexpr unsigned kFormatFlags = pugi::format_indent | pugi::format_skip_control_chars;
-
-// Where a child node of the root begins in the text it was parsed from (its "<", or the first
-// character of a text), or nothing when pugixml cannot tell.
-std::optional<std::size_t> NodeStart(pugi::xml_node node, std::string_view text) {
-    const std::ptrdiff_t offset = node.offset_debug();
-    if (offset < 0) {
-        return std::nullopt;
+    std::size_t names = 0;
+    for (const auto& name : data.actors) {
+        names += name.empty() ? 0 : 1;
     }
-    std::string_view opening;
-    switch (node.type()) {
-        case pugi::node_element:
-            opening = "<";
-            break;
-        case pugi::node_pi:
-            opening = "<?";
-            break;
-        case pugi::node_comment:
-            opening = "<!--";
-            break;
-        case pugi::node_cdata:
-            opening = "<![CDATA[";
-            break;
-        case pugi::node_pcdata:
-            break;
-        default:
-            return std::nullopt;
+    if (read.actors.size() != (written.actors ? names : before.actors.size())) {
+        return false;
     }
-    const auto at = static_cast<std::size_t>(offset);
-    if (at < opening.size() || at > text.size() ||
-        text.substr(at - opening.size(), opening.size()) != opening) {
-        return std::nullopt;
+    pugi::xml_document check;
+    if (!check.load_buffer(out.data(), out.size(), kParseFlags | pugi::parse_ws_pcdata,
+                           pugi::encoding_utf8)) {
+        return false;
     }
-    return at - opening.size();
+    std::size_t keptAfter = 0;
+    for (auto node = check.document_element().first_child(); node; node = node.next_sibling()) {
+        const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
+        keptAfter += (!IsWrittenField(node, written) && !blank) ? 1 : 0;
+    }
+    return keptAfter == kept;
 }
 
 }  // namespace
@@ -340,12 +302,13 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* prob
 }
 
 std::string FormatNfo(const NfoData& data, const ActorRoles& roles,
-                      const NfoDatabaseFields& database) {
+                      const NfoDatabaseFields& database, EmptyFields empty) {
     pugi::xml_document document;
     auto declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "utf-8";
-    AppendFields(document.append_child("movie"), data, roles, database, true);
+    AppendFields(document.append_child("movie"), data, roles, database,
+                 FieldsToWrite(data, database, empty), true);
     StringWriter writer;
     document.save(writer, "\t", kFormatFlags, pugi::encoding_utf8);
     return FinishOutput(writer.text, "\r\n");
@@ -370,6 +333,16 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
     if (!root) {
         return std::nullopt;
     }
+    NfoData before;
+    ReadElements(root, before);
+    // Where the document keeps its ratings in a list, the service's rating goes into the list
+    // (SetTmdbRating) and no <rating> of its own is written beside it.
+    const bool ratingsList = static_cast<bool>(nfo_xml::ChildElement(root, "ratings"));
+    NfoDatabaseFields own = database;
+    if (ratingsList) {
+        own.rating.clear();
+    }
+    const WrittenFields written = FieldsToWrite(data, own, EmptyFields::kLeftOut);
 
     struct Child {
         std::size_t start;
@@ -387,7 +360,7 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
             return std::nullopt;
         }
         const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
-        const bool replaced = IsWrittenField(node, database);
+        const bool replaced = IsWrittenField(node, written);
         kept += (!replaced && !blank) ? 1 : 0;
         keptDefaultId = keptDefaultId ||
                         (!replaced && node.type() == pugi::node_element &&
@@ -453,19 +426,23 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
 
     // The new elements, each on a line of its own after a line end.
     pugi::xml_document fields;
-    AppendFields(fields.append_child("movie"), data, roles, database, !keptDefaultId);
-    StringWriter writer;
-    fields.save(writer, indent.c_str(), kFormatFlags | pugi::format_no_declaration,
-                pugi::encoding_utf8);
-    const std::string& raw = writer.text;  // "<movie>\n...\n</movie>\n"
-    const std::size_t innerStart = raw.find('\n');
-    const std::size_t innerEnd = raw.rfind("</movie>");
-    if (innerStart == std::string::npos || innerEnd == std::string::npos ||
-        innerEnd <= innerStart + 1) {
-        return std::nullopt;
+    const auto movie = fields.append_child("movie");
+    AppendFields(movie, data, roles, own, written, !keptDefaultId);
+    std::string block;
+    if (movie.first_child()) {
+        StringWriter writer;
+        fields.save(writer, indent.c_str(), kFormatFlags | pugi::format_no_declaration,
+                    pugi::encoding_utf8);
+        const std::string& raw = writer.text;  // "<movie>\n...\n</movie>\n"
+        const std::size_t innerStart = raw.find('\n');
+        const std::size_t innerEnd = raw.rfind("</movie>");
+        if (innerStart == std::string::npos || innerEnd == std::string::npos ||
+            innerEnd <= innerStart + 1) {
+            return std::nullopt;
+        }
+        block = FinishOutput(std::string_view(raw).substr(innerStart, innerEnd - 1 - innerStart),
+                             newline);
     }
-    const std::string block =
-        FinishOutput(std::string_view(raw).substr(innerStart, innerEnd - 1 - innerStart), newline);
 
     std::string out;
     out.reserve(text.size() + block.size());
@@ -499,28 +476,15 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
         }
     }
 
-    // What comes out must read back with the new values and keep every other node.
-    NfoData read;
-    if (!ReadNfoBytes(out, read, nullptr) || (read.title.empty() && !IsBlankText(data.title))) {
+    if (!KeepsWhatItShould(out, data, before, written, kept)) {
         return std::nullopt;
     }
-    std::size_t names = 0;
-    for (const auto& name : data.actors) {
-        names += name.empty() ? 0 : 1;
-    }
-    pugi::xml_document check;
-    if (read.actors.size() != names ||
-        !check.load_buffer(out.data(), out.size(), kParseFlags | pugi::parse_ws_pcdata,
-                           pugi::encoding_utf8)) {
-        return std::nullopt;
-    }
-    std::size_t keptAfter = 0;
-    for (auto node = check.document_element().first_child(); node; node = node.next_sibling()) {
-        const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
-        keptAfter += (!IsWrittenField(node, database) && !blank) ? 1 : 0;
-    }
-    if (keptAfter != kept) {
-        return std::nullopt;
+    if (ratingsList && !database.rating.empty()) {
+        auto rated = SetTmdbRating(out, database.rating, indent, newline);
+        if (!rated) {
+            return std::nullopt;
+        }
+        out = std::move(*rated);
     }
     return bom ? std::string(kUtf8Bom) + out : out;
 }

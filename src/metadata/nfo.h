@@ -49,28 +49,44 @@ using ActorRoles = std::vector<std::string>;
 struct NfoDatabaseFields {
     std::string originalTitle;  // <originaltitle>: the title in the film's original language
     std::string year;           // <year>: the four-digit year of the release date
-    std::string rating;         // <rating>: the service's own 0-10 value, as it sent it
-    std::string tmdbId;         // <uniqueid type="tmdb" default="true">: the film's id
+    // The service's own 0-10 value, as it sent it: <rating>, or the "themoviedb" entry of the
+    // document's <ratings> list where it has one (SetTmdbRating).
+    std::string rating;
+    std::string tmdbId;  // <uniqueid type="tmdb" default="true">: the film's id
 };
+
+// What a document holds of NfoDatabaseFields: <originaltitle>, <year>, the rating (the
+// movie database's entry of <ratings> where the document has that list, else <rating>) and the
+// tmdb <uniqueid>. Everything empty when the file cannot be read as an NFO document.
+NfoDatabaseFields ReadNfoDatabaseFields(const std::filesystem::path& path);
+
+// Whether FormatNfo writes title, runtime, plot, studio and premiered when they are empty
+// (its fixed layout, as the cached copies have it) or leaves them out (what a save from the
+// movie database writes beside the video: an empty element would say the film has none).
+enum class EmptyFields { kWritten, kLeftOut };
 
 // The document WriteNfo writes for `data`: UTF-8 without a byte-order mark, CRLF line ends,
 // one tab per level, empty elements in the self-closing form. Below the root <movie>, in this
 // order: title, originaltitle, runtime, plot, studio, premiered, year, rating, uniqueid, one
 // genre per name of data.genres (split at ",", empty and blank names left out), then one actor
 // per non-empty name holding its name and, when `roles` gives one, its role. title, runtime,
-// plot, studio and premiered are always written, empty or not; originaltitle, year, rating and
-// uniqueid only when `database` has them. Element names are lower case, as media centres
-// match them exactly.
+// plot, studio and premiered are written empty or not unless `empty` leaves the empty ones out;
+// originaltitle, year, rating and uniqueid only when `database` has them. Element names are
+// lower case, as media centres match them exactly.
 std::string FormatNfo(const NfoData& data, const ActorRoles& roles = {},
-                      const NfoDatabaseFields& database = {});
+                      const NfoDatabaseFields& database = {},
+                      EmptyFields empty = EmptyFields::kWritten);
 
 // The NFO document `existing` (its bytes) with the elements WriteNfo writes below the root
 // replaced by those of `data`, `roles` and `database`; every other byte stays as it was: other
 // elements, comments, the declaration, indentation, line ends, anything after the root.
-// Replaced, in any letter case: title, runtime, plot, studio, premiered, genre and actor
-// always (so a document in CineShelf's old layout, with Runtime, Studio and genres joined in
-// one element, loses those); originaltitle, year, rating and the uniqueid of type "tmdb" only
-// when `database` has a value for them, else the document's own stay. Other uniqueids (imdb…)
+// Replaced, in any letter case, only where `data`, `roles` and `database` have a value: title,
+// runtime, plot, studio, premiered, the genres, the actors (a document in CineShelf's old
+// layout, with Runtime, Studio and genres joined in one element, loses those it gets new
+// values for), originaltitle, year, rating and the uniqueid of type "tmdb". A field without a
+// value keeps the document's own elements, and no empty element is written. Where the
+// document has a <ratings> list the rating goes into it (SetTmdbRating) and no <rating> is
+// written or replaced beside it. Other uniqueids (imdb…)
 // stay, and the new tmdb one is marked default only when none of them is. The new elements
 // stand where the first replaced one stood (else before the root's end tag), in WriteNfo's
 // order, indented and ended like the document's own lines. A document in another encoding

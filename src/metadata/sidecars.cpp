@@ -24,6 +24,7 @@
 #include "library/program_folder.h"
 #include "library/settings.h"
 #include "library/split_text.h"
+#include "metadata/film_layout.h"
 #include "metadata/nfo.h"
 
 namespace cineshelf {
@@ -354,17 +355,48 @@ void SetModifiedTime(const std::filesystem::path& file, const timespec& time) {
     ::utimensat(AT_FDCWD, file.c_str(), times.data(), 0);
 }
 
-// The sidecar NFO of a video: "<base>.Nfo" when it exists, else a name in the folder that
-// differs from it only in letter case, else "<base>.Nfo" (which then does not exist).
-std::filesystem::path SidecarNfo(const std::filesystem::path& folder, const std::string& base,
-                                 CaseVariants& variants) {
-    std::filesystem::path sidecar = folder / (base + ".Nfo");
-    if (!Exists(sidecar)) {
-        if (auto variant = variants.Find(sidecar.filename().native()); !variant.empty()) {
-            sidecar = folder / variant;
+// The sidecar NFO of a film, as media centres look for it: for a film in one file
+// "<base>.Nfo"; for a part the first part's own NFO, else the film's "<base>.Nfo"; for a disc
+// the folder's "movie.nfo", else "<folder name>.nfo", else (read only) the disc's own
+// "BDMV/index.nfo" or "VIDEO_TS.nfo". Each name exactly first, then one that differs only in
+// letter case. Without any, the name a save writes: "<base>.nfo" ("movie.nfo" for a disc),
+// so that nothing is ever written inside a disc's folders.
+std::filesystem::path SidecarNfo(const FilmLayout& layout, CaseVariants& variants, bool forSave) {
+    struct Candidate {
+        const std::filesystem::path* folder;
+        std::string name;
+    };
+    std::vector<Candidate> candidates;
+    std::string fallback;
+    if (layout.disc != DiscKind::kNone) {
+        candidates.push_back({&layout.folder, std::string(kFolderNfoName)});
+        candidates.push_back({&layout.folder, layout.base + ".nfo"});
+        if (!forSave) {
+            candidates.push_back(
+                {&layout.discFolder,
+                 std::string(layout.disc == DiscKind::kBluRay ? kBluRayNfoName : kDvdNfoName)});
+        }
+        fallback = kFolderNfoName;
+    } else {
+        if (layout.part != 0) candidates.push_back({&layout.folder, layout.fileStem + ".Nfo"});
+        candidates.push_back({&layout.folder, layout.base + ".Nfo"});
+        fallback = layout.base + (forSave ? ".nfo" : ".Nfo");
+    }
+    for (const auto& candidate : candidates) {
+        const std::filesystem::path exact = *candidate.folder / candidate.name;
+        if (Exists(exact)) return exact;
+        if (candidate.folder == &layout.folder) {
+            if (auto variant = variants.Find(candidate.name); !variant.empty()) {
+                return layout.folder / variant;
+            }
+        } else {
+            CaseVariants inner(*candidate.folder);
+            if (auto variant = inner.Find(candidate.name); !variant.empty()) {
+                return *candidate.folder / variant;
+            }
         }
     }
-    return sidecar;
+    return layout.folder / fallback;
 }
 
 // Finds the video's NFO and reads the newest document into `nfo`: the cached copy, unless the
@@ -372,10 +404,9 @@ std::filesystem::path SidecarNfo(const std::filesystem::path& folder, const std:
 // into the cache. The lookup never refreshes an existing copy itself: that is RefreshNfoCache's
 // job, whose callers bring the library row along. `file.nfo` is the cached copy when there
 // is one, else the sidecar. Returns whether a document was read.
-bool FindNfo(Sidecars& file, const std::filesystem::path& cached,
-             const std::filesystem::path& folder, const std::string& base, CaseVariants& variants,
-             NfoData& nfo) {
-    const std::filesystem::path sidecar = SidecarNfo(folder, base, variants);
+bool FindNfo(Sidecars& file, const std::filesystem::path& cached, const FilmLayout& layout,
+             CaseVariants& variants, NfoData& nfo) {
+    const std::filesystem::path sidecar = SidecarNfo(layout, variants, false);
     const auto cacheTime = ModifiedTime(cached);
     const auto sidecarTime = ModifiedTime(sidecar);
     const bool sidecarNewer =
@@ -408,19 +439,29 @@ bool FindNfo(Sidecars& file, const std::filesystem::path& cached,
     return false;
 }
 
-std::string FindPoster(const std::filesystem::path& folder, const std::string& base,
-                       CaseVariants& variants) {
-    const std::array<std::string, 5> names = {base + "-poster.jpg", base + "_poster.jpg",
-                                              base + " poster.jpg", base + ".jpg", "poster.jpg"};
+// The poster beside the film: "<base>-poster.jpg", "<base>_poster.jpg", "<base> poster.jpg",
+// "<base>.jpg", "poster.jpg" (and "folder.jpg" for a disc's folder; the first part's own names
+// for a part), exactly first, then ignoring letter case.
+std::string FindPoster(const FilmLayout& layout, CaseVariants& variants) {
+    std::vector<std::string> names;
+    const auto addNamesOf = [&names](const std::string& base) {
+        for (const char* suffix : {"-poster.jpg", "_poster.jpg", " poster.jpg", ".jpg"}) {
+            names.push_back(base + suffix);
+        }
+    };
+    addNamesOf(layout.base);
+    if (layout.part != 0) addNamesOf(layout.fileStem);
+    names.emplace_back("poster.jpg");
+    if (layout.disc != DiscKind::kNone) names.emplace_back("folder.jpg");
     for (const auto& name : names) {
-        auto candidate = folder / name;
+        auto candidate = layout.folder / name;
         if (IsRegularFile(candidate)) {
             return candidate.native();
         }
     }
     for (const auto& name : names) {
         if (auto variant = variants.Find(name); !variant.empty()) {
-            return (folder / variant).native();
+            return (layout.folder / variant).native();
         }
     }
     return {};
@@ -429,7 +470,17 @@ std::string FindPoster(const std::filesystem::path& folder, const std::string& b
 }  // namespace
 
 ReleaseName NameFromFile(const std::filesystem::path& path) {
-    return ReadReleaseName(path, GetSettings().ignoredWords);
+    // A disc is named by the folder holding it, a film in parts by the name without its marker.
+    // (A disc's entry file has an extension of its own, ".bdmv" or ".IFO", that no release
+    // name carries.)
+    const FilmLayout layout = FilmLayoutOf(path);
+    std::filesystem::path named = path;
+    if (layout.disc != DiscKind::kNone) {
+        named = layout.folder / (layout.base + ".mkv");
+    } else if (layout.part > 0) {
+        named = layout.folder / (layout.base + path.extension().native());
+    }
+    return ReadReleaseName(named, GetSettings().ignoredWords);
 }
 
 Sidecars LookupSidecars(const std::filesystem::path& path) {
@@ -440,12 +491,11 @@ Sidecars LookupSidecars(const std::filesystem::path& path) {
     file.thumbnail = (data / kPosterCacheFolderName / (digest + ".jpg")).native();
     const std::filesystem::path cached = data / kNfoCacheFolderName / (digest + ".NFO");
 
-    const std::filesystem::path folder = path.parent_path();
-    const std::string base = path.stem().native();
-    CaseVariants variants(folder);
+    const FilmLayout layout = FilmLayoutOf(path);
+    CaseVariants variants(layout.folder);
 
     NfoData nfo;
-    FindNfo(file, cached, folder, base, variants, nfo);
+    FindNfo(file, cached, layout, variants, nfo);
     // A film the NFO does not name (or date) is shown as its names say: a release name's
     // title without its tags, and its year.
     if (nfo.title.empty() || nfo.premiered.empty()) {
@@ -461,16 +511,16 @@ Sidecars LookupSidecars(const std::filesystem::path& path) {
         }
         file.actors += actor;
     }
-    file.poster = FindPoster(folder, base, variants);
+    file.poster = FindPoster(layout, variants);
     return file;
 }
 
 NfoRefresh RefreshNfoCache(const std::filesystem::path& video,
                            const std::function<void(const NfoRefresh&)>& takeIn) {
     const std::filesystem::path cached = NfoCachePath(video);
-    const std::filesystem::path folder = video.parent_path();
-    CaseVariants variants(folder);
-    const std::filesystem::path sidecar = SidecarNfo(folder, video.stem().native(), variants);
+    const FilmLayout layout = FilmLayoutOf(video);
+    CaseVariants variants(layout.folder);
+    const std::filesystem::path sidecar = SidecarNfo(layout, variants, false);
     const auto sidecarTime = ModifiedTime(sidecar);
     if (!sidecarTime) {
         return {};  // no sidecar, or it was deleted: the cached copy stays as it is
@@ -508,22 +558,20 @@ NfoRefresh RefreshNfoCache(const std::filesystem::path& video,
 }
 
 std::filesystem::path SidecarNfoPath(const std::filesystem::path& path) {
-    const std::filesystem::path folder = path.parent_path();
-    const std::string base = path.stem().native();
-    const std::filesystem::path sidecar = folder / (base + ".Nfo");
-    if (Exists(sidecar)) {
-        return sidecar;
-    }
-    CaseVariants variants(folder);
-    if (auto variant = variants.Find(sidecar.filename().native()); !variant.empty()) {
-        return folder / variant;
-    }
-    return folder / (base + ".nfo");
+    const FilmLayout layout = FilmLayoutOf(path);
+    CaseVariants variants(layout.folder);
+    return SidecarNfo(layout, variants, true);
+}
+
+std::filesystem::path ReadSidecarNfoPath(const std::filesystem::path& path) {
+    const FilmLayout layout = FilmLayoutOf(path);
+    CaseVariants variants(layout.folder);
+    return SidecarNfo(layout, variants, false);
 }
 
 bool HasTitledNfo(const std::filesystem::path& path) {
     NfoData nfo;
-    return ReadNfo(SidecarNfoPath(path), nfo) && !nfo.title.empty();
+    return ReadNfo(ReadSidecarNfoPath(path), nfo) && !nfo.title.empty();
 }
 
 std::string StripIgnoredKeywords(std::string_view title) {

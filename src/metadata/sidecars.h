@@ -36,7 +36,8 @@ ReleaseName NameFromFile(const std::filesystem::path& path);
 // A sidecar changed after the copy was made (by another program) is read instead of the copy,
 // but the copy is left for RefreshNfoCache to renew. Sidecar and poster names are matched
 // exactly first, then ignoring letter case within the video's folder (the smallest such name
-// in byte order).
+// in byte order). A disc's entry file and a film's first part take the side files of their
+// film (FilmLayoutOf): a disc's are those beside the disc, named after its folder.
 Sidecars LookupSidecars(const std::filesystem::path& path);
 
 // What RefreshNfoCache did.
@@ -55,10 +56,17 @@ struct NfoRefresh {
 NfoRefresh RefreshNfoCache(const std::filesystem::path& path,
                            const std::function<void(const NfoRefresh&)>& takeIn = {});
 
-// The NFO document beside the video at `path`, the one other programs read: "<base>.Nfo" when
-// it exists, else a file whose name equals it but for letter case (as LookupSidecars finds
-// it), else "<base>.nfo", which then does not exist.
+// The NFO document beside the video at `path`, the one other programs read and a save writes:
+// "<base>.Nfo" when it exists, else a file whose name equals it but for letter case (as
+// LookupSidecars finds it), else "<base>.nfo", which then does not exist. A first part's own
+// NFO comes before its film's; for a disc it is the folder's "movie.nfo" or "<folder
+// name>.nfo", never the disc's own NFO inside it ("movie.nfo" when neither exists).
 std::filesystem::path SidecarNfoPath(const std::filesystem::path& path);
+
+// The NFO document LookupSidecars reads beside the video at `path` (need not exist): as
+// SidecarNfoPath, except that a disc without an NFO beside it has its own one inside read
+// ("BDMV/index.nfo", "VIDEO_TS.nfo"). Whether a film has an NFO asks this one.
+std::filesystem::path ReadSidecarNfoPath(const std::filesystem::path& path);
 
 // Whether an NFO beside the video at `path` names the film (has a title). One holding only
 // links or pictures, or one that cannot be read, counts as none: the filter's 缺少影片信息

@@ -98,7 +98,8 @@ NfoDatabaseFields DatabaseFieldsFromPage(const FilmDetails& page) {
 }
 
 std::string FormatFilmNfo(const FilmDetails& page) {
-    return FormatNfo(NfoFromPage(page), RolesFromPage(page), DatabaseFieldsFromPage(page));
+    return FormatNfo(NfoFromPage(page), RolesFromPage(page), DatabaseFieldsFromPage(page),
+                     EmptyFields::kLeftOut);
 }
 
 FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetails& page) {
@@ -115,7 +116,7 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
     std::error_code error;
     const auto status = std::filesystem::status(outcome.sidecar, error);
     if (!std::filesystem::exists(status)) {
-        document = FormatNfo(nfo, roles, database);
+        document = FormatNfo(nfo, roles, database, EmptyFields::kLeftOut);
         outcome.sidecarOutcome = SidecarNfoOutcome::kCreated;
     } else if (std::filesystem::is_regular_file(status)) {
         const auto existing = ReadDocument(outcome.sidecar);
@@ -140,7 +141,8 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
     } else {
         const auto existing = ReadDocument(outcome.cache);
         auto merged = existing ? MergeNfo(*existing, nfo, roles, database) : std::nullopt;
-        cached = merged ? std::move(*merged) : FormatNfo(nfo, roles, database);
+        cached =
+            merged ? std::move(*merged) : FormatNfo(nfo, roles, database, EmptyFields::kLeftOut);
     }
     const auto cacheFolder = NfoCacheFolder();
     std::filesystem::create_directories(cacheFolder, error);
@@ -155,14 +157,18 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
     return outcome;
 }
 
-std::array<ColumnUpdate, 3> FilmColumnUpdates(const std::string& video, const FilmDetails& page) {
+std::vector<ColumnUpdate> FilmColumnUpdates(const std::string& video, const FilmDetails& page) {
     std::string actors;
     for (const auto& name : NfoFromPage(page).actors) {
         actors += (actors.empty() ? "" : "|") + name;
     }
-    return {ColumnUpdate{video, "name", page.title},
-            ColumnUpdate{video, "runtime", page.releaseDate},
-            ColumnUpdate{video, "actor", std::move(actors)}};
+    std::vector<ColumnUpdate> updates;
+    for (auto& [column, text] : {std::pair<const char*, std::string>{"name", page.title},
+                                 {"runtime", page.releaseDate},
+                                 {"actor", std::move(actors)}}) {
+        if (!text.empty()) updates.push_back(ColumnUpdate{video, column, text});
+    }
+    return updates;
 }
 
 PreparedPoster PreparedPoster::None(const std::filesystem::path& video) {
@@ -258,22 +264,43 @@ ThumbnailOutcome PreparedPoster::Apply() {
     return ThumbnailOutcome::kKept;
 }
 
+PosterOffer OfferOf(const PreparedPoster& poster) {
+    switch (poster.state()) {
+        case PreparedPoster::State::kReady:
+            return PosterOffer::kDownloaded;
+        case PreparedPoster::State::kNoPoster:
+            return PosterOffer::kNone;
+        case PreparedPoster::State::kUnusable:
+            break;
+    }
+    return PosterOffer::kUnavailable;
+}
+
 FilmSaveOutcome SaveFilm(const std::string& video, const FilmDetails& page, PreparedPoster poster,
                          FilmSaveSink& sink) {
+    const auto plan = PlanFilmChanges(ReadCurrentFilm(video), page, OfferOf(poster));
+    return SaveFilm(video, page, std::move(poster), sink, AutomaticChoice(plan));
+}
+
+FilmSaveOutcome SaveFilm(const std::string& video, const FilmDetails& page, PreparedPoster poster,
+                         FilmSaveSink& sink, const FieldChoice& chosen) {
     FilmSaveOutcome outcome;
+    outcome.written = ChosenPage(page, chosen);
     outcome.sidecars = LookupSidecars(video);
 
-    outcome.thumbnail = poster.Apply();
+    // A poster not chosen leaves the film's thumbnail as it is; the prepared one goes with it.
+    outcome.thumbnail =
+        chosen.contains(FilmField::kPoster) ? poster.Apply() : ThumbnailOutcome::kKept;
     if (outcome.thumbnail == ThumbnailOutcome::kBusy) {
         sink.Notice(kThumbnailBusyText, kThumbnailBusyCaption);
     }
-    sink.ThumbnailSaved(outcome.sidecars, page, outcome.thumbnail);
+    sink.ThumbnailSaved(outcome.sidecars, outcome.written, outcome.thumbnail);
 
-    for (const auto& request : FilmColumnUpdates(video, page)) {
+    for (const auto& request : FilmColumnUpdates(video, outcome.written)) {
         sink.UpdateColumn(request);
     }
 
-    outcome.nfo = WriteFilmNfo(video, page);
+    outcome.nfo = WriteFilmNfo(video, outcome.written);
     const std::string sidecar = outcome.nfo.sidecar.string();
     if (outcome.nfo.sidecarOutcome == SidecarNfoOutcome::kUnreadable) {
         sink.Notice(std::string(kSidecarNfoUnreadableText) + "\n" + sidecar, kNfoNoticeCaption);

@@ -10,6 +10,7 @@
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
+#include "online/film_changes.h"
 #include "online/tmdb.h"
 
 // Saving a film's fetched metadata: its NFO, its poster thumbnail and its store row. Shared by
@@ -43,9 +44,9 @@ ActorRoles RolesFromPage(const FilmDetails& page);
 // what a film nobody has rated gets); the film's id when it is a decimal number.
 NfoDatabaseFields DatabaseFieldsFromPage(const FilmDetails& page);
 
-// The document saved for a detail page when the film has no NFO yet: WriteNfo's layout, with
-// each actor's role (the character played, when the service names one) after the actor's
-// name, and the page's DatabaseFieldsFromPage.
+// The document saved for a detail page when the film has no NFO yet: WriteNfo's layout without
+// the elements the page has no value for, with each actor's role (the character played, when
+// the service names one) after the actor's name, and the page's DatabaseFieldsFromPage.
 std::string FormatFilmNfo(const FilmDetails& page);
 
 // What became of the NFO beside the video.
@@ -66,7 +67,8 @@ struct FilmNfoOutcome {
 
 // Writes the film's NFO for `page` where other programs read it, beside the video: a new
 // document (FormatFilmNfo) when there is none, else the existing one with the fields the page
-// fills replaced and every other element kept (MergeNfo with the page's database fields). The
+// fills replaced and every other element kept (MergeNfo with the page's database fields): a
+// field the page leaves empty keeps the document's own. The
 // cached copy in Data/元数据 gets the same document. An NFO beside the video that cannot be parsed
 // is never replaced: only the cached copy is written then (itself updated in place when it can be
 // parsed). Every file is written through a temporary file and a rename, so none is ever left half
@@ -75,8 +77,8 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
 
 // The changes of the film's store row, in the order they are made: the title ("name"), the
 // release date ("runtime", the column that holds the premiere date), then the cast's names
-// joined with "|" as a scan stores them ("actor").
-std::array<ColumnUpdate, 3> FilmColumnUpdates(const std::string& video, const FilmDetails& page);
+// joined with "|" as a scan stores them ("actor"); each only when the page has it.
+std::vector<ColumnUpdate> FilmColumnUpdates(const std::string& video, const FilmDetails& page);
 
 // What happened to the film's thumbnail.
 enum class ThumbnailOutcome {
@@ -135,7 +137,8 @@ class PreparedPoster {
 };
 
 struct FilmSaveOutcome {
-    Sidecars sidecars;  // the names used: thumbnail the thumbnail
+    FilmDetails written;  // the page as saved: the fields not chosen emptied (ChosenPage)
+    Sidecars sidecars;    // the names used: thumbnail the thumbnail
     ThumbnailOutcome thumbnail = ThumbnailOutcome::kKept;
     FilmNfoOutcome nfo;
 };
@@ -157,21 +160,30 @@ class FilmSaveSink {
 // What an editor's save changed, for the main window to apply to the store, the wall and the
 // detail panel.
 struct FilmSaved {
-    std::string path;  // the video
-    std::string title;
-    std::string date;            // the release date
-    std::string runtimeMinutes;  // as the service gave it
+    std::string path;            // the video
+    std::string title;           // empty: the film keeps its title
+    std::string date;            // the release date; empty: the film keeps its date
+    std::string runtimeMinutes;  // as the service gave it; empty: kept
     std::string thumbnail;       // Data/海报/<digest>.jpg (absent when the film has no poster)
     std::vector<ColumnUpdate> storeUpdates;  // the store row's columns, in order
 };
 
-// Saves `page` for the film `video`: the thumbnail from `poster` (replaced by a rename, removed
-// for a film without a poster, kept when the poster could not be had), then the store row's
-// title, date and actors, then the NFO (WriteFilmNfo). A busy thumbnail, an NFO beside the
-// video that is left alone and a cached copy that cannot be written are reported to `sink` and
-// the rest of the save goes on. `poster` is used up. The caller makes sure `page` holds a film
-// (a title): a save never blanks one.
+// Saves the `chosen` fields of `page` for the film `video` (ChosenPage: the others keep what
+// the film has): the thumbnail from `poster` when the poster is chosen (replaced by a rename,
+// removed for a film without a poster, kept when the poster could not be had), then the store
+// row's title, date and actors, then the NFO (WriteFilmNfo). A busy thumbnail, an NFO beside
+// the video that is left alone and a cached copy that cannot be written are reported to `sink`
+// and the rest of the save goes on. `poster` is used up.
+FilmSaveOutcome SaveFilm(const std::string& video, const FilmDetails& page, PreparedPoster poster,
+                         FilmSaveSink& sink, const FieldChoice& chosen);
+
+// The same with the automatic choice of the saves without the editor (AutomaticChoice over
+// the film as it is now): nothing the reply leaves empty is removed, and a poster beside the
+// video is never replaced.
 FilmSaveOutcome SaveFilm(const std::string& video, const FilmDetails& page, PreparedPoster poster,
                          FilmSaveSink& sink);
+
+// What `poster` offers the plan of a save.
+PosterOffer OfferOf(const PreparedPoster& poster);
 
 }  // namespace cineshelf

@@ -101,9 +101,9 @@ FilmSaved SaveFilmForWindow(const std::filesystem::path& video, const std::strin
     const ServiceSaveResult save =
         SaveFilmFromService(video, filmId, settings, sink, makeThumbnail, knownReply, {}, stop);
     for (auto& notice : SaveNotices(save, sink.notices)) notices.push_back(std::move(notice));
-    saved.title = save.page.title;
-    saved.date = save.page.releaseDate;
-    saved.runtimeMinutes = save.page.runtimeMinutes;
+    saved.title = save.outcome.written.title;
+    saved.date = save.outcome.written.releaseDate;
+    saved.runtimeMinutes = save.outcome.written.runtimeMinutes;
     return saved;
 }
 

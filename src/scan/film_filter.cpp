@@ -96,6 +96,7 @@ std::vector<std::string> FacetValues(const ListedFilm& film, Facet facet) {
             if (!film.hasNfo) values.emplace_back(kMissingNfoValue);
             if (!film.hasPoster) values.emplace_back(kMissingPosterValue);
             if (film.item.info.empty()) values.emplace_back(kNotProbedValue);
+            if (film.noVideo) values.emplace_back(kNoVideoValue);
             break;
         case Facet::kActor:
             AddNames(values, film.actors, "|");
@@ -213,9 +214,12 @@ std::optional<std::string> AddFilterTerm(FilmFilter& filter, std::string_view te
         {"actor", Facet::kActor}};
     if (key == "missing") {
         static const std::unordered_map<std::string_view, std::string_view> missing = {
-            {"nfo", kMissingNfoValue}, {"poster", kMissingPosterValue}, {"probe", kNotProbedValue}};
+            {"nfo", kMissingNfoValue},
+            {"poster", kMissingPosterValue},
+            {"probe", kNotProbedValue},
+            {"video", kNoVideoValue}};
         const auto found = missing.find(value);
-        if (found == missing.end()) return "missing 的值应为 nfo, poster 或 probe: " + value;
+        if (found == missing.end()) return "missing 的值应为 nfo, poster, probe 或 video: " + value;
         filter.Of(Facet::kStatus).emplace(found->second);
         return std::nullopt;
     }

@@ -24,11 +24,12 @@ inline constexpr std::string_view kUnknownValue = "未知";
 inline constexpr std::string_view kMissingNfoValue = "缺少影片信息";
 inline constexpr std::string_view kMissingPosterValue = "缺少海报";
 inline constexpr std::string_view kNotProbedValue = "未探测";
+inline constexpr std::string_view kNoVideoValue = "没有视频轨道";
 inline constexpr std::array<std::string_view, 5> kResolutionValues = {"4K", "1080p", "720p", "SD",
                                                                       kUnknownValue};
 // The status facet's values; a film may have several.
-inline constexpr std::array<std::string_view, 3> kStatusValues = {
-    kMissingNfoValue, kMissingPosterValue, kNotProbedValue};
+inline constexpr std::array<std::string_view, 4> kStatusValues = {
+    kMissingNfoValue, kMissingPosterValue, kNotProbedValue, kNoVideoValue};
 // How many actors the actor facet offers: the most frequent ones.
 inline constexpr int kActorFacetSize = 20;
 
@@ -75,8 +76,9 @@ std::string DescribeFilter(const FilmFilter& filter);
 std::string FilterStatusText(const FilmFilter& filter, int count, unsigned elapsedMilliseconds);
 
 // Adds one command-line term to `filter`: genre=, decade=1990, year=1990-1999 (or one year),
-// resolution=, missing=nfo|poster|probe, actor=, private. Returns a Chinese error text for a
-// term it does not know.
+// resolution=, missing=nfo|poster|probe|video, actor=, private. The files without a video
+// track (missing=video) are only listed where the store is told to show them. Returns a Chinese
+// error text for a term it does not know.
 std::optional<std::string> AddFilterTerm(FilmFilter& filter, std::string_view term);
 
 }  // namespace cineshelf

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "metadata/cache_paths.h"
+#include "metadata/film_layout.h"
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
 #include "scan/library_scanner.h"
@@ -45,13 +46,9 @@ std::int64_t NowNanoseconds() {
         .count();
 }
 
-// The folder part of a video path ("/a/b" of "/a/b/c.mkv"), without building a path object:
-// a listing asks it once per film.
-std::string_view ParentFolder(std::string_view path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {};
-    return path.substr(0, slash == 0 ? 1 : slash);
-}
+// The folder of a film's side files ("/a/b" of "/a/b/c.mkv", "/a" of "/a/BDMV/index.bdmv"),
+// without building a path object: a listing asks it once per film.
+std::string_view ParentFolder(std::string_view path) { return SideFileFolder(path); }
 
 // A folder's time asked once for the films of that folder that come one after another, as
 // they do in most listings. (A folder met again later is asked again: one stat more, where
@@ -200,8 +197,12 @@ void FilmRecordKeeper::TakeNameFromFile(const std::string& path, const Sidecars&
                                         std::string& title) {
     // Films stored before the names were read keep their file name, its tags and all, as their
     // title (and no date); a user's rename differs from it and stays.
-    const std::string fileName = StripIgnoredKeywords(std::filesystem::path(path).stem().native());
-    if (title != fileName || file.title == fileName) return;
+    const std::filesystem::path video(path);
+    const std::string fileName = StripIgnoredKeywords(video.stem().native());
+    if ((title != fileName && title != StripIgnoredKeywords(FilmLayoutOf(video).base)) ||
+        file.title == title) {
+        return;
+    }
     try {
         store_.UpdateItem(path, "Name", file.title);
         if (!file.date.empty() && store_.GetItem(path, "RunTime").empty()) {
@@ -233,6 +234,11 @@ std::vector<ListedFilm> FilmRecordKeeper::List(FilmList rows) {
     }
     const auto privatePaths = store_.PrivatePaths();
     const std::unordered_set<std::string> privateFilms(privatePaths.begin(), privatePaths.end());
+    // Only a listing that shows them asks which films have no video track.
+    std::unordered_set<std::string> noVideoFilms;
+    if (!store_.NoVideoHidden()) {
+        for (auto& path : store_.NoVideoPaths()) noVideoFilms.insert(std::move(path));
+    }
     const std::int64_t cacheState = CacheState();
     const std::vector<Freshness> freshness = CheckAll(rowRecords, folderTimes.Times(), cacheState);
     std::vector<FilmRecord> keep;
@@ -257,6 +263,7 @@ std::vector<ListedFilm> FilmRecordKeeper::List(FilmList rows) {
         }
         if (i < rows.actors.size()) films.back().actors = std::move(rows.actors[i]);
         films.back().item.isPrivate = privateFilms.contains(path);
+        films.back().noVideo = noVideoFilms.contains(path);
     }
     store_.KeepFilmRecords(keep);
     return films;
@@ -271,7 +278,7 @@ ListedFilm FilmRecordKeeper::LookUp(const std::string& path, std::string_view st
     // The folder's and the NFO's times are read before the look-up: a change made while it
     // runs then shows as a different time at the next listing.
     record.folderTime = ModifiedNanoseconds(std::string(ParentFolder(path)));
-    const std::string sidecar = SidecarNfoPath(path).native();
+    const std::string sidecar = ReadSidecarNfoPath(path).native();
     record.nfoTime = ModifiedNanoseconds(sidecar);
     if (record.nfoTime != kMissing) record.nfo = sidecar;
 

@@ -20,6 +20,7 @@ struct ListedFilm {
     std::string actors;      // the row's actors joined with "|" (when the listing read them)
     bool hasNfo = false;     // an NFO document that gives a title lies beside the video
     bool hasPoster = false;  // a thumbnail was made from a poster (beside it or downloaded)
+    bool noVideo = false;    // the probe found no video track (listed only when asked for)
 };
 
 // Gives a listing the wall items a full look-up of each film's side files would give, without

@@ -17,6 +17,7 @@
 #include "library/atomic_file.h"
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "metadata/film_layout.h"
 #include "metadata/media_probe.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
@@ -185,6 +186,16 @@ std::optional<FollowedNfo> FollowChangedNfo(VideoDatabase& store, const std::str
         followed.date = kNoDateText;
     }
     return followed;
+}
+
+std::string NoVideoText(const std::vector<std::string>& paths) {
+    std::string names;
+    for (const auto& path : paths) {
+        if (!names.empty()) names += ", ";
+        names += std::filesystem::path(path).filename().native();
+    }
+    return std::string(kNoVideoText) + std::to_string(paths.size()) +
+           std::string(kNoVideoTextMiddle) + names;
 }
 
 std::string ImportingText(int done, int total) {
@@ -566,14 +577,19 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
     view_.SetBarText(std::string(kScanStartText));
     std::vector<std::string> files;
     std::unordered_set<std::string> named;
+    const auto patterns = VideoPatterns::FromSettings();
     for (const auto& path : paths) {
         if (importing.stop_requested()) {
             break;
         }
         if (FileExists(path)) {
-            if (IsVideoFile(path)) {
-                files.push_back(path);
-                named.insert(path);  // named by the user: a removed film comes back
+            // A file of a disc stands for the disc; a part for its film's first part.
+            if (auto film = FilmFileFor(path, patterns)) {
+                if (PartKeyOf(std::filesystem::path(*film).filename().native())) {
+                    *film = FilmPartsOf(*film).front().native();
+                }
+                named.insert(*film);  // named by the user: a removed film comes back
+                files.push_back(std::move(*film));
             }
         } else if (FolderExists(path)) {
             auto found = CollectVideos(path, importing);
@@ -594,7 +610,15 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
 
 void LibraryScanner::ProbeWorker(std::stop_token stop) {
     SlotRelease release(ProbeThread);
-    ProbeStore(store_, probeSink_, stop);
+    // A file without a video track leaves the wall (its row stays, so that no scan takes it
+    // in again) and is named once, when the probe finds it.
+    std::vector<std::string> withoutVideo;
+    ProbeStore(store_, probeSink_, stop, [&](const std::string& path) {
+        store_.SetNoVideo(path, true);
+        view_.RemoveItemsOf(path);
+        withoutVideo.push_back(path);
+    });
+    if (!withoutVideo.empty()) view_.SetBarText(NoVideoText(withoutVideo));
 }
 
 }  // namespace cineshelf

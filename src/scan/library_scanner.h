@@ -32,6 +32,8 @@ inline constexpr std::string_view kWorkerFailedText = "扫描中断: ";
 inline constexpr std::string_view kImportingText = "正在存入 ";
 inline constexpr std::string_view kImportingTextEnd = " …";
 inline constexpr std::string_view kImportStoppedText = "已停止,共存入";
+inline constexpr std::string_view kNoVideoText = "未放上海报墙: ";
+inline constexpr std::string_view kNoVideoTextMiddle = " 个文件没有视频轨道: ";
 
 // Receives each technical text the probe worker reads (path, INFO text). The window stores
 // it and updates the wall item; it is called on the probe worker's thread and the worker
@@ -163,6 +165,8 @@ class LibraryScanner {
 // "扫描完毕,共存入" N "个未扫描的视频", followed by ",已隐藏" H "个删除的影片" when films the
 // user removed were left out.
 std::string ScanDoneText(int count, int hidden = 0);
+// "未放上海报墙: " N " 个文件没有视频轨道: " and their file names, joined with ", ".
+std::string NoVideoText(const std::vector<std::string>& paths);
 // "正在存入 " done "/" total " …"
 std::string ImportingText(int done, int total);
 // "已停止,共存入" N "个未扫描的视频"

@@ -23,6 +23,7 @@
 
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "metadata/film_layout.h"
 #include "metadata/sidecars.h"
 #include "scan/folder_walk.h"
 #include "scan/library_scanner.h"
@@ -239,6 +240,7 @@ struct LibraryWatcher::State {
     AppendOnceView appendView;
     LibraryScanner importer;
     VideoPatterns patterns;  // the settings' as the watch started (a change restarts it)
+    bool skipExtras = true;  // likewise
     int inotifyFd = -1;
     int mountsFd = -1;
     std::vector<Root> roots;
@@ -257,6 +259,7 @@ struct LibraryWatcher::State {
           appendView(watcher.view_),
           importer(watcher.store_, appendView, {}, watcher.makeThumbnail_),
           patterns(VideoPatterns::FromSettings()),
+          skipExtras(SkipsExtras(GetSettings())),
           inotifyFd(fd) {
         importer.SetProbeAfterImport(false);
         mountsFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
@@ -268,7 +271,15 @@ struct LibraryWatcher::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    bool IsVideo(std::string_view path) const { return patterns.Matches(path); }
+    // A video or a disc's entry file: one whose coming and going may make or end a film.
+    bool IsVideo(std::string_view path) const { return IsFilmFileName(path, patterns); }
+    // The film a file stands for, as a rescan would store it (a disc's entry, a first part;
+    // none for a file left out).
+    std::optional<std::string> FilmOf(std::string_view path) const {
+        const auto root = RootOf(path);
+        return FilmInLibrary(root ? std::string_view(roots[*root].prefix) : std::string_view{},
+                             path, patterns, skipExtras);
+    }
 
     const WatchOptions& Options() const { return owner.options_; }
     VideoDatabase& Store() { return owner.store_; }
@@ -451,8 +462,8 @@ struct LibraryWatcher::State {
     }
 
     void Touched(const std::string& path, const Watch& watch, Clock::time_point now) {
-        if (IsVideo(path)) {
-            imports[path] = {now + Options().settleTime, false, -1};
+        if (IsVideo(path) || (patterns.Matches(path) && IsInsideDiscFolder(path))) {
+            if (auto film = FilmOf(path)) imports[*film] = {now + Options().settleTime, false, -1};
         } else if (IsSidecarName(FileName(path))) {
             auto& [due, names] = sidecars[watch.folder];
             due = now + Options().sidecarDelay;
@@ -475,7 +486,9 @@ struct LibraryWatcher::State {
             return;
         }
         const auto due = Clock::now() + Options().settleTime;
-        for (auto& path : found) imports[std::move(path)] = {due, false, -1};
+        for (const auto& path : found) {
+            if (auto film = FilmOf(path)) imports[std::move(*film)] = {due, false, -1};
+        }
     }
 
     void Moved(const MoveStart& from, const std::string& to, bool isFolder, std::size_t root) {
@@ -491,8 +504,10 @@ struct LibraryWatcher::State {
                 if (settling) imports[to] = *settling;
             } else if (IsVideo(to)) {
                 // Still being copied, or arriving under a video's name: it settles as a new one.
-                imports[to] = settling.value_or(
-                    PendingImport{Clock::now() + Options().settleTime, false, -1});
+                if (auto film = FilmOf(to)) {
+                    imports[*film] = settling.value_or(
+                        PendingImport{Clock::now() + Options().settleTime, false, -1});
+                }
             } else if (IsVideo(from.path)) {
                 Deleted(from.path, RootOf(from.path).value_or(root), Clock::now());
             }
@@ -580,6 +595,15 @@ struct LibraryWatcher::State {
         return true;
     }
 
+    // Another part of the film whose part `path` is gone, when one is left.
+    std::optional<std::string> NextPart(const std::string& path) const {
+        if (!FilmOf(path)) return std::nullopt;  // left out, or no film at all
+        for (const auto& part : FilmPartsOf(path)) {
+            if (part.native() != path && !IsSurelyMissing(part.native())) return part.native();
+        }
+        return std::nullopt;
+    }
+
     void RemoveFilm(const std::string& path) {
         if (!Store().HasItem(path)) return;
         // The row first: when the store refuses, the thumbnail is still there for it.
@@ -642,6 +666,13 @@ struct LibraryWatcher::State {
         std::vector<std::string> videos;
         for (const auto& [name, isFolder] : ListFolder(folder)) {
             if (!isFolder && IsVideo(folder + name)) videos.push_back(name);
+            // A disc's film takes the NFO and poster of the folder holding the disc.
+            const std::string lower = AsciiLower(name);
+            if (isFolder && (lower == "bdmv" || lower == "video_ts")) {
+                if (auto entry = FilmFileFor(folder + name + "/", patterns)) {
+                    videos.push_back(entry->substr(folder.size()));
+                }
+            }
         }
         std::vector<std::string> stems;
         for (const auto& video : videos) stems.push_back(AsciiLower(Stem(video)));
@@ -749,6 +780,11 @@ struct LibraryWatcher::State {
             if (!IsSurelyMissing(path) || !IsLibraryFolderReachable(roots[index].folder)) {
                 continue;
             }
+            // A film's first part gone while others stay: the next part stands for it now.
+            if (const auto next = NextPart(path)) {
+                if (!Store().HasItem(*next)) MoveFilm(path, *next);
+                continue;
+            }
             RemoveFilm(path);
         }
         return budget <= 0;
@@ -773,6 +809,14 @@ struct LibraryWatcher::State {
             return;
         }
         imports.erase(path);
+        // A part arriving ahead of one stored: the film's row follows its first part.
+        if (const auto film = FilmOf(path); !film || *film != path) return;
+        for (const auto& part : FilmPartsOf(path)) {
+            if (part.native() != path && Store().HasItem(part.native())) {
+                MoveFilm(part.native(), path);
+                return;
+            }
+        }
         if (importer.AddVideo(path, {}, true)) {
             ++addedCount;
             if (Listener() != nullptr) Listener()->VideoAdded(path);

@@ -134,6 +134,27 @@ QString FilterText(const QPlainTextEdit* edit) {
     return text;
 }
 
+// A check box of the pages: light text, and a box that shows on the dark background.
+QCheckBox* MakeCheckBox(const QString& text, int id, const QString& tip, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    SetElementId(box, id);
+    box->setFont(theme::UiFont(theme::kUiFontPointSize));
+    QPalette checkPalette = box->palette();
+    checkPalette.setColor(QPalette::WindowText, theme::kText);
+    box->setPalette(checkPalette);
+    box->setCursor(Qt::PointingHandCursor);
+    // As the options: the palette's box hardly shows on the dark background.
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 7px; }"
+                       "QCheckBox::indicator { width: 12px; height: 12px; border-radius: 3px;"
+                       " border: 1px solid rgba(255, 255, 255, 110); background: transparent; }"
+                       "QCheckBox::indicator:hover { border-color: rgba(255, 255, 255, 190); }"
+                       "QCheckBox::indicator:checked { border: 4px solid rgb(64, 158, 255);"
+                       " width: 6px; height: 6px; background: white; }"));
+    box->setToolTip(tip);
+    return box;
+}
+
 QLabel* MakeLabel(const QString& text, QWidget* parent, const QColor& colour = theme::kText,
                   qreal pointSize = theme::kUiFontPointSize, QFont::Weight weight = QFont::Normal) {
     auto* label = new QLabel(text, parent);
@@ -440,25 +461,19 @@ QWidget* SettingsWindow::BuildLibraryPage() {
     removedLabel_->setVisible(false);
     removedRow_->setVisible(false);
 
-    watchLibrary_ = new QCheckBox(QStringLiteral("监视媒体库"), page);
-    SetElementId(watchLibrary_, settings_id::kWatchLibraryCheck);
-    watchLibrary_->setFont(theme::UiFont(theme::kUiFontPointSize));
-    QPalette checkPalette = watchLibrary_->palette();
-    checkPalette.setColor(QPalette::WindowText, theme::kText);
-    watchLibrary_->setPalette(checkPalette);
-    watchLibrary_->setCursor(Qt::PointingHandCursor);
-    // As the options: the palette's box hardly shows on the dark background.
-    watchLibrary_->setStyleSheet(
-        QStringLiteral("QCheckBox { spacing: 7px; }"
-                       "QCheckBox::indicator { width: 12px; height: 12px; border-radius: 3px;"
-                       " border: 1px solid rgba(255, 255, 255, 110); background: transparent; }"
-                       "QCheckBox::indicator:hover { border-color: rgba(255, 255, 255, 190); }"
-                       "QCheckBox::indicator:checked { border: 4px solid rgb(64, 158, 255);"
-                       " width: 6px; height: 6px; background: white; }"));
-    watchLibrary_->setToolTip(
+    watchLibrary_ = MakeCheckBox(
+        QStringLiteral("监视媒体库"), settings_id::kWatchLibraryCheck,
         QStringLiteral("窗口开着时, 媒体库文件夹里复制进来、移动、改名或删除的视频, 以及改写的 "
-                       "NFO 和海报, 自动同步到库中"));
+                       "NFO 和海报, 自动同步到库中"),
+        page);
     form->addWidget(watchLibrary_, 6, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    skipExtras_ = MakeCheckBox(
+        QStringLiteral("忽略样片、花絮与回收站"), settings_id::kSkipExtrasCheck,
+        QStringLiteral("扫描和监视时不收入样片 (名称中有 sample)、花絮 (extras、trailers 等文件夹, "
+                       "-trailer 等结尾的文件) 以及回收站和缩略图文件夹 (.Trash-*、$RECYCLE.BIN、"
+                       "@eaDir 等)"),
+        page);
+    form->addWidget(skipExtras_, 7, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     layout->addLayout(form, 1);
     return page;
@@ -695,6 +710,7 @@ void SettingsWindow::LoadValues() {
     noFolders_->setPlainText(Utf8(ReadSetting(ini::kFilterSection, ini::kExcludedFolders)));
     noText_->setPlainText(Utf8(ReadSetting(ini::kFilterSection, ini::kIgnoredWords)));
     watchLibrary_->setChecked(WatchesLibrary(settings));
+    skipExtras_->setChecked(SkipsExtras(settings));
 
     for (const std::string& folder : settings.libraryFolders) {
         const QByteArray bytes = QByteArray::fromStdString(folder);
@@ -938,6 +954,10 @@ bool SettingsWindow::Save() {
         !ReadSetting(ini::kFilterSection, ini::kWatchLibrary).empty()) {
         values.push_back({ini::kFilterSection, ini::kWatchLibrary,
                           watchLibrary_->isChecked() ? "1" : "0", "监视媒体库"});
+    }
+    if (!skipExtras_->isChecked() || !ReadSetting(ini::kFilterSection, ini::kSkipExtras).empty()) {
+        values.push_back({ini::kFilterSection, ini::kSkipExtras,
+                          skipExtras_->isChecked() ? "1" : "0", "忽略样片、花絮与回收站"});
     }
     values.push_back({ini::kPlaySection, ini::kPlayer, player, "外部播放器"});
     const std::string language = language_->currentText().trimmed().toStdString();

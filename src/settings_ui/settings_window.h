@@ -122,6 +122,7 @@ class SettingsWindow : public QDialog {
     QLabel* removedText_ = nullptr;
     QPushButton* restoreRemoved_ = nullptr;
     QCheckBox* watchLibrary_ = nullptr;
+    QCheckBox* skipExtras_ = nullptr;
     VideoDatabase* store_ = nullptr;
     std::function<void(int)> onRestored_;
     QSlider* radius_ = nullptr;

@@ -36,6 +36,8 @@ inline constexpr int kRemovedFilmsText = 108;
 inline constexpr int kRestoreRemovedButton = 109;
 // Whether the window follows the library folders on disk.
 inline constexpr int kWatchLibraryCheck = 112;
+// Whether samples, extras and trash folders are left out of the library.
+inline constexpr int kSkipExtrasCheck = 113;
 
 // Poster wall page.
 inline constexpr int kRadiusSlider = 204;

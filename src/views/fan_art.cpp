@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "library/posix_file.h"
+#include "metadata/film_layout.h"
 
 namespace cineshelf {
 namespace {
@@ -71,8 +72,10 @@ class FolderNames {
 }  // namespace
 
 std::filesystem::path FindFanArt(const std::filesystem::path& video) {
-    const std::filesystem::path folder = video.parent_path();
-    const std::string name = video.stem().string();
+    // A disc's folder or a film's parts share the film's names.
+    const FilmLayout layout = FilmLayoutOf(video);
+    const std::filesystem::path& folder = layout.folder;
+    const std::string& name = layout.base;
     const std::array<std::string, 4> candidates = {name + "-fanart.jpg", name + "-thumb.jpg",
                                                    "fanart.jpg", "thumb.jpg"};
     FolderNames variants(folder);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "metadata/film_layout.h"
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
 
@@ -90,6 +91,19 @@ std::string GenreLine(std::string_view genres) {
     return std::string(genres.empty() ? kNoGenreText : genres);
 }
 
+std::string FilmFormText(const std::filesystem::path& video) {
+    switch (DiscEntryKind(video.native())) {
+        case DiscKind::kBluRay:
+            return std::string(kBluRayFolderText);
+        case DiscKind::kDvd:
+            return std::string(kDvdFolderText);
+        case DiscKind::kNone:
+            break;
+    }
+    const std::size_t parts = FilmPartsOf(video).size();
+    return parts > 1 ? "共" + std::to_string(parts) + "个部分" : std::string();
+}
+
 DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view info) {
     DetailTexts texts;
     const TechnicalInfo technical = info.empty() ? TechnicalInfo{} : ParseInfoText(info);
@@ -121,6 +135,9 @@ DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view
         texts.dateLine = DateRuntimeLine(files.date, {}, technical);
     }
     texts.techLine = TechnicalLine(technical);
+    if (const std::string form = FilmFormText(video); !form.empty()) {
+        texts.dateLine += texts.dateLine.empty() ? form : "  " + form;
+    }
     return texts;
 }
 

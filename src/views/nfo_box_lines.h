@@ -47,10 +47,17 @@ std::string TechnicalLine(const TechnicalInfo& info);
 // The NFO's genre text, or kNoGenreText when it is empty.
 std::string GenreLine(std::string_view genres);
 
+// What the date line says of a film that is more than one video file.
+inline constexpr std::string_view kBluRayFolderText = "蓝光原盘";
+inline constexpr std::string_view kDvdFolderText = "DVD 原盘";
+// "蓝光原盘" or "DVD 原盘" for a disc's folder, "共N个部分" for a film in N parts (N > 1), else
+// empty. Looks at the video's folder for its parts.
+std::string FilmFormText(const std::filesystem::path& video);
+
 // Reads the texts of the film `video` from its files: its sidecars and NFO (which may copy
 // the NFO into the cache, as every lookup does) and the technical text `info` the library
-// stores for it. Missing files fall back silently: no NFO leaves the file-name title and no
-// date, genre, actors or plot.
+// stores for it; the date line ends with FilmFormText. Missing files fall back silently: no NFO
+// leaves the file-name title and no date, genre, actors or plot.
 DetailTexts ReadDetailTexts(const std::filesystem::path& video, std::string_view info);
 
 }  // namespace cineshelf

@@ -76,6 +76,24 @@ TEST_F(WallCommandsTest, PlayUsesThePlayerOrTheAssociatedProgram) {
     EXPECT_THAT(launcher.calls, ElementsAre("open|" + odd, "start|/opt/my player/play|" + odd));
 }
 
+// A disc is played from the folder holding it; a film in parts plays every part in order in
+// the player, and its first part with the desktop's program.
+TEST_F(WallCommandsTest, PlayHandsADiscsFolderAndEveryPartInOrder) {
+    const auto disc = library / "Inception (2010)";
+    test::WriteFile(disc / "BDMV" / "index.bdmv", "INDX0200");
+    const auto entry = (disc / "BDMV" / "index.bdmv").string();
+    const std::string second = Film("Kill.Bill.CD2");
+    const std::string first = Film("Kill.Bill.CD1");
+    window.Commands().Play(QString::fromStdString(first));
+    WriteSetting(ini::kPlaySection, ini::kPlayer, "/opt/player");
+    LoadSettings();
+    window.Commands().Play(QString::fromStdString(first));
+    window.Commands().Play(QString::fromStdString(entry));
+    EXPECT_THAT(launcher.calls,
+                ElementsAre("open|" + first, "start|/opt/player|" + first + "|" + second,
+                            "start|/opt/player|" + disc.string()));
+}
+
 // What could not be started is told in a notice, each with its own words; nothing is
 // started for a film whose file is gone.
 TEST_F(WallCommandsTest, FailuresToStartAreToldInNotices) {

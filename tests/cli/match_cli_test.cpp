@@ -51,8 +51,10 @@ class MatchCliTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.listening());
+        // Samples are taken in here (忽略样片花絮=0), so that matching meets one and leaves it.
         test::WriteFile(home.path() / "设置.ini", "[联网设置]\n接口地址=" + server.base() +
-                                                      "\n图片地址=" + server.base() + "\n");
+                                                      "\n图片地址=" + server.base() +
+                                                      "\n[过滤]\n忽略样片花絮=0\n");
         server.Route("/3/search/movie", [](const test::HttpRequest& r) { return SearchReply(r); });
         server.Route("/3/movie/5548",
                      test::Reply(R"({"id":5548,"title":"机械战警","original_title":"RoboCop",

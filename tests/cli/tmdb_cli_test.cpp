@@ -321,18 +321,40 @@ TEST_F(TmdbFetchTest, SavesTheNfoThumbnailAndStoreRow) {
     EXPECT_EQ(test::ReadFile(cachedNfo), text);
 }
 
-TEST_F(TmdbFetchTest, AFilmWithoutPosterLosesItsThumbnail) {
+TEST_F(TmdbFetchTest, AnEmptyFilmWithoutPosterKeepsTheThumbnailAndWhatTheNfoHas) {
     const auto latest = Fixture("jdrouet-movie-latest.json");
     ASSERT_FALSE(latest.empty());
     server.Route("/3/movie/1236474", test::Reply(latest));
+    test::WriteFile(nfo,
+                    "<movie>\n  <title>Heat</title>\n  <plot>Cops and robbers.</plot>\n"
+                    "  <runtime>170</runtime>\n  <actor>\n    <name>Al Pacino</name>\n"
+                    "    <thumb>https://image.example/pacino.jpg</thumb>\n  </actor>\n</movie>\n");
     const auto result =
         RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + " --id 1236474");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("(此影视没有收录海报, 已删除旧的缩略图)"), std::string::npos)
+    EXPECT_NE(result.out.find("海报: " + thumbnail.string() + " (未更改)"), std::string::npos)
         << result.out;
-    EXPECT_FALSE(std::filesystem::exists(thumbnail));
+    EXPECT_EQ(test::ReadFile(thumbnail), "old thumbnail") << "empty never replaces full";
+    EXPECT_NE(result.out.find("媒体库: 已更新标题\n"), std::string::npos) << result.out;
     EXPECT_EQ(StoredColumn(home.path(), "Name", video.string()), "Better Than Me");
     EXPECT_EQ(server.Requests().size(), 1u) << "no poster request";
+    // The reply has no plot, running time or cast: the NFO keeps its own.
+    EXPECT_EQ(test::ReadFile(nfo),
+              "<movie>\n  <title>Better Than Me</title>\n  <originaltitle>Better Than "
+              "Me</originaltitle>\n  <uniqueid type=\"tmdb\" default=\"true\">1236474</uniqueid>"
+              "\n  <plot>Cops and robbers.</plot>\n  <runtime>170</runtime>\n  <actor>\n"
+              "    <name>Al Pacino</name>\n    <thumb>https://image.example/pacino.jpg</thumb>\n"
+              "  </actor>\n</movie>\n");
+}
+
+TEST_F(TmdbFetchTest, APosterBesideTheVideoIsNeverReplaced) {
+    test::WriteFile(home.path() / "films" / "poster.jpg", poster);
+    const auto result = RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + " --id 550");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("海报: " + thumbnail.string() + " (未更改)"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(test::ReadFile(thumbnail), "old thumbnail");
+    EXPECT_EQ(test::ReadFile(home.path() / "films" / "poster.jpg"), poster);
 }
 
 TEST_F(TmdbFetchTest, AFilmOutsideTheLibraryGetsItsFilesOnly) {

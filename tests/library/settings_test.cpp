@@ -210,5 +210,23 @@ TEST(SettingsTest, WatchingTheLibraryIsOnUnlessTheValueIsZero) {
     EXPECT_FALSE(WatchesLibrary(GetSettings()));
 }
 
+TEST(SettingsTest, SamplesExtrasAndTrashAreLeftOutUnlessTurnedOff) {
+    for (const auto& [stored, skips] : std::vector<std::pair<std::string, bool>>{
+             {"", true}, {"1", true}, {"0", false}, {" 0 ", false}, {"2", true}}) {
+        Settings settings;
+        settings.skipExtras = stored;
+        EXPECT_EQ(SkipsExtras(settings), skips) << "\"" << stored << "\"";
+    }
+    test::TempHome home;
+    LoadSettings();
+    EXPECT_EQ(GetSettings().skipExtras, "1") << "a file without the key keeps the default, on";
+    EXPECT_EQ(ReadSetting(ini::kFilterSection, ini::kExcludedFolders, kDefaultExcludedFolders),
+              "sample;demo");
+    WriteSetting(ini::kFilterSection, ini::kSkipExtras, "0");
+    LoadSettings();
+    EXPECT_FALSE(SkipsExtras(GetSettings()));
+    EXPECT_EQ(ReadSetting("过滤", "忽略样片花絮"), "0");
+}
+
 }  // namespace
 }  // namespace cineshelf

@@ -412,3 +412,46 @@ TEST_F(VideoDBTest, AMovedFilmStaysPrivate) {
 
 }  // namespace
 }  // namespace cineshelf
+
+namespace cineshelf {
+namespace {
+
+// A file without a video track keeps its row (no scan takes it in again) but leaves every
+// listing and the count, until a caller asks for such files; the mark follows a move and
+// goes with the row.
+TEST_F(VideoDBTest, FilesWithoutVideoStayStoredButOffTheListings) {
+    store.AddItem("Alien", "/a.mkv", "Ann", "1979");
+    store.AddItem("Soundtrack", "/s.mp4", "Ann", "");
+    const auto rowsBefore = store.AllRows();
+    EXPECT_TRUE(store.NoVideoHidden()) << "hidden unless asked for";
+    store.SetNoVideo("/s.mp4", true);
+    EXPECT_THAT(store.Search("").paths, ElementsAre("/a.mkv"));
+    EXPECT_THAT(store.SearchActors("Ann").paths, ElementsAre("/a.mkv"));
+    EXPECT_EQ(store.SortName().paths.size(), 1u);
+    EXPECT_EQ(store.CountItems(), 1);
+    EXPECT_TRUE(store.HasItem("/s.mp4"));
+    EXPECT_EQ(store.AllRows(), rowsBefore) << "testTable itself is untouched";
+    EXPECT_THAT(store.NoVideoPaths(), ElementsAre("/s.mp4"));
+
+    store.SetNoVideoHidden(false);
+    EXPECT_THAT(store.Search("").paths, ElementsAre("/a.mkv", "/s.mp4"));
+    store.SetNoVideoHidden(true);
+
+    store.UpdateItem("/s.mp4", "Path", "/music/s.mp4");
+    EXPECT_THAT(store.NoVideoPaths(), ElementsAre("/music/s.mp4"));
+    EXPECT_EQ(store.CountItems(), 1);
+
+    // A file gone and stored again (replaced by a video) starts unmarked.
+    store.ForgetItem("/music/s.mp4");
+    EXPECT_THAT(store.NoVideoPaths(), IsEmpty());
+    store.AddItem("Soundtrack", "/music/s.mp4", "", "");
+    EXPECT_EQ(store.CountItems(), 2);
+    // A removal keeps the mark with the removed row: restored, the file stays off the wall.
+    store.SetNoVideo("/music/s.mp4", true);
+    store.DeleteItem("/music/s.mp4");
+    EXPECT_TRUE(store.RestoreItem("/music/s.mp4"));
+    EXPECT_EQ(store.CountItems(), 1);
+}
+
+}  // namespace
+}  // namespace cineshelf

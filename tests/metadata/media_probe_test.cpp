@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <stop_token>
 #include <thread>
 #include <utility>
@@ -133,6 +134,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealVideoTest, testing::ValuesIn(kVideos),
                              }
                              return name;
                          });
+
+// A file the library knows, with tracks but none of them video, is no film: music, a
+// soundtrack, subtitles alone. A file it cannot make out is not said to be one.
+TEST(MediaProbeTest, TellsFilesWithoutAVideoTrack) {
+    REQUIRE_VIDEOS();
+    const std::set<std::string> withoutVideo = {
+        "androidx-mkv_full_blocks.mkv", "pymediainfo-sample-subs-only.mkv",
+        "androidx-mp4_sample_audio_only.mp4", "androidx-mkv_bbb_1ch_12kHz_q10_vorbis.webm"};
+    for (const auto& video : kVideos) {
+        EXPECT_EQ(ProbeFile(Library(), VideoFolder() / video.file).noVideoTrack,
+                  withoutVideo.contains(video.file))
+            << video.file;
+    }
+    test::TempDir dir;
+    test::WriteFile(dir.path() / "notes.mkv", "not a video at all");
+    test::WriteFile(dir.path() / "index.bdmv", "INDX0200");
+    EXPECT_FALSE(ProbeFile(Library(), dir.path() / "notes.mkv").noVideoTrack);
+    EXPECT_FALSE(ProbeFile(Library(), dir.path() / "index.bdmv").noVideoTrack);
+    EXPECT_FALSE(ProbeFile(Library(), dir.path() / "missing.mkv").noVideoTrack);
+}
 
 TEST(MediaProbeTest, MatroskaWithAacParsesToItsShortName) {
     REQUIRE_VIDEOS();
@@ -294,6 +315,20 @@ TEST_F(StoreProbeTest, ProbesRowsWithoutInfoOnceAndNeverWritesTheStore) {
     store.UpdateItem(gone, "INFO", "");  // an emptied text is probed again
     EXPECT_EQ(Probe(Library()), 1u);
     EXPECT_THAT(results, ElementsAre(Pair(gone, ",,,,,,,")));
+}
+
+TEST_F(StoreProbeTest, NamesTheFilesWithoutAVideoTrackAfterTheirResult) {
+    REQUIRE_VIDEOS();
+    const auto audio = (VideoFolder() / "androidx-mp4_sample_audio_only.mp4").string();
+    const auto video = (VideoFolder() / "androidx-mp4_sample.mp4").string();
+    store.AddItem("Soundtrack", audio, "", "");
+    store.AddItem("Film", video, "", "");
+    std::vector<std::string> events;
+    ProbeStore(
+        store, Library(),
+        [&](const std::string& path, const std::string&) { events.push_back("result " + path); },
+        {}, [&](const std::string& path) { events.push_back("no video " + path); });
+    EXPECT_THAT(events, ElementsAre("result " + audio, "no video " + audio, "result " + video));
 }
 
 TEST_F(StoreProbeTest, StopsBetweenFiles) {

@@ -701,8 +701,9 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr std::string_view kIdsHead = "<movie>\r\n\t<title>Old</title>";
 constexpr std::string_view kIdsOriginalTitle = "\r\n\t<originaltitle>Old original</originaltitle>";
 constexpr std::string_view kIdsRating = "\r\n\t<rating>5.5</rating>";
+// (A <ratings> list takes the rating inside it: nfo_ratings_test.cpp.)
 constexpr std::string_view kIdsKept =
-    "\r\n\t<ratings>\r\n\t\t<rating name=\"imdb\" max=\"10\">8.3</rating>\r\n\t</ratings>"
+    "\r\n\t<userrating>8</userrating>"
     "\r\n\t<uniqueid type=\"imdb\">tt0113277</uniqueid>\r\n\t<uniqueid>42</uniqueid>";
 constexpr std::string_view kIdsYear = "\r\n\t<YEAR>1990</YEAR>";
 constexpr std::string_view kIdsTmdb = "\r\n\t<uniqueid type=\"TMDb\" default=\"true\">1</uniqueid>";
@@ -713,7 +714,7 @@ TEST(MergeNfoTest, DatabaseFieldsReplaceTheirElementsAndOnlyTheTmdbId) {
         Joined({kIdsHead, kIdsOriginalTitle, kIdsRating, kIdsKept, kIdsYear, kIdsTmdb, kIdsTail});
     const auto merged = MergeNfo(existing, Heat(), kHeatRoles, HeatDatabase());
     ASSERT_TRUE(merged.has_value());
-    // The imdb id, the untyped id and the nested rating stay; the tmdb id is the new default.
+    // The imdb id, the untyped id and the user's rating stay; the tmdb id is the new default.
     EXPECT_EQ(*merged, Joined({"<movie>", HeatLines(HeatDatabase()), kIdsKept, kIdsTail}));
     EXPECT_EQ(ReadBytes(*merged).data, Heat());
     EXPECT_EQ(MergeNfo(*merged, Heat(), kHeatRoles, HeatDatabase()), merged);

@@ -82,13 +82,15 @@ TEST(FilmNfoFormatTest, DocumentHasTheEditorLayoutWithRolesAfterNames) {
               "</movie>\r\n");
 }
 
-TEST(FilmNfoFormatTest, WithoutCreditsTheDocumentIsTheReadersLayoutWithNoActors) {
+TEST(FilmNfoFormatTest, WithoutCreditsTheDocumentHasNoActorsAndNoEmptyElements) {
     FilmDetails page = SmallPage();
     page.cast.clear();
     page.studio.clear();
-    EXPECT_EQ(FormatFilmNfo(page), FormatNfo(NfoFromPage(page), {}, DatabaseFieldsFromPage(page)));
+    EXPECT_EQ(FormatFilmNfo(page), FormatNfo(NfoFromPage(page), {}, DatabaseFieldsFromPage(page),
+                                             EmptyFields::kLeftOut));
     EXPECT_EQ(FormatFilmNfo(page).find("actor"), std::string::npos);
-    EXPECT_NE(FormatFilmNfo(page).find("\t<studio/>\r\n"), std::string::npos);
+    // An empty element would tell media centres the film has no studio.
+    EXPECT_EQ(FormatFilmNfo(page).find("studio"), std::string::npos);
 }
 
 struct DatabaseFieldsCase {
@@ -343,7 +345,8 @@ TEST_F(FilmNfoTest, WithoutTheDatabasesFieldsTheirElementsAreNotWritten) {
     for (const char* element : {"<originaltitle", "<year", "<rating", "<uniqueid"}) {
         EXPECT_EQ(text.find(element), std::string::npos) << element << "\n" << text;
     }
-    EXPECT_EQ(text, FormatNfo(NfoFromPage(page), RolesFromPage(page)));
+    // Nor an empty premiered.
+    EXPECT_EQ(text, FormatNfo(NfoFromPage(page), RolesFromPage(page), {}, EmptyFields::kLeftOut));
 }
 
 struct UntouchableCase {
@@ -600,12 +603,14 @@ TEST_F(PreparedPosterTest, SaveUpdatesTheNfoBesideTheVideoEvenWhenTheCacheHadACo
     NfoData read;
     ASSERT_TRUE(ReadNfo(nfo, read));
     EXPECT_EQ(read.title, "Heat");
-    EXPECT_THAT(read.actors, IsEmpty());
-    EXPECT_EQ(read.studio, "");
+    // What the reply does not have stays: the actor, the thumbnail; no empty studio is added.
+    EXPECT_THAT(read.actors, ElementsAre("Somebody"));
+    EXPECT_EQ(test::ReadFile(nfo).find("studio"), std::string::npos);
     EXPECT_NE(test::ReadFile(nfo).find("<uniqueid>949</uniqueid>"), std::string::npos);
     EXPECT_EQ(test::ReadFile(NfoCachePath(video)), test::ReadFile(nfo));
-    EXPECT_EQ(sink.calls.back(), "1212 actor=");
-    EXPECT_EQ(outcome.thumbnail, ThumbnailOutcome::kRemoved);
+    EXPECT_EQ(sink.calls.back(), "1212 runtime=1995-12-15") << "no actor column change";
+    EXPECT_EQ(outcome.thumbnail, ThumbnailOutcome::kKept);
+    EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
 }
 
 }  // namespace

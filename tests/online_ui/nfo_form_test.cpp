@@ -23,6 +23,7 @@
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
+#include "online/ui/film_changes_dialog.h"
 #include "online/ui/nfo_form_ids.h"
 #include "support/case_names.h"
 #include "support/find_element.h"
@@ -142,6 +143,16 @@ class NfoFormTest : public testing::Test {
         return FindElementAs<T>(form.get(), id);
     }
     QString Text(int id) { return Element<QLabel>(id)->text(); }
+    // Accepts the list of changes the save button shows, as it stands.
+    void ConfirmChanges() {
+        FilmChangesDialog* list = form->ChangeList();
+        ASSERT_NE(list, nullptr);
+        FindElementAs<QPushButton>(list, nfo_form_id::kChangesConfirm)->click();
+    }
+    void SaveAsListed() {
+        form->Save();
+        ConfirmChanges();
+    }
     bool SaveShown() { return !Element<QWidget>(nfo_form_id::kSaveButton)->isHidden(); }
     int RowOf(const std::string& id) {
         const auto& hits = form->Hits();
@@ -430,7 +441,7 @@ TEST_P(NfoFormArrivalTest, SaveButtonAppearsOnceDetailsAndPosterAreBothIn) {
     EXPECT_TRUE(form->PosterReady());
 
     EXPECT_EQ(Text(nfo_form_id::kTitle), "Fight Club");
-    EXPECT_EQ(Text(nfo_form_id::kInfo), "评分: 4.2   1999-10-15   139分钟");
+    EXPECT_EQ(Text(nfo_form_id::kInfo), "评分: 8.44/10   1999-10-15   139分钟");
     const QString plot = Element<QTextEdit>(nfo_form_id::kPlot)->toPlainText();
     EXPECT_TRUE(plot.startsWith("A ticking-time-bomb insomniac")) << plot.toStdString();
     EXPECT_TRUE(plot.endsWith("toward oblivion.")) << plot.toStdString();
@@ -452,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, NfoFormArrivalTest,
                                          ArrivalCase{"PosterFirst", 700, 0}),
                          test::CaseName());
 
-TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndLosesItsThumbnail) {
+TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndKeepsTheThumbnailAndWhatItLacks) {
     const auto thumbnail = ThumbnailCachePath(video);
     test::WriteFile(thumbnail, test::PosterJpeg(Qt::red, {300, 450}));
     Open();
@@ -468,13 +479,14 @@ TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndLosesItsThumbnail) {
     EXPECT_TRUE(form->PosterReady());
     EXPECT_FALSE(SaveShown());
     ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
-    EXPECT_EQ(Text(nfo_form_id::kInfo), "评分: 0.0   0分钟");
+    EXPECT_EQ(Text(nfo_form_id::kInfo), "0分钟") << "no rating: nobody rated the film";
 
-    form->Save();
-    EXPECT_FALSE(std::filesystem::exists(thumbnail));
+    SaveAsListed();
+    // Empty never replaces full: the thumbnail stays, and the store row keeps its date and
+    // actors.
+    EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
     EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
-    EXPECT_THAT(host.calls, ElementsAre("1212 name=Better Than Me",
-                                        "1212 runtime=", "1212 actor=", "1513 " + video.string()));
+    EXPECT_THAT(host.calls, ElementsAre("1212 name=Better Than Me", "1513 " + video.string()));
 }
 
 TEST_F(NfoFormTest, ProgressTexts) {
@@ -579,7 +591,8 @@ TEST_P(NfoFormDetailFailureTest, SaysWhyAndNeverOffersASave) {
     EXPECT_FALSE(form->DetailsReady());
     EXPECT_TRUE(form->PosterReady()) << "the poster came";
     EXPECT_FALSE(SaveShown());
-    form->Save();  // the hidden button does nothing
+    form->Save();  // the hidden button does nothing: no list of changes either
+    EXPECT_EQ(form->ChangeList(), nullptr);
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Heat.1995");
     EXPECT_EQ(test::ReadFile(home.path() / "films" / "Heat.1995.nfo"), nfoBefore);
@@ -658,7 +671,7 @@ TEST_P(NfoFormPosterFailureTest, SavesWithoutItAfterSayingSo) {
     EXPECT_EQ(Text(nfo_form_id::kProgress).toStdString(), notice);
     EXPECT_NE(Text(nfo_form_id::kProgress), "等待图片服务器响应");
 
-    form->Save();
+    SaveAsListed();
     EXPECT_THAT(notifier.notices, IsEmpty());
     EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
                                         "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
@@ -703,7 +716,7 @@ TEST_F(NfoFormTest, ATempFolderThatCannotBeMadeSavesWithoutThePoster) {
     EXPECT_TRUE(form->DetailsReady()) << "the detail request was already made";
     EXPECT_TRUE(SaveShown());
     EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
-    form->Save();
+    SaveAsListed();
     EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
     EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Fight Club");
 }
@@ -723,6 +736,8 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
 
     QSignalSpy finished(form.get(), &QDialog::finished);
     Element<QPushButton>(nfo_form_id::kSaveButton)->click();
+    EXPECT_EQ(finished.count(), 0) << "the list of changes comes first";
+    ConfirmChanges();
 
     EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
                                         "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
@@ -792,7 +807,7 @@ TEST_F(NfoFormTest, SaveUpdatesAnNfoBesideTheVideoInPlace) {
     SearchAndWait();
     form->SelectHit(RowOf("550"));
     ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
-    form->Save();
+    SaveAsListed();
     const std::string text = test::ReadFile(nfo);
     EXPECT_TRUE(text.starts_with("<movie>\r\n\t<title>Fight Club</title>\r\n")) << text;
     EXPECT_TRUE(
@@ -812,7 +827,7 @@ TEST_F(NfoFormTest, BusyFilesAreReportedAndTheSaveStillCloses) {
     SearchAndWait();
     form->SelectHit(RowOf("550"));
     ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
-    form->Save();
+    SaveAsListed();
     EXPECT_THAT(notifier.notices,
                 ElementsAre("文件占用:海报文件占用,请稍后再试",
                             "提示:无法写入影片旁的 NFO 文件, 影片信息只保存到了程序的缓存中:\n" +

@@ -9,6 +9,7 @@
 
 #include "library/settings.h"
 #include "support/case_names.h"
+#include "support/library_fixture.h"
 #include "support/temp_home.h"
 
 namespace cineshelf {
@@ -228,10 +229,107 @@ TEST(FolderWalkTest, ExcludedFolderIsJudgedByItsOwnNameOnly) {
     LoadSettings();
     EXPECT_TRUE(IsExcludedFolder("/films/"));
 
-    // Inside a walk, excluded names are not tested: a subfolder "Sample" is walked.
+    // Inside a walk, excluded names are not tested: a subfolder "Sample" is walked (when
+    // samples as such are taken in).
+    WriteSetting(ini::kFilterSection, ini::kSkipExtras, "0");
+    LoadSettings();
     TempDir library;
     WriteFile(library.path() / "Sample" / "a.mkv", "");
     EXPECT_EQ(FindVideoFiles(library.path().string()).size(), 1u);
+}
+
+// A library kept as people keep it: each disc folder is one film under its entry file, a film
+// in parts one film under its first part, and samples, extras and trash are left out.
+TEST(FolderWalkTest, DiscsAndPartsAreOneFilmAndExtrasAreLeftOut) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    const auto soundtrack = test::MakeFixtureLibrary(library.path());
+    std::vector<std::string> expected;
+    for (const auto& film : test::FixtureFilms()) {
+        expected.push_back((library.path() / film.path).string());
+    }
+    if (!soundtrack.empty()) expected.push_back(soundtrack.string());  // judged by the probe
+    auto found = FindVideoFiles(library.path().string());
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+}
+
+TEST(FolderWalkTest, ExtrasAndTrashComeInWithTheSettingOff) {
+    TempHome home;
+    WriteSetting(ini::kFilterSection, ini::kSkipExtras, "0");
+    LoadSettings();
+    EXPECT_FALSE(SkipsExtras(GetSettings()));
+    TempDir library;
+    test::MakeFixtureLibrary(library.path());
+    const auto found = FindVideoFiles(library.path().string());
+    for (const auto& extra : test::FixtureExtras()) {
+        EXPECT_THAT(found, testing::Contains((library.path() / extra).string())) << extra;
+    }
+    // Discs and parts stay one film each all the same.
+    for (const auto& file : test::FixtureDiscAndPartFiles()) {
+        EXPECT_THAT(found, testing::Not(testing::Contains((library.path() / file).string())))
+            << file;
+    }
+}
+
+TEST(FolderWalkTest, ADiscFolderGivenAsTheLibraryIsItsOwnFilm) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    WriteFile(library.path() / "BDMV" / "index.bdmv", "");
+    WriteFile(library.path() / "BDMV" / "STREAM" / "00000.m2ts", "");
+    const auto disc = (library.path() / "BDMV").string();
+    EXPECT_THAT(FindVideoFiles(disc), ElementsAre(disc + "/index.bdmv"));
+    EXPECT_THAT(FindVideoFiles(library.path().string()), ElementsAre(disc + "/index.bdmv"));
+    // A BDMV folder without its entry file holds no film.
+    std::filesystem::remove(library.path() / "BDMV" / "index.bdmv");
+    EXPECT_THAT(FindVideoFiles(library.path().string()), IsEmpty());
+}
+
+TEST(FolderWalkTest, SingleFilesStandForTheirDisc) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    const auto root = library.path().string();
+    WriteFile(library.path() / "Inception" / "BDMV" / "index.bdmv", "");
+    WriteFile(library.path() / "Inception" / "BDMV" / "STREAM" / "00000.m2ts", "");
+    WriteFile(library.path() / "Heat" / "VIDEO_TS" / "VIDEO_TS.IFO", "");
+    WriteFile(library.path() / "Heat" / "VIDEO_TS" / "VTS_01_1.VOB", "");
+    WriteFile(library.path() / "Broken" / "BDMV" / "STREAM" / "00000.m2ts", "");
+    WriteFile(library.path() / "Alien.mkv", "");
+    WriteFile(library.path() / "notes.txt", "");
+    const auto patterns = VideoPatterns::FromSettings();
+    EXPECT_EQ(FilmFileFor(root + "/Inception/BDMV/STREAM/00000.m2ts", patterns),
+              root + "/Inception/BDMV/index.bdmv");
+    EXPECT_EQ(FilmFileFor(root + "/Heat/VIDEO_TS/VTS_01_1.VOB", patterns),
+              root + "/Heat/VIDEO_TS/VIDEO_TS.IFO");
+    EXPECT_EQ(FilmFileFor(root + "/Heat/VIDEO_TS/VIDEO_TS.IFO", patterns),
+              root + "/Heat/VIDEO_TS/VIDEO_TS.IFO");
+    EXPECT_EQ(FilmFileFor(root + "/Broken/BDMV/STREAM/00000.m2ts", patterns), std::nullopt);
+    EXPECT_EQ(FilmFileFor(root + "/Alien.mkv", patterns), root + "/Alien.mkv");
+    EXPECT_EQ(FilmFileFor(root + "/notes.txt", patterns), std::nullopt);
+}
+
+TEST(FolderWalkTest, FilmInLibraryFollowsTheWalksRules) {
+    TempHome home;
+    LoadSettings();
+    TempDir library;
+    test::MakeFixtureLibrary(library.path());
+    const auto root = library.path().string();
+    const auto patterns = VideoPatterns::FromSettings();
+    const auto film = [&](const std::string& file, bool skipExtras) {
+        return FilmInLibrary(root, root + "/" + file, patterns, skipExtras);
+    };
+    EXPECT_EQ(film("Kill Bill/Kill.Bill.Vol.1.2003.CD2.mkv", true),
+              root + "/Kill Bill/Kill.Bill.Vol.1.2003.CD1.mkv");
+    EXPECT_EQ(film("Inception (2010)/BDMV/STREAM/00001.m2ts", true),
+              root + "/Inception (2010)/BDMV/index.bdmv");
+    EXPECT_EQ(film("Alien (1979)/Extras/Making Of.mkv", true), std::nullopt);
+    EXPECT_EQ(film("Alien (1979)/Extras/Making Of.mkv", false),
+              root + "/Alien (1979)/Extras/Making Of.mkv");
+    EXPECT_EQ(film(".Trash-1000/files/Deleted.Film.mkv", true), std::nullopt);
 }
 
 }  // namespace

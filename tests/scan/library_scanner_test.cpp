@@ -107,6 +107,8 @@ TEST_F(LibraryScannerTest, ExcludedLibraryFolderIsSkippedButExcludedSubfoldersAr
     WriteFile(home.path() / "Sample" / "b.mkv", "");
     WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
                  (home.path() / "Sample").string() + "|" + library.string());
+    // The excluded names alone: samples as such are taken in here.
+    WriteSetting(ini::kFilterSection, ini::kSkipExtras, "0");
     LoadSettings();
 
     ASSERT_TRUE(scanner.StartLibraryScan());

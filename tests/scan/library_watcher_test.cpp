@@ -11,6 +11,8 @@
 
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "scan/folder_walk.h"
+#include "support/library_fixture.h"
 #include "support/poll_until.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
@@ -460,6 +462,9 @@ TEST_F(LibraryWatcherTest, BurstOfFilesIsImportedCompletelyInBatches) {
 }
 
 TEST_F(LibraryWatcherTest, ArrivalsAreImportedAndOtherFilesLeftOut) {
+    // The excluded names alone: samples as such are taken in here.
+    WriteSetting(ini::kFilterSection, ini::kSkipExtras, "0");
+    LoadSettings();
     StartWatcher();
     // A download finished under its partial name, then renamed.
     WriteFile(library / "Dl" / "Film.mkv.part", "video");
@@ -483,6 +488,68 @@ TEST_F(LibraryWatcherTest, ArrivalsAreImportedAndOtherFilesLeftOut) {
     }
     std::this_thread::sleep_for(FastOptions().settleTime * 2);
     EXPECT_EQ(StoredCount(), 4);
+}
+
+// Discs, parts, samples, extras and trash arriving while the watch runs, copied file by file
+// and moved in as a folder: the watcher stores the films a rescan of the same folders lists.
+TEST_F(LibraryWatcherTest, StoresTheFilmsARescanWouldOfDiscsPartsAndExtras) {
+    StartWatcher();
+    test::MakeFixtureLibrary(library / "copied");
+    test::MakeFixtureLibrary(outside / "moved");
+    fs::rename(outside / "moved", library / "moved");
+    auto expected = FindVideoFiles(library.string());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size() % 2, 0u);
+    const auto stored = [&] {
+        auto paths = store.Search({}).paths;
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    ASSERT_TRUE(PollUntil([&] { return stored().size() >= expected.size(); }))
+        << stored().size() << " stored";
+    std::this_thread::sleep_for(FastOptions().settleTime * 2);
+    EXPECT_EQ(stored(), expected);
+    for (const auto& film : test::FixtureFilms()) {
+        EXPECT_EQ(store.GetItem((library / "moved" / film.path).string(), "Name"), film.title);
+    }
+}
+
+TEST_F(LibraryWatcherTest, AFilmInPartsFollowsItsFirstPart) {
+    StartWatcher();
+    const auto second = ImportedVideo("Kill Bill/Kill.Bill.CD2.mkv");
+    EXPECT_EQ(store.GetItem(second, "Name"), "Kill Bill");
+    // The first part arrives later: the film's row goes over to it.
+    const auto first = Video("Kill Bill/Kill.Bill.CD1.mkv");
+    ASSERT_TRUE(Reported("移动 " + second + " " + first));
+    EXPECT_THAT(store.Search({}).paths, ElementsAre(first));
+    // A later part arriving changes nothing.
+    Video("Kill Bill/Kill.Bill.CD3.mkv");
+    std::this_thread::sleep_for(FastOptions().settleTime * 2);
+    EXPECT_THAT(store.Search({}).paths, ElementsAre(first));
+    // The first part gone: the next one stands for the film.
+    fs::remove(first);
+    ASSERT_TRUE(Reported("移动 " + first + " " + second));
+    EXPECT_THAT(store.Search({}).paths, ElementsAre(second));
+    // Every part gone: the film leaves.
+    fs::remove(library / "Kill Bill" / "Kill.Bill.CD3.mkv");
+    fs::remove(second);
+    ASSERT_TRUE(Reported("移除 " + second));
+    EXPECT_EQ(StoredCount(), 0);
+}
+
+TEST_F(LibraryWatcherTest, ADiscDeletedAsAWholeLeavesTheLibrary) {
+    StartWatcher();
+    // Another film keeps the library folder from looking like an empty mount point.
+    const auto alien = ImportedVideo("Alien.mkv");
+    test::MakeFixtureLibrary(outside / "discs");
+    fs::rename(outside / "discs" / "Heat (1995)", library / "Heat (1995)");
+    const auto entry = (library / "Heat (1995)" / "VIDEO_TS" / "VIDEO_TS.IFO").string();
+    ASSERT_TRUE(Reported("新增 " + entry));
+    EXPECT_EQ(store.GetItem(entry, "Name"), "Heat");
+    EXPECT_EQ(StoredCount(), 2);
+    fs::remove_all(library / "Heat (1995)");
+    ASSERT_TRUE(Reported("移除 " + entry));
+    EXPECT_THAT(store.Search({}).paths, ElementsAre(alien));
 }
 
 TEST(WatchTextsTest, SummaryAndFallbackTexts) {

@@ -540,6 +540,29 @@ TEST_F(SettingsWindowTest, TheWatchBoxIsOnByDefaultAndSavesItsChange) {
     EXPECT_TRUE(WatchesLibrary(GetSettings()));
 }
 
+TEST_F(SettingsWindowTest, TheExtrasBoxIsOnByDefaultAndSavesItsChange) {
+    Open();
+    EXPECT_TRUE(Checked(settings_id::kSkipExtrasCheck));
+    EXPECT_EQ(Element<QAbstractButton>(settings_id::kSkipExtrasCheck)->text(),
+              "忽略样片、花絮与回收站");
+    EXPECT_TRUE(form->Save());
+    EXPECT_THAT(SettingsFile(), Not(HasSubstr("忽略样片花絮")));  // the default needs no key
+
+    Open();
+    Click(settings_id::kSkipExtrasCheck);
+    EXPECT_TRUE(form->Save());
+    EXPECT_THAT(SettingsFile(), HasSubstr("[过滤]"));
+    EXPECT_THAT(SettingsFile(), HasSubstr("忽略样片花絮=0\n"));
+    EXPECT_FALSE(SkipsExtras(GetSettings()));
+
+    Open();
+    EXPECT_FALSE(Checked(settings_id::kSkipExtrasCheck));
+    Click(settings_id::kSkipExtrasCheck);
+    EXPECT_TRUE(form->Save());
+    EXPECT_THAT(SettingsFile(), HasSubstr("忽略样片花絮=1\n"));
+    EXPECT_TRUE(SkipsExtras(GetSettings()));
+}
+
 TEST_F(SettingsWindowTest, DefaultsButtonFillsTheFiltersButWritesNothing) {
     const std::string before = "[过滤]\n读取格式=*.mkv\n";
     test::WriteFile(SettingsFilePath(), before);

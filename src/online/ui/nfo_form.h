@@ -13,6 +13,7 @@
 
 #include "online/film_save.h"
 #include "online/tmdb.h"
+#include "online/ui/film_changes_dialog.h"
 #include "online/web_workers.h"
 #include "platform/notifier.h"
 
@@ -68,7 +69,12 @@ class NfoForm : public QDialog, public WebReplyTarget {
     // What the controls do.
     void Search();            // the search button (103)
     void SelectHit(int row);  // a row of the hit list was selected (negative: none)
-    void Save();              // the save button (300)
+    // The save button (300): shows the list of changes (FilmChangesDialog); its 保存 saves the
+    // checked fields (SaveChosen).
+    void Save();
+    void SaveChosen(const FieldChoice& chosen);
+    // The list of changes while it is open, else null.
+    FilmChangesDialog* ChangeList() const { return changeList_; }
 
     // The progress procedure of the poster download, on the UI thread.
     void ShowProgress(std::uint64_t received, std::uint64_t total);
@@ -149,6 +155,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     QPointer<QLabel> progress_;
     QPointer<QLabel> searchStatus_;
     QPointer<QAbstractButton> saveButton_;
+    QPointer<FilmChangesDialog> changeList_;
 
     std::string searchText_;
     std::string nameTitle_;   // the title the video's names give

@@ -19,4 +19,15 @@ inline constexpr int kProgress = 110;      // poster progress and state
 inline constexpr int kSearchStatus = 111;  // the search under way, or why it found nothing
 inline constexpr int kSaveButton = 300;    // shown when details and poster are ready
 
+// The list of changes shown before a save (FilmChangesDialog).
+inline constexpr int kChanges = 400;           // the window
+inline constexpr int kChangesConfirm = 401;    // saves the checked fields
+inline constexpr int kChangesCancel = 402;     // back to the editor, nothing saved
+inline constexpr int kChangesPosterNow = 403;  // the film's poster now
+inline constexpr int kChangesPosterNew = 404;  // the downloaded poster
+// Per field, at the field's place in kFilmFields: its checkbox, its value now and after.
+inline constexpr int kChangeCheck = 410;
+inline constexpr int kChangeBefore = 430;
+inline constexpr int kChangeAfter = 450;
+
 }  // namespace cineshelf::nfo_form_id
