@@ -423,8 +423,8 @@ constexpr std::string_view kFilmRecordColumns =
     "NfoTitled FROM FilmRecords WHERE Version = ?";
 
 FilmRecord ReadFilmRecord(SqliteStatement& statement) {
-    return {statement.Text(0),  statement.Text(1), statement.Text(2),  statement.Text(3),
-            statement.Text(4),  statement.Text(5), statement.Int64(6), statement.Int64(7),
+    return {statement.Text(0),  statement.Text(1),  statement.Text(2),       statement.Text(3),
+            statement.Text(4),  statement.Text(5),  statement.Int64(6),      statement.Int64(7),
             statement.Int64(8), statement.Int64(9), statement.Int64(10) != 0};
 }
 
