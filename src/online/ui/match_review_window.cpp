@@ -20,6 +20,7 @@
 #include "online/task_queue.h"
 #include "online/ui/dialog_text.h"
 #include "online/ui/match_review_ids.h"
+#include "online/ui/poster_picture.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
 #include "style/pictures.h"
@@ -29,33 +30,19 @@
 
 namespace cineshelf {
 
-// A candidate's poster, scaled into the card with its proportions.
-class CandidatePoster : public QWidget {
+// A candidate's poster, scaled into the card with its proportions, and whether it came from
+// the service.
+class CandidatePoster : public PosterPicture {
   public:
-    explicit CandidatePoster(QWidget* parent) : QWidget(parent) {}
+    explicit CandidatePoster(QWidget* parent) : PosterPicture(parent) {}
 
     void SetPicture(QPixmap picture, bool downloaded) {
-        picture_ = std::move(picture);
         downloaded_ = downloaded;
-        update();
+        PosterPicture::SetPicture(std::move(picture));
     }
     bool Downloaded() const { return downloaded_; }
 
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.fillRect(rect(), theme::kPanelBackground);
-        if (picture_.isNull()) return;
-        QSize size = picture_.deviceIndependentSize().toSize();
-        size.scale(this->size(), Qt::KeepAspectRatio);
-        painter.drawPixmap(
-            QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size),
-            picture_);
-    }
-
   private:
-    QPixmap picture_;
     bool downloaded_ = false;
 };
 

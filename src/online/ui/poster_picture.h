@@ -9,7 +9,7 @@
 namespace cineshelf {
 
 // A poster scaled into the element keeping its shape: the chosen hit's in the editor, the
-// current and the downloaded one in the list of changes.
+// current and the downloaded one in the list of changes, a candidate's in the match review.
 class PosterPicture : public QWidget {
   public:
     explicit PosterPicture(QWidget* parent) : QWidget(parent) {}
