@@ -469,11 +469,13 @@ std::string FindPoster(const FilmLayout& layout, CaseVariants& variants) {
 
 }  // namespace
 
-ReleaseName NameFromFile(const std::filesystem::path& path) {
+namespace {
+
+// NameFromFile with the film's layout already known (the sidecar look-up has it).
+ReleaseName NameFromLayout(const std::filesystem::path& path, const FilmLayout& layout) {
     // A disc is named by the folder holding it, a film in parts by the name without its marker.
     // (A disc's entry file has an extension of its own, ".bdmv" or ".IFO", that no release
     // name carries.)
-    const FilmLayout layout = FilmLayoutOf(path);
     std::filesystem::path named = path;
     if (layout.disc != DiscKind::kNone) {
         named = layout.folder / (layout.base + ".mkv");
@@ -481,6 +483,12 @@ ReleaseName NameFromFile(const std::filesystem::path& path) {
         named = layout.folder / (layout.base + path.extension().native());
     }
     return ReadReleaseName(named, GetSettings().ignoredWords);
+}
+
+}  // namespace
+
+ReleaseName NameFromFile(const std::filesystem::path& path) {
+    return NameFromLayout(path, FilmLayoutOf(path));
 }
 
 Sidecars LookupSidecars(const std::filesystem::path& path) {
@@ -499,7 +507,7 @@ Sidecars LookupSidecars(const std::filesystem::path& path) {
     // A film the NFO does not name (or date) is shown as its names say: a release name's
     // title without its tags, and its year.
     if (nfo.title.empty() || nfo.premiered.empty()) {
-        ReleaseName name = NameFromFile(path);
+        ReleaseName name = NameFromLayout(path, layout);
         if (nfo.title.empty()) nfo.title = std::move(name.title);
         if (nfo.premiered.empty()) nfo.premiered = std::move(name.year);
     }
