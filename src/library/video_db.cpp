@@ -89,11 +89,15 @@ Restored RestoreRemoved(sqlite3* db, std::string_view where,
     WriteTransaction transaction(db);
     SqliteStatement insert(
         db,
-        "INSERT INTO testTable(Name,Path,Actor,RunTime,INFO) SELECT Name,Path,Actor,RunTime,"
-        "INFO FROM RemovedFilms WHERE " +
+        // The old rowid puts the film back where it was in table order, which is the order
+        // the library lists; a place taken meanwhile gives a new one at the end. Films with a
+        // place go first, so that no new rowid takes a place another film is given.
+        "INSERT INTO testTable(rowid,Name,Path,Actor,RunTime,INFO) SELECT CASE WHEN Place IS "
+        "NOT NULL AND NOT EXISTS (SELECT 1 FROM testTable WHERE testTable.rowid = Place) THEN "
+        "Place END,Name,Path,Actor,RunTime,INFO FROM RemovedFilms WHERE " +
             std::string(where) +
             " AND NOT EXISTS (SELECT 1 FROM testTable WHERE testTable.Path = "
-            "RemovedFilms.Path) ORDER BY RemovedAt, rowid");
+            "RemovedFilms.Path) ORDER BY Place IS NULL, RemovedAt, rowid");
     for (std::size_t i = 0; i < values.size(); ++i) {
         insert.Bind(static_cast<int>(i + 1), values[i]);
     }
@@ -108,6 +112,15 @@ Restored RestoreRemoved(sqlite3* db, std::string_view where,
     result.forgotten = sqlite3_changes(db);
     transaction.Commit();
     return result;
+}
+
+// RemovedFilms made before removals remembered their place gains the column.
+void AddPlaceColumn(sqlite3* db) {
+    try {
+        SqliteStatement probe(db, "SELECT Place FROM RemovedFilms LIMIT 0");
+    } catch (const SqliteError&) {
+        Execute(db, "ALTER TABLE RemovedFilms ADD COLUMN Place INTEGER");
+    }
 }
 
 // FilmRecords of an older layout is dropped and made again (its records are only a cache).
@@ -182,6 +195,7 @@ void VideoDatabase::Create(const std::filesystem::path& folder) {
         // remembers no removals.
         try {
             Execute(raw, kCreateRemovedTableSql);
+            AddPlaceColumn(raw);
             haveRemovedTable_ = true;
         } catch (const SqliteError&) {
             haveRemovedTable_ = false;
@@ -249,10 +263,15 @@ void VideoDatabase::DeleteItem(std::string_view path) {
     ConnectionLock lock(db);
     WriteTransaction transaction(db);
     if (haveRemovedTable_) {
+        // An earlier removal that held the same place gives it up, so no two share one.
+        SqliteStatement release(db,
+                                "UPDATE RemovedFilms SET Place = NULL WHERE Place = (SELECT rowid "
+                                "FROM testTable WHERE Path = ?)");
+        release.Bind(1, path).Step();
         SqliteStatement remember(
             db,
-            "INSERT OR REPLACE INTO RemovedFilms(Path,Name,Actor,RunTime,INFO,RemovedAt) "
-            "SELECT Path,Name,Actor,RunTime,INFO,CAST(strftime('%s','now') AS INTEGER) "
+            "INSERT OR REPLACE INTO RemovedFilms(Path,Name,Actor,RunTime,INFO,RemovedAt,Place) "
+            "SELECT Path,Name,Actor,RunTime,INFO,CAST(strftime('%s','now') AS INTEGER),rowid "
             "FROM testTable WHERE Path = ?");
         remember.Bind(1, path).Step();
     }

@@ -75,7 +75,7 @@ inline constexpr std::string_view kCreateTableSql =
 // rely on). The columns other than Path carry no type, so restored values keep theirs.
 inline constexpr std::string_view kCreateRemovedTableSql =
     "CREATE TABLE IF NOT EXISTS RemovedFilms (Path TEXT PRIMARY KEY, Name, Actor, RunTime, INFO, "
-    "RemovedAt INTEGER)";
+    "RemovedAt INTEGER, Place INTEGER)";
 
 // The kept wall records (FilmRecord) and the films kept private, both beside testTable. A
 // change of the record's layout changes kFilmRecordVersion; older tables are dropped and the
@@ -149,7 +149,8 @@ class VideoDatabase {
     // The removed films with the rows they had, oldest removal first.
     std::vector<VideoRow> RemovedItems();
     // Puts a removed film back with the row it had (its renamed title, date, actors, technical
-    // text) and forgets the removal; a path stored again meanwhile keeps its present row.
+    // text), in its old place in table order while that place is free, and forgets the
+    // removal; a path stored again meanwhile keeps its present row.
     // False when the path was not removed.
     bool RestoreItem(std::string_view path);
     // RestoreItem for every removed film; returns how many rows came back.

@@ -322,6 +322,54 @@ TEST_F(VideoDBTest, RestoreAllAndAPathStoredAgainMeanwhile) {
     EXPECT_EQ(store.RestoreAllItems(), 0);
 }
 
+// An undone delete puts the film back where it was: the library lists in table order.
+TEST_F(VideoDBTest, RestoringPutsTheFilmBackInItsPlace) {
+    for (const char* path : {"/a.mkv", "/b.mkv", "/c.mkv", "/d.mkv"}) {
+        store.AddItem(path, path, "", "");
+    }
+    store.DeleteItem("/b.mkv");
+    store.DeleteItem("/d.mkv");  // the last row: a new film takes its place
+    store.AddItem("/e.mkv", "/e.mkv", "", "");
+    EXPECT_TRUE(store.RestoreItem("/b.mkv"));
+    EXPECT_TRUE(store.RestoreItem("/d.mkv"));
+    EXPECT_THAT(store.Search({}).paths,
+                ElementsAre("/a.mkv", "/b.mkv", "/c.mkv", "/e.mkv", "/d.mkv"))
+        << "a free place is taken back; a taken one gives a place at the end";
+
+    // rowids now: a 1, b 2, c 3, e 4, d 5. The last row's place is taken by the next film;
+    // restoring both at once must neither put both there nor give the free one's place away.
+    store.DeleteItem("/d.mkv");
+    store.AddItem("/f.mkv", "/f.mkv", "", "");
+    store.DeleteItem("/f.mkv");
+    EXPECT_EQ(store.RestoreAllItems(), 2);
+    EXPECT_THAT(store.Search({}).paths,
+                ElementsAre("/a.mkv", "/b.mkv", "/c.mkv", "/e.mkv", "/f.mkv", "/d.mkv"))
+        << "the later removal keeps the place";
+}
+
+// A removal remembered by an earlier version (no place) is still restored, at the end.
+TEST_F(VideoDBTest, RemovalsOfAnEarlierLayoutAreRestored) {
+    store.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE RemovedFilms; CREATE TABLE RemovedFilms (Path TEXT PRIMARY "
+                           "KEY, Name, Actor, RunTime, INFO, RemovedAt INTEGER); INSERT INTO "
+                           "RemovedFilms VALUES ('/old.mkv','旧片','','1990','',1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+    store.Create(home.path() / "Data");
+    store.AddItem("a", "/a.mkv", "", "");
+    EXPECT_TRUE(store.IsRemoved("/old.mkv"));
+    EXPECT_TRUE(store.RestoreItem("/old.mkv"));
+    EXPECT_THAT(store.Search({}).paths, ElementsAre("/a.mkv", "/old.mkv"));
+    EXPECT_EQ(store.GetItem("/old.mkv", "Name"), "旧片");
+    store.DeleteItem("/a.mkv");
+    EXPECT_TRUE(store.RestoreItem("/a.mkv"));
+    EXPECT_THAT(store.Search({}).paths, ElementsAre("/a.mkv", "/old.mkv"));
+}
+
 TEST_F(VideoDBTest, ForgettingDeletesWithoutRemembering) {
     store.AddItem("a", "/a.mkv", "", "");
     store.AddItem("b", "/b.mkv", "", "");
