@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/delete_follow.h"
 #include "app/empty_library_hint.h"
 #include "app/film_saved.h"
 #include "app/filter_panel.h"
@@ -307,6 +308,10 @@ void MainWindow::SetUpShortcuts() {
         }
     });
     add(QKeySequence(Qt::Key_F5), [this] { Reload(); });
+    // The search box takes Ctrl+Z for its own text while it has the focus.
+    add(QKeySequence::Undo, [this] {
+        if (deleteFollow_) deleteFollow_->Undo();
+    });
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { OpenFilterPanel(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { OpenSettings(SettingsPage::kLibrary); });
     if (QLineEdit* field = searchEdit_->Field()) field->setToolTip(QStringLiteral("搜索 (Ctrl+F)"));
@@ -486,6 +491,9 @@ void MainWindow::InitMainWindow() {
         [this](const std::string& path) { OpenMetadataEditor(path); });
     commands_->SetOwnerCheck([this] { return ConfirmOwner(); });
     commands_->SetPrivacyAllowed([this] { return !lock_.IsLocked(); });
+    deleteFollow_ = std::make_unique<DeleteFollow>(*wall_, *commands_, [this] {
+        if (listing_) listing_->RelistShown();
+    });
     const auto applySaved = [this](const FilmSaved& saved) {
         ApplyFilmSaved(saved, *wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
         if (saved.path == shownFilm_) ShowFilm(saved.path);

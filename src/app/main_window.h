@@ -30,6 +30,7 @@ class QVBoxLayout;
 
 namespace cineshelf {
 
+class DeleteFollow;
 class LibraryMatching;
 class Notifier;
 
@@ -90,6 +91,8 @@ class MainWindow : public QWidget, public ListingControls {
 
     // The wall's commands (context menu, play button, keyboard).
     WallCommands& Commands() { return *commands_; }
+    // The status line and the undo bar after a delete, and its undo.
+    DeleteFollow& DeleteFollower() { return *deleteFollow_; }
     // The settings window, and the metadata editor for one film.
     void OpenSettings(SettingsPage page);
     void OpenMetadataEditor(const std::string& videoPath);
@@ -201,6 +204,7 @@ class MainWindow : public QWidget, public ListingControls {
     std::unique_ptr<LibraryListing> listing_;
     std::unique_ptr<LibraryFollow> follow_;
     std::unique_ptr<WallCommands> commands_;
+    std::unique_ptr<DeleteFollow> deleteFollow_;
     std::unique_ptr<LibraryMatching> matching_;
     QPointer<ListingOverlay> overlay_;
     QPointer<QWidget> wallArea_;

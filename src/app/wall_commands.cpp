@@ -180,6 +180,8 @@ bool WallCommands::DeleteCurrent() {
     int index = 0;
     const std::string path = CurrentPath(&group, &index);
     if (path.empty() || !OwnerAllows()) return false;
+    const WallItem* record = wall_.ItemData(group, index);
+    DeletedFilm deleted{path, record != nullptr ? record->title : std::string()};
     // The library row first: when the store refuses, the film stays on the wall as well,
     // rather than coming back at the next listing.
     try {
@@ -192,7 +194,28 @@ bool WallCommands::DeleteCurrent() {
     panel_.ShowFilm({}, {});
     if (index < wall_.Count(group)) wall_.SetCurrentItem(group, index);
     wall_.SelectItem(group, index);
+    lastDeleted_ = {std::move(deleted)};
+    if (deleteFollowers_.deleted) deleteFollowers_.deleted(lastDeleted_);
     return true;
+}
+
+bool WallCommands::UndoDelete() {
+    if (lastDeleted_.empty()) return false;
+    std::vector<DeletedFilm> restored;
+    try {
+        for (const DeletedFilm& film : lastDeleted_) {
+            // A film added again meanwhile (a rescan, the live library) is back already.
+            if (store_.RestoreItem(film.path) || store_.HasItem(film.path)) {
+                restored.push_back(film);
+            }
+        }
+    } catch (const std::exception& e) {
+        Notify(QStringLiteral("无法恢复删除的影片: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    lastDeleted_.clear();
+    if (deleteFollowers_.restored) deleteFollowers_.restored(restored);
+    return !restored.empty();
 }
 
 }  // namespace cineshelf

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -24,6 +25,12 @@ enum class WallCommand {
     kDownloadInfo,
     kAutoMatch,
     kTogglePrivate
+};
+
+// A film the user deleted, as the undo of the delete needs it.
+struct DeletedFilm {
+    std::string path;
+    std::string title;  // the title the wall showed
 };
 
 // What the user does with the films on the wall: play, open the folder, rename, delete,
@@ -50,8 +57,22 @@ class WallCommands {
     bool RenameCurrent();
     bool PlayCurrent();
     // Takes the current film off the wall (both groups) and out of the library, and selects
-    // the item that moves into its place. The files stay on disk.
+    // the item that moves into its place. The files stay on disk. The delete can be undone
+    // until the next one.
     bool DeleteCurrent();
+    // Puts the films of the last delete back into the library (their rows as they were, in
+    // their places) and tells the follower, which lists them again. False when there is no
+    // delete to undo or the store refuses (then told in a notice).
+    bool UndoDelete();
+    bool CanUndoDelete() const { return !lastDeleted_.empty(); }
+
+    // Told after a delete (with the films it took) and after its undo (with the films that
+    // came back), on the UI thread.
+    struct DeleteFollowers {
+        std::function<void(const std::vector<DeletedFilm>&)> deleted;
+        std::function<void(const std::vector<DeletedFilm>&)> restored;
+    };
+    void SetDeleteFollowers(DeleteFollowers followers) { deleteFollowers_ = std::move(followers); }
 
     // Runs the automatic matching for a film (the window asks for the owner itself).
     void SetMatcher(EditorOpener match) { match_ = std::move(match); }
@@ -79,6 +100,8 @@ class WallCommands {
     EditorOpener match_;
     std::function<bool()> ownerCheck_;
     std::function<bool()> privacyAllowed_;
+    DeleteFollowers deleteFollowers_;
+    std::vector<DeletedFilm> lastDeleted_;  // the films of the last delete, for its undo
 };
 
 }  // namespace cineshelf

@@ -65,6 +65,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             } else {
                 // The library group stays collapsed while it is refilled.
                 view_.ExpandGroup(kLibraryGroup, false);
+                libraryOrder_ = ListingMode::kSearch;
                 refillLibrary(store_.Search({}));
             }
             break;
@@ -106,13 +107,10 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             resultCount = view_.Count(kLibraryGroup);
             break;
         case ListingMode::kSortTitle:
-            refillLibrary(store_.SortName(), true);
-            break;
         case ListingMode::kSortDate:
-            refillLibrary(store_.SortRunTime(), true);
-            break;
         case ListingMode::kSortRandom:
-            refillLibrary(store_.SortRandom(), true);
+            libraryOrder_ = mode;
+            refillLibrary(LibraryRows(), true);
             break;
     }
 
@@ -227,11 +225,24 @@ void LibraryListing::ListRestOfLibrary() {
     }
 }
 
+FilmList LibraryListing::LibraryRows() {
+    switch (libraryOrder_) {
+        case ListingMode::kSortTitle:
+            return store_.SortName();
+        case ListingMode::kSortDate:
+            return store_.SortRunTime();
+        case ListingMode::kSortRandom:
+            return store_.SortRandom();
+        default:
+            return store_.Search({});
+    }
+}
+
 void LibraryListing::RelistShown() {
     const std::string text = lastSearchText_;
     const bool searchResults = (searchShown_ || actorShown_) && !text.empty();
     if (filter_.Empty() && !searchResults) {
-        ListLibrary({}, ListingMode::kSearch);
+        ListLibrary({}, libraryOrder_);
         return;
     }
     RelistLibraryGroup();
@@ -246,7 +257,7 @@ void LibraryListing::RelistShown() {
 void LibraryListing::RelistLibraryGroup() {
     view_.DeleteAllItems(kLibraryGroup);
     libraryFilms_.clear();
-    AppendLibraryFilms(scanner_.ListFilms(store_.Search({})));
+    AppendLibraryFilms(scanner_.ListFilms(LibraryRows()));
 }
 
 }  // namespace cineshelf

@@ -60,8 +60,8 @@ class LibraryListing {
     // back (or an actor search) leaves it.
     void FilterLibrary(const FilmFilter& filter);
     const FilmFilter& ActiveFilter() const { return filter_; }
-    // Lists again what is shown (the library, and the search, actor or filter results over it)
-    // after the films the store lists changed without a change of its rows: the lock.
+    // Lists again what is shown (the library in its order, and the search, actor or filter
+    // results over it) after the films the store lists changed: the lock, an undone delete.
     void RelistShown();
     // The facets' values with their counts over the films the filter chooses from (the whole
     // library, or the results of the search text shown).
@@ -75,6 +75,8 @@ class LibraryListing {
         unsigned milliseconds;  // the page's own listing time
     };
 
+    // The library's rows in the order it was last listed in (a random order is drawn anew).
+    FilmList LibraryRows();
     // Empties both groups and lists `rows` as the whole library; returns the count.
     int RefillLibrary(FilmList rows, bool reorder);
     // Appends `films` to the library group and to the films kept of it, which then count as
@@ -97,6 +99,8 @@ class LibraryListing {
     ListingControls& controls_;
     std::string lastSearchText_;
     FilmFilter filter_;
+    // How the library group was last ordered: kSearch (the store's order) or a sort.
+    ListingMode libraryOrder_ = ListingMode::kSearch;
     bool searchShown_ = false;  // the search group holds the results of lastSearchText_
     bool actorShown_ = false;   // the search group holds the films of the actor lastSearchText_
     // The whole library as last listed, for the filter: valid while the store has not changed

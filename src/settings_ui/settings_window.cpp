@@ -37,6 +37,7 @@
 #include "library/video_db.h"
 #include "online/tmdb.h"
 #include "platform/element_id.h"
+#include "settings_ui/form_parts.h"
 #include "settings_ui/settings_window_ids.h"
 #include "style/button_style.h"
 #include "style/pickers.h"
@@ -56,7 +57,6 @@ constexpr int kFolderRowHeight = 22;
 // The password fields hold at most this many characters.
 constexpr int kPasswordMaxLength = 259;
 
-const QColor kHintText{255, 255, 255, 110};
 const QColor kBorder{255, 255, 255, 25};
 
 // Folder rows keep the path's own bytes: a name that is not valid UTF-8 is saved unchanged.
@@ -132,110 +132,6 @@ QString FilterText(const QPlainTextEdit* edit) {
         text.replace(lineBreak, u';');
     }
     return text;
-}
-
-// A check box of the pages: light text, and a box that shows on the dark background.
-QCheckBox* MakeCheckBox(const QString& text, int id, const QString& tip, QWidget* parent) {
-    auto* box = new QCheckBox(text, parent);
-    SetElementId(box, id);
-    box->setFont(theme::UiFont(theme::kUiFontPointSize));
-    QPalette checkPalette = box->palette();
-    checkPalette.setColor(QPalette::WindowText, theme::kText);
-    box->setPalette(checkPalette);
-    box->setCursor(Qt::PointingHandCursor);
-    // As the options: the palette's box hardly shows on the dark background.
-    box->setStyleSheet(
-        QStringLiteral("QCheckBox { spacing: 7px; }"
-                       "QCheckBox::indicator { width: 12px; height: 12px; border-radius: 3px;"
-                       " border: 1px solid rgba(255, 255, 255, 110); background: transparent; }"
-                       "QCheckBox::indicator:hover { border-color: rgba(255, 255, 255, 190); }"
-                       "QCheckBox::indicator:checked { border: 4px solid rgb(64, 158, 255);"
-                       " width: 6px; height: 6px; background: white; }"));
-    box->setToolTip(tip);
-    return box;
-}
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QColor& colour = theme::kText,
-                  qreal pointSize = theme::kUiFontPointSize, QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::UiFont(pointSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel* MakeHint(const QString& text, QWidget* parent) {
-    QLabel* hint = MakeLabel(text, parent, kHintText);
-    hint->setWordWrap(true);
-    return hint;
-}
-
-QLabel* MakePageTitle(const QString& text, QWidget* parent) {
-    return MakeLabel(text, parent, theme::WithAlpha(Qt::white, 235), 12, QFont::DemiBold);
-}
-
-// A button on the program's text-button pictures (a plain button when they are missing) that
-// calls `onClick` when clicked.
-QPushButton* MakeTextButton(QWidget* parent, int id, const QString& text,
-                            std::function<void()> onClick, const QString& icon = {}) {
-    auto* button = new QPushButton(parent);
-    SetElementId(button, id);
-    QObject::connect(button, &QAbstractButton::clicked, parent, std::move(onClick));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    if (!StyleTextButton(button, icon, text)) button->setText(text);
-    button->setMinimumSize(icon.isEmpty() ? 72 : 84, 28);
-    return button;
-}
-
-QRadioButton* MakeOption(QWidget* parent, QButtonGroup* group, int id, const QString& text) {
-    auto* option = new QRadioButton(text, parent);
-    SetElementId(option, id);
-    option->setFocusPolicy(Qt::NoFocus);
-    option->setCursor(Qt::PointingHandCursor);
-    // The palette's indicator hardly shows on the dark background: a light ring, and the
-    // accent colour when checked.
-    option->setStyleSheet(
-        QStringLiteral("QRadioButton { spacing: 7px; }"
-                       "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 7px;"
-                       " border: 1px solid rgba(255, 255, 255, 110); background: transparent; }"
-                       "QRadioButton::indicator:hover { border-color: rgba(255, 255, 255, 190); }"
-                       "QRadioButton::indicator:checked { width: 6px; height: 6px;"
-                       " border: 4px solid rgb(64, 158, 255); background: white; }"));
-    group->addButton(option, id);
-    return option;
-}
-
-QPlainTextEdit* MakeFilterEdit(QWidget* parent, int id, int lines) {
-    auto* edit = new QPlainTextEdit(parent);
-    SetElementId(edit, id);
-    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    edit->setTabChangesFocus(true);
-    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StyleScrollBar(edit);
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 14);
-    return edit;
-}
-
-QGridLayout* MakeForm() {
-    auto* form = new QGridLayout();
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(16);
-    form->setVerticalSpacing(12);
-    form->setColumnMinimumWidth(0, 72);
-    form->setColumnStretch(1, 1);
-    return form;
-}
-
-QVBoxLayout* MakePageLayout(QWidget* page, const QString& title) {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(MakePageTitle(title, page));
-    return layout;
 }
 
 // Labels in the first column sit level with the first line of their control.

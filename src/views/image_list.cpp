@@ -261,8 +261,12 @@ bool ImageList::MoveSelectionByKey(int key) {
     if (!view_) return false;
     AdoptSelection();
     const auto target = view_->ItemForKey(key);
-    if (!target || !view_->MoveCurrentTo(target->first, target->second)) return false;
-    SelectItem(target->first, target->second);
+    return target && GoToItem(target->first, target->second);
+}
+
+bool ImageList::GoToItem(int group, int index) {
+    if (!view_ || !view_->MoveCurrentTo(group, index)) return false;
+    SelectItem(group, index);
     return true;
 }
 

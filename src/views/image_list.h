@@ -58,6 +58,8 @@ class ImageList : public QObject {
     // from the film the detail panel shows: the item becomes current, comes into view and is
     // shown in the panel. False when the key leads nowhere.
     bool MoveSelectionByKey(int key);
+    // Makes the item current, brings it into view and selects it, as a key onto it does.
+    bool GoToItem(int group, int index);
     // The item last selected (a press, a listing, a scan, a key), if it is still on the wall.
     std::optional<std::pair<int, int>> SelectedItem() const;
     // Makes the selected item of the shown group the current one, so that the keyboard's

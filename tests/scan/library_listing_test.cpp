@@ -164,6 +164,33 @@ TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearch
     EXPECT_EQ(view.log.size(), logSize) << "a sort leaves the last search text in place";
 }
 
+// Listing again what is shown (after the lock, or an undone delete) keeps the library's
+// order, behind a search too.
+TEST_F(LibraryListingTest, RelistingKeepsTheLibrarysOrder) {
+    Add("bx", "/x/b", "", "2001-01-01");
+    Add("ax", "/x/a", "", "2019-05-01");
+    Add("cx", "/x/c", "", "2010");
+    listing.ListLibrary("", 0);
+    listing.ListLibrary("", 3);
+    store.DeleteItem("/x/a");
+    listing.RelistShown();
+    EXPECT_THAT(view.Titles(0), ElementsAre("bx", "cx"));
+    ASSERT_TRUE(store.RestoreItem("/x/a"));
+    listing.RelistShown();
+    EXPECT_THAT(view.Titles(0), ElementsAre("ax", "bx", "cx")) << "still by title";
+
+    listing.ListLibrary("c", 0);
+    store.DeleteItem("/x/b");
+    listing.RelistShown();
+    EXPECT_THAT(view.Titles(0), ElementsAre("ax", "cx")) << "the library behind the search";
+    EXPECT_THAT(view.Titles(1), ElementsAre("cx"));
+
+    listing.ListLibrary("", 0);
+    ASSERT_TRUE(store.RestoreItem("/x/b"));
+    listing.RelistShown();
+    EXPECT_THAT(view.Titles(0), ElementsAre("bx", "ax", "cx")) << "the store's order again";
+}
+
 TEST_F(LibraryListingTest, UnknownModeListsNothingButStillReports) {
     Add("a", "/a", "", "");
     listing.ListLibrary("", 9);
