@@ -374,8 +374,8 @@ void MainWindow::OpenSettings(SettingsPage page) {
     follow_->ApplySettings();
     if (store_.PrivateHidden() != lock_.IsLocked()) {
         FollowLockInListing(store_.PrivateHidden());
-    } else if (restored > 0) {
-        ListLibrary({}, ListingMode::kSearch);
+    } else if (restored > 0 && listing_) {
+        listing_->RelistShown();
     }
 }
 

@@ -38,6 +38,7 @@
 #include "online/tmdb.h"
 #include "platform/element_id.h"
 #include "settings_ui/form_parts.h"
+#include "settings_ui/removed_films_dialog.h"
 #include "settings_ui/settings_window_ids.h"
 #include "style/button_style.h"
 #include "style/pickers.h"
@@ -755,19 +756,15 @@ void SettingsWindow::ShowRemovedCount() {
 
 void SettingsWindow::RestoreRemovedFilms() {
     if (store_ == nullptr) return;
-    int restored = 0;
-    try {
-        restored = store_->RestoreAllItems();
-    } catch (const std::exception& e) {
-        Notify(QString::fromUtf8(e.what()), QStringLiteral("提示"));
-        return;
-    }
+    RemovedFilmsDialog list(*store_, *notifier_, this);
+    list.exec();
+    const int restored = list.Restored();
     ShowRemovedCount();
     if (restored > 0) {
         removedText_->setText(
             QStringLiteral("已恢复 %1 部影片到媒体库,关闭设置后显示。").arg(restored));
     }
-    if (onRestored_) onRestored_(restored);
+    if (onRestored_ && restored > 0) onRestored_(restored);
 }
 
 void SettingsWindow::RestoreFilterDefaults() {

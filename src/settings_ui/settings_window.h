@@ -68,7 +68,7 @@ class SettingsWindow : public QDialog {
     // that puts them back into `store` at once and then calls `restored` with how many came
     // back. Without a store the row stays hidden.
     void SetRemovedFilms(VideoDatabase* store, std::function<void(int restored)> restored);
-    // The restore button.
+    // The restore button: the list of removed films, to bring back one, several or all.
     void RestoreRemovedFilms();
 
   protected:

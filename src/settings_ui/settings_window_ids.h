@@ -39,6 +39,13 @@ inline constexpr int kWatchLibraryCheck = 112;
 // Whether samples, extras and trash folders are left out of the library.
 inline constexpr int kSkipExtrasCheck = 113;
 
+// The list of removed films (opened by kRestoreRemovedButton).
+inline constexpr int kRemovedFilmsList = 120;
+inline constexpr int kRestoreSelectedButton = 121;
+inline constexpr int kRestoreAllButton = 122;
+inline constexpr int kRemovedFilmsClose = 123;
+inline constexpr int kRemovedFilmsStatus = 124;
+
 // Poster wall page.
 inline constexpr int kRadiusSlider = 204;
 inline constexpr int kColumnSpaceSlider = 205;

@@ -5,7 +5,7 @@
 # Then the wall from the keyboard alone: the arrows move the selection, Enter plays (a player
 # script records what it was given), Esc after a search goes back, F2 renames (Esc cancels,
 # Enter commits) and Delete removes; cineshelf-cli list on the same data folder shows each
-# effect.
+# effect, and Ctrl+Z brings the deleted film back.
 # A second run at QT_SCALE_FACTOR=2 must come up, close by its button at the doubled
 # position and give a screenshot of twice the size (check the pictures by eye: SVG icons
 # stay sharp, nothing overlaps).
@@ -205,6 +205,14 @@ wait_played 3
     exit 1
 }
 grab keyboard-5-after-delete.png
+# Ctrl+Z undoes the delete: the film is back in the library, in its old place.
+key ctrl+z
+[ "$(path_at 2)" = "$second" ] || {
+    echo "Ctrl+Z did not put the deleted film back in its place: '$(path_at 2)'" >&2
+    exit 1
+}
+[ "$(rows | wc -l)" -eq "${#films[@]}" ] || { echo "Ctrl+Z brought back more than one" >&2; exit 1; }
+grab keyboard-6-undone.png
 xdotool mousemove $((X + WIDTH - 25)) $((Y + 22)) click 1
 expect_clean_exit "keyboard"
 

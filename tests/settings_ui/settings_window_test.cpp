@@ -27,6 +27,7 @@
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "online/tmdb.h"
+#include "settings_ui/removed_films_dialog.h"
 #include "settings_ui/settings_window_ids.h"
 #include "style/pickers.h"
 #include "support/case_names.h"
@@ -40,6 +41,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
 
@@ -789,6 +791,19 @@ TEST_F(SettingsWindowTest, ShowSettingsWindowRunsTheWindowUntilItCloses) {
     EXPECT_TRUE(SettingsFileExists());
 }
 
+// Runs `act` on the modal dialog of type T once it is up.
+template <typename T>
+void WhenAModalIsUp(std::function<void(T&)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (modal == nullptr) {
+            WhenAModalIsUp<T>(act);
+            return;
+        }
+        act(*modal);
+    });
+}
+
 TEST_F(SettingsWindowTest, LibraryPageBringsRemovedFilmsBack) {
     Open();
     EXPECT_FALSE(Element<QWidget>(settings_id::kRestoreRemovedButton)->isVisibleTo(form.get()))
@@ -809,6 +824,20 @@ TEST_F(SettingsWindowTest, LibraryPageBringsRemovedFilmsBack) {
     EXPECT_EQ(Text(settings_id::kRemovedFilmsText),
               QStringLiteral("2 部影片已从媒体库删除,扫描时跳过。"));
 
+    // The button opens the list; closed without a choice, nothing comes back.
+    const auto inTheList = [](std::function<void(RemovedFilmsDialog&)> act) {
+        WhenAModalIsUp<RemovedFilmsDialog>([act = std::move(act)](RemovedFilmsDialog& list) {
+            list.SetQuestion([](QWidget*, const QString&) { return true; });
+            act(list);
+            list.accept();
+        });
+    };
+    inTheList([](RemovedFilmsDialog&) {});
+    Click(settings_id::kRestoreRemovedButton);
+    EXPECT_THAT(restoredCalls, IsEmpty());
+    EXPECT_EQ(store.RemovedItems().size(), 2u);
+
+    inTheList([](RemovedFilmsDialog& list) { list.RestoreAll(); });
     Click(settings_id::kRestoreRemovedButton);
     EXPECT_THAT(restoredCalls, ElementsAre(2));
     EXPECT_EQ(store.GetItem("/f/alien.mkv", "Name"), "我的异形");
