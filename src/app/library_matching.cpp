@@ -9,7 +9,7 @@
 #include "library/video_db.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
-#include "online/ui/match_review_window.h"
+#include "editor/match_review_window.h"
 #include "platform/notifier.h"
 #include "style/button_style.h"
 #include "views/image_list.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "online/library_match.h"
-#include "online/ui/match_review_window.h"
+#include "editor/match_review_window.h"
 #include "platform/ui_thread_view.h"
 #include "scan/worker_slot.h"
 

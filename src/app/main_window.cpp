@@ -32,7 +32,7 @@
 #include "library/password.h"
 #include "library/settings.h"
 #include "metadata/media_info.h"
-#include "online/ui/nfo_form.h"
+#include "editor/nfo_form.h"
 #include "platform/element_id.h"
 #include "platform/notifier.h"
 #include "scan/purge.h"

@@ -21,8 +21,8 @@
 #include "app/password_prompt.h"
 #include "library/password.h"
 #include "online/tmdb.h"
-#include "online/ui/match_review_ids.h"
-#include "online/ui/match_review_window.h"
+#include "editor/match_review_ids.h"
+#include "editor/match_review_window.h"
 #include "support/loopback_http_server.h"
 
 namespace cineshelf {

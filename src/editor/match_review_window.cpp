@@ -1,4 +1,4 @@
-#include "online/ui/match_review_window.h"
+#include "editor/match_review_window.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -18,9 +18,9 @@
 #include "online/get_web.h"
 #include "online/service_save.h"
 #include "online/task_queue.h"
-#include "online/ui/dialog_text.h"
-#include "online/ui/match_review_ids.h"
-#include "online/ui/poster_picture.h"
+#include "editor/dialog_text.h"
+#include "editor/match_review_ids.h"
+#include "editor/poster_picture.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
 #include "style/pictures.h"

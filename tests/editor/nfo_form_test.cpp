@@ -1,5 +1,5 @@
 // The metadata editor against a real loopback HTTP server serving recorded TMDb replies.
-#include "online/ui/nfo_form.h"
+#include "editor/nfo_form.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
-#include "online/ui/film_changes_dialog.h"
-#include "online/ui/nfo_form_ids.h"
+#include "editor/film_changes_dialog.h"
+#include "editor/nfo_form_ids.h"
 #include "support/case_names.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"

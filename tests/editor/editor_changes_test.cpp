@@ -16,9 +16,9 @@
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
 #include "metadata/thumbnail.h"
-#include "online/ui/film_changes_dialog.h"
-#include "online/ui/nfo_form.h"
-#include "online/ui/nfo_form_ids.h"
+#include "editor/film_changes_dialog.h"
+#include "editor/nfo_form.h"
+#include "editor/nfo_form_ids.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"
 

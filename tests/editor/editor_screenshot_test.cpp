@@ -13,8 +13,8 @@
 
 #include "editor_test_support.h"
 #include "library/settings.h"
-#include "online/ui/nfo_form.h"
-#include "online/ui/nfo_form_ids.h"
+#include "editor/nfo_form.h"
+#include "editor/nfo_form_ids.h"
 #include "style/theme.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"

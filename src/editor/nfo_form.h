@@ -13,7 +13,7 @@
 
 #include "online/film_save.h"
 #include "online/tmdb.h"
-#include "online/ui/film_changes_dialog.h"
+#include "editor/film_changes_dialog.h"
 #include "online/web_workers.h"
 #include "platform/notifier.h"
 

@@ -1,4 +1,4 @@
-#include "online/ui/dialog_text.h"
+#include "editor/dialog_text.h"
 
 #include <QLabel>
 #include <QPalette>

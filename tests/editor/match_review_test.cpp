@@ -12,8 +12,8 @@
 
 #include "editor_test_support.h"
 #include "library/settings.h"
-#include "online/ui/match_review_ids.h"
-#include "online/ui/match_review_window.h"
+#include "editor/match_review_ids.h"
+#include "editor/match_review_window.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"
 

@@ -1,4 +1,4 @@
-#include "online/ui/nfo_form.h"
+#include "editor/nfo_form.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -27,10 +27,10 @@
 #include "metadata/cache_paths.h"
 #include "metadata/release_name.h"
 #include "metadata/thumbnail.h"
-#include "online/ui/dialog_text.h"
-#include "online/ui/film_changes_dialog.h"
-#include "online/ui/nfo_form_ids.h"
-#include "online/ui/poster_picture.h"
+#include "editor/dialog_text.h"
+#include "editor/film_changes_dialog.h"
+#include "editor/nfo_form_ids.h"
+#include "editor/poster_picture.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
 #include "style/pictures.h"

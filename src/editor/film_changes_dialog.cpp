@@ -1,4 +1,4 @@
-#include "online/ui/film_changes_dialog.h"
+#include "editor/film_changes_dialog.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "online/ui/dialog_text.h"
-#include "online/ui/nfo_form_ids.h"
-#include "online/ui/poster_picture.h"
+#include "editor/dialog_text.h"
+#include "editor/nfo_form_ids.h"
+#include "editor/poster_picture.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
 #include "style/theme.h"
