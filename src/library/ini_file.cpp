@@ -145,33 +145,18 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
     return std::nullopt;
 }
 
-void WriteIniValue(const std::filesystem::path& file, std::string_view section,
-                   std::string_view key, std::string_view value) {
-    // A line break would end the entry early and turn the rest into lines of their own (a
-    // folder named "a\n[安全设置]" would add a section), so such a value is refused whole.
-    for (const auto text : {section, key, value}) {
-        if (text.find_first_of("\r\n") != std::string_view::npos) {
-            throw std::invalid_argument("A setting cannot contain a line break");
-        }
-    }
-    bool crlf = false;
-    IniFile state = IniFile::kMissing;
-    auto lines = ReadLines(file, &crlf, &state);
-    // Writing the one key into an empty file would replace every setting the file holds.
-    if (state == IniFile::kUnreadable) {
-        throw IniWriteError(file);
-    }
-    const std::string entry = std::string(key) + "=" + std::string(value);
+namespace {
 
+// Sets key=value in the section of `lines`, adding the section at the end when it is missing.
+void SetIniLine(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+                std::string_view value) {
+    const std::string entry = std::string(key) + "=" + std::string(value);
     bool inSection = false;
     bool sectionFound = false;
     std::size_t insertAt = lines.size();
-    bool written = false;
-    for (std::size_t i = 0; i < lines.size() && !written; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (const auto name = SectionName(lines[i])) {
-            if (inSection) {
-                break;  // end of our section without the key
-            }
+            if (inSection) break;  // end of our section without the key
             inSection = EqualsIgnoringAsciiCase(*name, section);
             if (inSection) {
                 sectionFound = true;
@@ -179,29 +164,48 @@ void WriteIniValue(const std::filesystem::path& file, std::string_view section,
             }
             continue;
         }
-        if (!inSection) {
-            continue;
-        }
-        if (!Trim(lines[i]).empty()) {
-            insertAt = i + 1;
-        }
+        if (!inSection) continue;
+        if (!Trim(lines[i]).empty()) insertAt = i + 1;
         if (const auto pair = SplitKeyValue(lines[i]);
             pair && EqualsIgnoringAsciiCase(pair->key, key)) {
             lines[i] = entry;
-            written = true;
+            return;
         }
     }
-    if (!written) {
-        if (sectionFound) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
-        } else {
-            while (!lines.empty() && Trim(lines.back()).empty()) {
-                lines.pop_back();
+    if (sectionFound) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+        return;
+    }
+    while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(entry);
+}
+
+}  // namespace
+
+void WriteIniValue(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::string_view value) {
+    WriteIniValues(file, {{section, key, value}});
+}
+
+void WriteIniValues(const std::filesystem::path& file, const std::vector<IniEntry>& entries) {
+    // A line break would end the entry early and turn the rest into lines of their own (a
+    // folder named "a\n[安全设置]" would add a section), so such a value is refused whole.
+    for (const IniEntry& entry : entries) {
+        for (const auto text : {entry.section, entry.key, entry.value}) {
+            if (text.find_first_of("\r\n") != std::string_view::npos) {
+                throw std::invalid_argument("A setting cannot contain a line break");
             }
-            lines.push_back("[" + std::string(section) + "]");
-            lines.push_back(entry);
         }
     }
+    bool crlf = false;
+    IniFile state = IniFile::kMissing;
+    auto lines = ReadLines(file, &crlf, &state);
+    // Writing the keys into an empty file would replace every setting the file holds.
+    if (state == IniFile::kUnreadable) {
+        throw IniWriteError(file);
+    }
+    for (const IniEntry& entry : entries) SetIniLine(lines, entry.section, entry.key, entry.value);
 
     const std::string_view eol = crlf ? "\r\n" : "\n";
     std::string content;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cineshelf {
 
@@ -29,5 +30,15 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
 // section, the key or the value holds a line break (CR or LF).
 void WriteIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value);
+
+// One key=value of a section, for WriteIniValues.
+struct IniEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+// WriteIniValue for several keys at once, in order, with one write of the file: all of them
+// are written or none.
+void WriteIniValues(const std::filesystem::path& file, const std::vector<IniEntry>& entries);
 
 }  // namespace cineshelf

@@ -50,6 +50,10 @@ void WriteSetting(std::string_view section, std::string_view key, std::string_vi
     WriteIniValue(SettingsFilePath(), section, key, value);
 }
 
+void WriteSettings(const std::vector<IniEntry>& entries) {
+    WriteIniValues(SettingsFilePath(), entries);
+}
+
 bool CanKeepLibraryFolder(std::string_view folder) {
     for (const std::string_view refused : {"|", "\n", "\r", "\u2028", "\u2029"}) {
         if (folder.find(refused) != std::string_view::npos) return false;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/ini_file.h"
+
 namespace cineshelf {
 
 // The user's settings as held in memory. Numbers stay decimal text; their users convert them.
@@ -81,6 +83,8 @@ std::string ReadSetting(std::string_view section, std::string_view key,
 // Writes key=value (empty values as "key="), creating the file on first use.
 // Throws IniWriteError ("Unable to write to <path>") when the write is refused.
 void WriteSetting(std::string_view section, std::string_view key, std::string_view value);
+// Several settings at once, with one write of the file (WriteIniValues).
+void WriteSettings(const std::vector<IniEntry>& entries);
 
 // Whether `folder` can be kept in the "媒体库" list: "|" joins the folders there and a line
 // break (also U+2028 and U+2029) would end the value, so such a path could not come back as

@@ -42,6 +42,12 @@ TEST_P(IniLineBreakTest, WriteIsRefusedAndTheFileKept) {
     LoadSettings();
     EXPECT_EQ(GetSettings().password, "0A0B");
     EXPECT_EQ(GetSettings().libraryFolders, std::vector<std::string>{"/films"});
+
+    // Among several values written at once, one with a line break refuses them all.
+    EXPECT_THROW(WriteIniValues(SettingsFilePath(), {{"播放设置", "播放器", "/usr/bin/mpv"},
+                                                     {c.section, c.key, c.value}}),
+                 std::invalid_argument);
+    EXPECT_EQ(ReadFile(SettingsFilePath()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,6 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                     LineBreakCase{"LfInKey", "过滤", "媒体库\n密码", "x"},
                     LineBreakCase{"LfInSection", "过滤]\n[安全设置", "密码", ""}),
     test::CaseName());
+
+// Several values in one write: existing keys change in place (any letter case), new keys join
+// their section, a new section goes at the end, and the file keeps its CR LF line ends.
+TEST(IniValues, SeveralKeysInOneWrite) {
+    TempHome home;
+    WriteFile(SettingsFilePath(), "[过滤]\r\n媒体库=/a\r\n\r\n[海报墙]\r\nRadius=3\r\n");
+    WriteIniValues(SettingsFilePath(), {{"过滤", "媒体库", "/b"},
+                                        {"海报墙", "radius", "8"},
+                                        {"过滤", "监视媒体库", "0"},
+                                        {"播放设置", "播放器", "mpv"},
+                                        {"播放设置", "播放器", "vlc"}});
+    EXPECT_EQ(ReadFile(SettingsFilePath()),
+              "[过滤]\r\n媒体库=/b\r\n监视媒体库=0\r\n\r\n[海报墙]\r\nradius=8\r\n"
+              "[播放设置]\r\n播放器=vlc\r\n");
+}
 
 TEST(IniLineBreak, OtherControlCharactersAreStoredAsTheyAre) {
     TempHome home;
