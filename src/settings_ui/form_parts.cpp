@@ -116,4 +116,14 @@ QVBoxLayout* MakePageLayout(QWidget* page, const QString& title) {
     return layout;
 }
 
+void AddFormRow(QGridLayout* form, int row, QWidget* label, QWidget* control) {
+    form->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
+    form->addWidget(control, row, 1);
+}
+
+void AddFormRow(QGridLayout* form, int row, QWidget* label, QLayout* controls) {
+    form->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    form->addLayout(controls, row, 1);
+}
+
 }  // namespace cineshelf

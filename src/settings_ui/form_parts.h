@@ -11,6 +11,7 @@ class QButtonGroup;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -41,6 +42,10 @@ QRadioButton* MakeOption(QWidget* parent, QButtonGroup* group, int id, const QSt
 QPlainTextEdit* MakeFilterEdit(QWidget* parent, int id, int lines);
 // A page's form: labels in the first column, controls in the stretching second.
 QGridLayout* MakeForm();
+// A row of a form. A label beside one control sits level with the control's first line; a
+// label beside a row of controls is centred on it.
+void AddFormRow(QGridLayout* form, int row, QWidget* label, QWidget* control);
+void AddFormRow(QGridLayout* form, int row, QWidget* label, QLayout* controls);
 // A page's layout, its title first.
 QVBoxLayout* MakePageLayout(QWidget* page, const QString& title);
 
