@@ -75,6 +75,26 @@ LibraryPage::LibraryPage(Notifier& notifier, QWidget* parent)
                                           [this] { RestoreFilterDefaults(); }));
     form->addLayout(defaultsRow, 3, 1);
 
+    AddFolderRow(form, 4);
+    AddRemovedRow(form, 5);
+    watchLibrary_ = MakeCheckBox(
+        QStringLiteral("监视媒体库"), settings_id::kWatchLibraryCheck,
+        QStringLiteral("窗口开着时, 媒体库文件夹里复制进来、移动、改名或删除的视频, 以及改写的 "
+                       "NFO 和海报, 自动同步到库中"),
+        this);
+    form->addWidget(watchLibrary_, 6, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    skipExtras_ = MakeCheckBox(
+        QStringLiteral("忽略样片、花絮与回收站"), settings_id::kSkipExtrasCheck,
+        QStringLiteral("扫描和监视时不收入样片 (名称中有 sample)、花絮 (extras、trailers 等文件夹, "
+                       "-trailer 等结尾的文件) 以及回收站和缩略图文件夹 (.Trash-*、$RECYCLE.BIN、"
+                       "@eaDir 等)"),
+        this);
+    form->addWidget(skipExtras_, 7, 1, Qt::AlignLeft | Qt::AlignVCenter);
+
+    layout->addLayout(form, 1);
+}
+
+void LibraryPage::AddFolderRow(QGridLayout* form, int row) {
     folders_ = new QListWidget(this);
     SetElementId(folders_, settings_id::kFolderList);
     folders_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -99,11 +119,13 @@ LibraryPage::LibraryPage(Notifier& notifier, QWidget* parent)
     folderRow->setSpacing(10);
     folderRow->addWidget(folders_, 1);
     folderRow->addLayout(folderButtons);
-    form->addWidget(MakeLabel(QStringLiteral("媒体库文件夹"), this), 4, 0,
+    form->addWidget(MakeLabel(QStringLiteral("媒体库文件夹"), this), row, 0,
                     Qt::AlignLeft | Qt::AlignTop);
-    form->addLayout(folderRow, 4, 1);
-    form->setRowStretch(4, 1);
+    form->addLayout(folderRow, row, 1);
+    form->setRowStretch(row, 1);
+}
 
+void LibraryPage::AddRemovedRow(QGridLayout* form, int row) {
     // Shown once the window knows the library store (SetRemovedFilms).
     removedRow_ = new QWidget(this);
     auto* removedLayout = new QHBoxLayout(removedRow_);
@@ -120,26 +142,10 @@ LibraryPage::LibraryPage(Notifier& notifier, QWidget* parent)
         restoreRemoved_->fontMetrics().horizontalAdvance(QStringLiteral("恢复已删除的影片")) + 36);
     removedLayout->addWidget(restoreRemoved_);
     removedLabel_ = MakeLabel(QStringLiteral("删除的影片"), this);
-    form->addWidget(removedLabel_, 5, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    form->addWidget(removedRow_, 5, 1);
+    form->addWidget(removedLabel_, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    form->addWidget(removedRow_, row, 1);
     removedLabel_->setVisible(false);
     removedRow_->setVisible(false);
-
-    watchLibrary_ = MakeCheckBox(
-        QStringLiteral("监视媒体库"), settings_id::kWatchLibraryCheck,
-        QStringLiteral("窗口开着时, 媒体库文件夹里复制进来、移动、改名或删除的视频, 以及改写的 "
-                       "NFO 和海报, 自动同步到库中"),
-        this);
-    form->addWidget(watchLibrary_, 6, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    skipExtras_ = MakeCheckBox(
-        QStringLiteral("忽略样片、花絮与回收站"), settings_id::kSkipExtrasCheck,
-        QStringLiteral("扫描和监视时不收入样片 (名称中有 sample)、花絮 (extras、trailers 等文件夹, "
-                       "-trailer 等结尾的文件) 以及回收站和缩略图文件夹 (.Trash-*、$RECYCLE.BIN、"
-                       "@eaDir 等)"),
-        this);
-    form->addWidget(skipExtras_, 7, 1, Qt::AlignLeft | Qt::AlignVCenter);
-
-    layout->addLayout(form, 1);
 }
 
 void LibraryPage::Load(const Settings& settings) {

@@ -7,6 +7,7 @@
 #include "settings_ui/setting_to_save.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -42,6 +43,9 @@ class LibraryPage : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The library folders with their buttons, and the removed films, as rows of the form.
+    void AddFolderRow(QGridLayout* form, int row);
+    void AddRemovedRow(QGridLayout* form, int row);
     void AddFolder();
     void RemoveSelectedFolder();
     void ShowRemovedCount();
