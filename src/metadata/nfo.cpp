@@ -314,60 +314,49 @@ std::string FormatNfo(const NfoData& data, const ActorRoles& roles,
     return FinishOutput(writer.text, "\r\n");
 }
 
-std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& data,
-                                    const ActorRoles& roles, const NfoDatabaseFields& database) {
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    const bool bom = existing.starts_with(kUtf8Bom);
-    std::string text(existing);
-    ConvertDocumentToUtf8(text);
-    const bool reencoded = text != existing.substr(bom ? kUtf8Bom.size() : 0);
+namespace {
 
-    // Parsed from a copy, so that offset_debug() gives the nodes' places in `text`; whitespace
-    // between the elements is kept as nodes so that every byte belongs to one.
-    pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size(), kParseFlags | pugi::parse_ws_pcdata,
-                              pugi::encoding_utf8)) {
-        return std::nullopt;
-    }
-    const pugi::xml_node root = document.document_element();
-    if (!root) {
-        return std::nullopt;
-    }
-    NfoData before;
-    ReadElements(root, before);
-    // Where the document keeps its ratings in a list, the service's rating goes into the list
-    // (SetTmdbRating) and no <rating> of its own is written beside it.
-    const bool ratingsList = static_cast<bool>(nfo_xml::ChildElement(root, "ratings"));
-    NfoDatabaseFields own = database;
-    if (ratingsList) {
-        own.rating.clear();
-    }
-    const WrittenFields written = FieldsToWrite(data, own, EmptyFields::kLeftOut);
+// A child node of the root in the text being merged: where it starts, whether a new value
+// replaces it, and whether it is only blank text.
+struct MergedChild {
+    std::size_t start;
+    bool replaced;
+    bool blank;
+};
 
-    struct Child {
-        std::size_t start;
-        bool replaced;
-        bool blank;
-    };
-    std::vector<Child> children;
-    std::size_t kept = 0;
+struct RootChildren {
+    std::vector<MergedChild> children;
+    std::size_t kept = 0;  // elements and text that stay
     // Two ids marked default would leave the choice to each reader: another kept id that is
     // the default stays the default.
     bool keptDefaultId = false;
+};
+
+// Where each child of the root starts in `text`; nothing when their places are not in order.
+std::optional<RootChildren> PlaceChildren(pugi::xml_node root, const std::string& text,
+                                          const WrittenFields& written) {
+    RootChildren found;
     for (auto node = root.first_child(); node; node = node.next_sibling()) {
         const auto start = NodeStart(node, text);
-        if (!start || (!children.empty() && *start <= children.back().start)) {
+        if (!start || (!found.children.empty() && *start <= found.children.back().start)) {
             return std::nullopt;
         }
         const bool blank = node.type() == pugi::node_pcdata && IsBlankText(node.value());
         const bool replaced = IsWrittenField(node, written);
-        kept += (!replaced && !blank) ? 1 : 0;
-        keptDefaultId = keptDefaultId ||
-                        (!replaced && node.type() == pugi::node_element &&
-                         NameIs(node.name(), "uniqueid") && HasAttribute(node, "default", "true"));
-        children.push_back({*start, replaced, blank});
+        found.kept += (!replaced && !blank) ? 1 : 0;
+        found.keptDefaultId =
+            found.keptDefaultId ||
+            (!replaced && node.type() == pugi::node_element && NameIs(node.name(), "uniqueid") &&
+             HasAttribute(node, "default", "true"));
+        found.children.push_back({*start, replaced, blank});
     }
-    // The root's end tag: the last one before whatever node follows the root.
+    return found;
+}
+
+// Where the root's end tag starts: the last one before whatever node follows the root.
+// Nothing for a root without an end tag, which has nowhere to take new elements.
+std::optional<std::size_t> RootEndTag(pugi::xml_node root, const std::string& text,
+                                      const std::vector<MergedChild>& children) {
     const auto rootStart = NodeStart(root, text);
     std::optional<std::size_t> after = text.size();
     if (const auto next = root.next_sibling()) {
@@ -377,18 +366,21 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
     const std::size_t rootEnd =
         after ? std::string_view(text).substr(0, *after).rfind(endTag) : std::string::npos;
     if (!rootStart || rootEnd == std::string::npos || rootEnd <= *rootStart ||
-        (!children.empty() && rootEnd <= children.back().start) ||
-        text.find_first_not_of(" \t\r\n", rootEnd + endTag.size()) == std::string::npos ||
-        text[text.find_first_not_of(" \t\r\n", rootEnd + endTag.size())] != '>') {
-        return std::nullopt;  // a root without an end tag has nowhere to take new elements
+        (!children.empty() && rootEnd <= children.back().start)) {
+        return std::nullopt;
     }
+    const std::size_t close = text.find_first_not_of(" \t\r\n", rootEnd + endTag.size());
+    if (close == std::string::npos || text[close] != '>') return std::nullopt;
+    return rootEnd;
+}
 
-    // A replaced element goes with the blank text before it, so no empty lines are left.
+// The spans of text the replaced elements take. A replaced element goes with the blank text
+// before it, so no empty lines are left.
+std::vector<std::pair<std::size_t, std::size_t>> ReplacedSpans(
+    const std::vector<MergedChild>& children, std::size_t rootEnd) {
     std::vector<std::pair<std::size_t, std::size_t>> removed;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!children[i].replaced) {
-            continue;
-        }
+        if (!children[i].replaced) continue;
         const bool blankBefore = i > 0 && children[i - 1].blank;
         const std::size_t from = blankBefore ? children[i - 1].start : children[i].start;
         const std::size_t to = i + 1 < children.size() ? children[i + 1].start : rootEnd;
@@ -398,19 +390,23 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
             removed.emplace_back(from, to);
         }
     }
-    const bool trailingBlank = !children.empty() && children.back().blank;
-    const std::size_t insertAt = !removed.empty() ? removed.front().first
-                                 : trailingBlank  ? children.back().start
-                                                  : rootEnd;
+    return removed;
+}
 
-    // The document's own line end and indentation: those of the first blank text that ends a
-    // line.
-    const std::size_t firstLineEnd = text.find('\n');
-    const std::string_view newline =
-        firstLineEnd != std::string::npos && firstLineEnd > 0 && text[firstLineEnd - 1] == '\r'
-            ? "\r\n"
-            : "\n";
+// The document's own line end and indentation: those of the first blank text that ends a
+// line.
+struct TextLayout {
+    std::string_view newline = "\n";
     std::string indent = "\t";
+};
+
+TextLayout LayoutOf(const std::string& text, const std::vector<MergedChild>& children,
+                    std::size_t rootEnd) {
+    TextLayout layout;
+    const std::size_t firstLineEnd = text.find('\n');
+    if (firstLineEnd != std::string::npos && firstLineEnd > 0 && text[firstLineEnd - 1] == '\r') {
+        layout.newline = "\r\n";
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
         const std::size_t end = i + 1 < children.size() ? children[i + 1].start : rootEnd;
         const std::string_view blank =
@@ -418,32 +414,42 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
         if (children[i].blank && blank.find('\n') != std::string_view::npos) {
             const std::string_view last = blank.substr(blank.rfind('\n') + 1);
             if (!last.empty() && last.find_first_not_of(" \t") == std::string_view::npos) {
-                indent = last;
+                layout.indent = last;
             }
             break;
         }
     }
+    return layout;
+}
 
-    // The new elements, each on a line of its own after a line end.
+// The new elements in the document's layout, each on a line of its own after a line end;
+// empty when there are none.
+std::optional<std::string> NewElements(const NfoData& data, const ActorRoles& roles,
+                                       const NfoDatabaseFields& database,
+                                       const WrittenFields& written, bool writeDefaultId,
+                                       const TextLayout& layout) {
     pugi::xml_document fields;
     const auto movie = fields.append_child("movie");
-    AppendFields(movie, data, roles, own, written, !keptDefaultId);
-    std::string block;
-    if (movie.first_child()) {
-        StringWriter writer;
-        fields.save(writer, indent.c_str(), kFormatFlags | pugi::format_no_declaration,
-                    pugi::encoding_utf8);
-        const std::string& raw = writer.text;  // "<movie>\n...\n</movie>\n"
-        const std::size_t innerStart = raw.find('\n');
-        const std::size_t innerEnd = raw.rfind("</movie>");
-        if (innerStart == std::string::npos || innerEnd == std::string::npos ||
-            innerEnd <= innerStart + 1) {
-            return std::nullopt;
-        }
-        block = FinishOutput(std::string_view(raw).substr(innerStart, innerEnd - 1 - innerStart),
-                             newline);
+    AppendFields(movie, data, roles, database, written, writeDefaultId);
+    if (!movie.first_child()) return std::string();
+    StringWriter writer;
+    fields.save(writer, layout.indent.c_str(), kFormatFlags | pugi::format_no_declaration,
+                pugi::encoding_utf8);
+    const std::string& raw = writer.text;  // "<movie>\n...\n</movie>\n"
+    const std::size_t innerStart = raw.find('\n');
+    const std::size_t innerEnd = raw.rfind("</movie>");
+    if (innerStart == std::string::npos || innerEnd == std::string::npos ||
+        innerEnd <= innerStart + 1) {
+        return std::nullopt;
     }
+    return FinishOutput(std::string_view(raw).substr(innerStart, innerEnd - 1 - innerStart),
+                        layout.newline);
+}
 
+// `text` without the removed spans and with `block` at `insertAt`.
+std::string Splice(const std::string& text,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& removed,
+                   std::size_t insertAt, const std::string& block) {
     std::string out;
     out.reserve(text.size() + block.size());
     std::size_t at = 0;
@@ -466,24 +472,67 @@ std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& da
         out += block;
     }
     out.append(text, at);
+    return out;
+}
 
-    // The text is UTF-8 now, whatever the declaration said (the new values are UTF-8 too).
+// The text is UTF-8 now, whatever the declaration said (the new values are UTF-8 too).
+void DeclareUtf8(std::string& out, bool reencoded) {
     const std::string_view label = DeclaredEncoding(out);
-    if (reencoded || (!label.empty() && !NameIs(std::string(label).c_str(), "utf-8") &&
-                      !NameIs(std::string(label).c_str(), "utf8"))) {
-        if (!label.empty()) {
-            out.replace(static_cast<std::size_t>(label.data() - out.data()), label.size(), "utf-8");
-        }
+    if (label.empty()) return;
+    const std::string name(label);
+    if (reencoded || (!NameIs(name.c_str(), "utf-8") && !NameIs(name.c_str(), "utf8"))) {
+        out.replace(static_cast<std::size_t>(label.data() - out.data()), label.size(), "utf-8");
     }
+}
 
-    if (!KeepsWhatItShould(out, data, before, written, kept)) {
+}  // namespace
+
+std::optional<std::string> MergeNfo(std::string_view existing, const NfoData& data,
+                                    const ActorRoles& roles, const NfoDatabaseFields& database) {
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    const bool bom = existing.starts_with(kUtf8Bom);
+    std::string text(existing);
+    ConvertDocumentToUtf8(text);
+    const bool reencoded = text != existing.substr(bom ? kUtf8Bom.size() : 0);
+
+    // Parsed from a copy, so that offset_debug() gives the nodes' places in `text`; whitespace
+    // between the elements is kept as nodes so that every byte belongs to one.
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size(), kParseFlags | pugi::parse_ws_pcdata,
+                              pugi::encoding_utf8)) {
         return std::nullopt;
     }
+    const pugi::xml_node root = document.document_element();
+    if (!root) return std::nullopt;
+    NfoData before;
+    ReadElements(root, before);
+    // Where the document keeps its ratings in a list, the service's rating goes into the list
+    // (SetTmdbRating) and no <rating> of its own is written beside it.
+    const bool ratingsList = static_cast<bool>(nfo_xml::ChildElement(root, "ratings"));
+    NfoDatabaseFields own = database;
+    if (ratingsList) own.rating.clear();
+    const WrittenFields written = FieldsToWrite(data, own, EmptyFields::kLeftOut);
+
+    const auto found = PlaceChildren(root, text, written);
+    if (!found) return std::nullopt;
+    const auto& children = found->children;
+    const auto rootEnd = RootEndTag(root, text, children);
+    if (!rootEnd) return std::nullopt;
+    const auto removed = ReplacedSpans(children, *rootEnd);
+    const bool trailingBlank = !children.empty() && children.back().blank;
+    const std::size_t insertAt = !removed.empty() ? removed.front().first
+                                 : trailingBlank  ? children.back().start
+                                                  : *rootEnd;
+    const TextLayout layout = LayoutOf(text, children, *rootEnd);
+    const auto block = NewElements(data, roles, own, written, !found->keptDefaultId, layout);
+    if (!block) return std::nullopt;
+
+    std::string out = Splice(text, removed, insertAt, *block);
+    DeclareUtf8(out, reencoded);
+    if (!KeepsWhatItShould(out, data, before, written, found->kept)) return std::nullopt;
     if (ratingsList && !database.rating.empty()) {
-        auto rated = SetTmdbRating(out, database.rating, indent, newline);
-        if (!rated) {
-            return std::nullopt;
-        }
+        auto rated = SetTmdbRating(out, database.rating, layout.indent, layout.newline);
+        if (!rated) return std::nullopt;
         out = std::move(*rated);
     }
     return bom ? std::string(kUtf8Bom) + out : out;
