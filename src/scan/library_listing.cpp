@@ -69,32 +69,10 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
                 refillLibrary(store_.Search({}));
             }
             break;
-        case ListingMode::kActor: {
-            filter_ = {};
-            searchShown_ = false;
-            actorShown_ = true;
-            view_.DeleteAllItems(kSearchGroup);
-            view_.ClearDetailPanel();
+        case ListingMode::kActor:
             resultGroup = kSearchGroup;
-            lastSearchText_ = text;
-            // The store finds the text inside any actor's name; only films with an actor of
-            // exactly that name are listed, and counted.
-            FilmList rows = store_.SearchActors(text);
-            FilmList exact;
-            for (std::size_t i = 0; i < rows.paths.size(); ++i) {
-                for (const auto& actor : SplitText(rows.actors[i], "|")) {
-                    if (actor == text) {
-                        exact.paths.push_back(std::move(rows.paths[i]));
-                        exact.titles.push_back(std::move(rows.titles[i]));
-                        exact.infoTexts.push_back(std::move(rows.infoTexts[i]));
-                        exact.actors.push_back(std::move(rows.actors[i]));
-                        break;
-                    }
-                }
-            }
-            resultCount = append(kSearchGroup, scanner_.ListFilms(std::move(exact)));
+            resultCount = ListActor(text);
             break;
-        }
         case ListingMode::kBack:
             filter_ = {};
             searchShown_ = false;
@@ -118,6 +96,33 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
     const bool filtered = mode == ListingMode::kSearch && !text.empty() && !filter_.Empty();
     ShowResult(resultGroup, filtered ? FilterStatusText(filter_, resultCount, elapsed)
                                      : ListingStatusText(resultCount, elapsed));
+}
+
+int LibraryListing::ListActor(std::string_view text) {
+    filter_ = {};
+    searchShown_ = false;
+    actorShown_ = true;
+    view_.DeleteAllItems(kSearchGroup);
+    view_.ClearDetailPanel();
+    lastSearchText_ = text;
+    // The store finds the text inside any actor's name; only films with an actor of exactly
+    // that name are listed, and counted.
+    FilmList rows = store_.SearchActors(text);
+    FilmList exact;
+    for (std::size_t i = 0; i < rows.paths.size(); ++i) {
+        for (const auto& actor : SplitText(rows.actors[i], "|")) {
+            if (actor == text) {
+                exact.paths.push_back(std::move(rows.paths[i]));
+                exact.titles.push_back(std::move(rows.titles[i]));
+                exact.infoTexts.push_back(std::move(rows.infoTexts[i]));
+                exact.actors.push_back(std::move(rows.actors[i]));
+                break;
+            }
+        }
+    }
+    const auto films = scanner_.ListFilms(std::move(exact));
+    for (const auto& film : films) view_.AppendItem(kSearchGroup, film.item);
+    return static_cast<int>(films.size());
 }
 
 void LibraryListing::ShowResult(int resultGroup, const std::string& barText) {

@@ -84,6 +84,8 @@ class LibraryListing {
     void AppendLibraryFilms(std::vector<ListedFilm> films);
     // Lists the library group again, leaving a search or filter shown as it is.
     void RelistLibraryGroup();
+    // Lists the films with an actor of exactly this name in the search group; their count.
+    int ListActor(std::string_view text);
     // Expands and selects the result group and sets the bar text at a listing's end.
     void ShowResult(int resultGroup, const std::string& barText);
     // The films a filter chooses from, in library order.
