@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "editor/match_review_window.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
-#include "editor/match_review_window.h"
 #include "platform/notifier.h"
 #include "style/button_style.h"
 #include "views/image_list.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "online/library_match.h"
 #include "editor/match_review_window.h"
+#include "online/library_match.h"
 #include "platform/ui_thread_view.h"
 #include "scan/worker_slot.h"
 

@@ -14,13 +14,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "editor/dialog_text.h"
+#include "editor/match_review_ids.h"
+#include "editor/poster_picture.h"
 #include "metadata/thumbnail.h"
 #include "online/get_web.h"
 #include "online/service_save.h"
 #include "online/task_queue.h"
-#include "editor/dialog_text.h"
-#include "editor/match_review_ids.h"
-#include "editor/poster_picture.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
 #include "style/pictures.h"

@@ -23,14 +23,14 @@
 #include <string_view>
 #include <system_error>
 
-#include "library/settings.h"
-#include "metadata/cache_paths.h"
-#include "metadata/release_name.h"
-#include "metadata/thumbnail.h"
 #include "editor/dialog_text.h"
 #include "editor/film_changes_dialog.h"
 #include "editor/nfo_form_ids.h"
 #include "editor/poster_picture.h"
+#include "library/settings.h"
+#include "metadata/cache_paths.h"
+#include "metadata/release_name.h"
+#include "metadata/thumbnail.h"
 #include "platform/element_id.h"
 #include "style/button_style.h"
 #include "style/pictures.h"

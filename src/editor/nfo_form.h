@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/film_changes_dialog.h"
 #include "online/film_save.h"
 #include "online/tmdb.h"
-#include "editor/film_changes_dialog.h"
 #include "online/web_workers.h"
 #include "platform/notifier.h"
 

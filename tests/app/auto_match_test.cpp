@@ -19,10 +19,10 @@
 #include "app/library_matching.h"
 #include "app/main_window_fixture.h"
 #include "app/password_prompt.h"
-#include "library/password.h"
-#include "online/tmdb.h"
 #include "editor/match_review_ids.h"
 #include "editor/match_review_window.h"
+#include "library/password.h"
+#include "online/tmdb.h"
 #include "support/loopback_http_server.h"
 
 namespace cineshelf {

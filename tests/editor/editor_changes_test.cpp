@@ -11,14 +11,14 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "editor/film_changes_dialog.h"
+#include "editor/nfo_form.h"
+#include "editor/nfo_form_ids.h"
 #include "editor_test_support.h"
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
 #include "metadata/thumbnail.h"
-#include "editor/film_changes_dialog.h"
-#include "editor/nfo_form.h"
-#include "editor/nfo_form_ids.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"
 

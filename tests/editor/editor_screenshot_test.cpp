@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "editor_test_support.h"
-#include "library/settings.h"
 #include "editor/nfo_form.h"
 #include "editor/nfo_form_ids.h"
+#include "editor_test_support.h"
+#include "library/settings.h"
 #include "style/theme.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "editor_test_support.h"
-#include "library/settings.h"
 #include "editor/match_review_ids.h"
 #include "editor/match_review_window.h"
+#include "editor_test_support.h"
+#include "library/settings.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"
 

@@ -18,13 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/film_saved.h"
+#include "editor/film_changes_dialog.h"
+#include "editor/nfo_form_ids.h"
 #include "editor_test_support.h"
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
-#include "editor/film_changes_dialog.h"
-#include "editor/nfo_form_ids.h"
 #include "support/case_names.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"
