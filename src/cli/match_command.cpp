@@ -122,6 +122,15 @@ const char* DecisionText(MatchDecision decision) {
     return "未找到";
 }
 
+// One line of the text report: the decision, the best candidate and its score, the video.
+void PrintMatchLine(const std::filesystem::path& video, const FilmMatch& match) {
+    const MatchCandidate* best = match.candidates.empty() ? nullptr : &match.candidates.front();
+    std::cout << DecisionText(match.decision) << '\t'
+              << (best != nullptr ? Printable(best->title) + " (" + best->year + ")" : "") << '\t'
+              << (best != nullptr ? std::to_string(best->score).substr(0, 4) : "") << '\t'
+              << Printable(video.string()) << '\n';
+}
+
 int Match(const MatchOptions& options, const CliContext& context) {
     LoadSettings();
     VideoDatabase store;
@@ -188,12 +197,7 @@ int Match(const MatchOptions& options, const CliContext& context) {
             report.push_back(MatchJson(video, match));
         } else {
             if (progress) std::cerr << "\r\033[K" << std::flush;
-            const MatchCandidate* best =
-                match.candidates.empty() ? nullptr : &match.candidates.front();
-            std::cout << DecisionText(match.decision) << '\t'
-                      << (best != nullptr ? Printable(best->title) + " (" + best->year + ")" : "")
-                      << '\t' << (best != nullptr ? std::to_string(best->score).substr(0, 4) : "")
-                      << '\t' << Printable(video.string()) << '\n';
+            PrintMatchLine(video, match);
         }
     }
     if (progress) std::cerr << "\r\033[K" << std::flush;

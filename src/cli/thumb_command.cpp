@@ -78,10 +78,10 @@ struct Job {
     ThumbnailResult result = ThumbnailResult::kWriteFailed;
 };
 
-// Converts every source into `outDir` on as many worker threads as there are cores. A
-// thumbnail already in `outDir` is kept and counted apart, so a batch can be run again.
-int ConvertBatch(const CliContext& context, const fs::path& outDir,
-                 const std::vector<std::string>& sources) {
+// One job per source, each to `outDir`/<its stem>.jpg; a source without a name, or whose
+// thumbnail name an earlier source took, is not run. `runnable` counts those that are.
+std::vector<Job> PlanJobs(const fs::path& outDir, const std::vector<std::string>& sources,
+                          std::size_t& runnable) {
     std::vector<Job> jobs(sources.size());
     std::map<fs::path, std::size_t> firstByTarget;
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -99,10 +99,40 @@ int ConvertBatch(const CliContext& context, const fs::path& outDir,
         }
         job.run = true;
     }
+    runnable = firstByTarget.size();
+    return jobs;
+}
+
+struct Outcomes {
+    int made = 0;
+    int existing = 0;
+    int failed = 0;
+};
+
+Outcomes CountOutcomes(const std::vector<Job>& jobs) {
+    Outcomes counts;
+    for (const Job& job : jobs) {
+        if (job.run && job.result == ThumbnailResult::kMade) {
+            ++counts.made;
+        } else if (job.run && job.result == ThumbnailResult::kTargetExists) {
+            ++counts.existing;
+        } else {
+            ++counts.failed;
+        }
+    }
+    return counts;
+}
+
+// Converts every source into `outDir` on as many worker threads as there are cores. A
+// thumbnail already in `outDir` is kept and counted apart, so a batch can be run again.
+int ConvertBatch(const CliContext& context, const fs::path& outDir,
+                 const std::vector<std::string>& sources) {
+    std::size_t runnable = 0;
+    std::vector<Job> jobs = PlanJobs(outDir, sources, runnable);
 
     const auto started = std::chrono::steady_clock::now();
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::clamp<std::size_t>(firstByTarget.size(), 1, cores);
+    const std::size_t threads = std::clamp<std::size_t>(runnable, 1, cores);
     std::atomic<std::size_t> next{0};
     {
         std::vector<std::jthread> workers;
@@ -120,19 +150,7 @@ int ConvertBatch(const CliContext& context, const fs::path& outDir,
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    int made = 0;
-    int existing = 0;
-    int failed = 0;
-    for (const Job& job : jobs) {
-        if (job.run && job.result == ThumbnailResult::kMade) {
-            ++made;
-        } else if (job.run && job.result == ThumbnailResult::kTargetExists) {
-            ++existing;
-        } else {
-            ++failed;
-        }
-    }
-
+    const auto [made, existing, failed] = CountOutcomes(jobs);
     if (context.json) {
         auto items = nlohmann::json::array();
         for (const Job& job : jobs) {
