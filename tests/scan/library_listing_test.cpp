@@ -48,6 +48,13 @@ class LibraryListingTest : public testing::Test {
         ASSERT_TRUE(store.AddItem(name, path, actors, date));
     }
 
+    // Three films stored in another order than by title or by date, one dated by its year.
+    void AddThreeFilms() {
+        Add("bx", "/x/b", "", "2001-01-01");
+        Add("ax", "/x/a", "", "2019-05-01");
+        Add("cx", "/x/c", "", "2010");
+    }
+
     test::TempHome home;
     VideoDatabase store;
     test::RecordingView view;
@@ -139,9 +146,7 @@ TEST_F(LibraryListingTest, TextSearchFindsTitleOrFolderAndCountsWhatItLists) {
 }
 
 TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearchText) {
-    Add("bx", "/x/b", "", "2001-01-01");
-    Add("ax", "/x/a", "", "2019-05-01");
-    Add("cx", "/x/c", "", "2010");
+    AddThreeFilms();
     listing.ListLibrary("", 0);
     listing.ListLibrary("x", 0);
     ASSERT_EQ(view.Titles(1).size(), 3u);
@@ -167,9 +172,7 @@ TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearch
 // Listing again what is shown (after the lock, or an undone delete) keeps the library's
 // order, behind a search too.
 TEST_F(LibraryListingTest, RelistingKeepsTheLibrarysOrder) {
-    Add("bx", "/x/b", "", "2001-01-01");
-    Add("ax", "/x/a", "", "2019-05-01");
-    Add("cx", "/x/c", "", "2010");
+    AddThreeFilms();
     listing.ListLibrary("", 0);
     listing.ListLibrary("", 3);
     store.DeleteItem("/x/a");
