@@ -28,13 +28,13 @@ DeleteFollow::DeleteFollow(ImageList& wall, WallCommands& commands,
 
 bool DeleteFollow::Undo() { return commands_.UndoDelete(); }
 
-int DeleteFollow::ShownCount() const {
-    return wall_.Count(wall_.IsGroupExpanded(kSearchGroup) ? kSearchGroup : kLibraryGroup);
+int DeleteFollow::ShownGroup() const {
+    return wall_.IsGroupExpanded(kSearchGroup) ? kSearchGroup : kLibraryGroup;
 }
 
 void DeleteFollow::Deleted(const std::vector<DeletedFilm>& films) {
     const QString what = QStringLiteral("已删除%1").arg(FilmsText(films));
-    wall_.SetBarText(QStringLiteral("%1,共%2个结果。").arg(what).arg(ShownCount()));
+    wall_.SetBarText(QStringLiteral("%1,共%2个结果。").arg(what).arg(wall_.Count(ShownGroup())));
     bar_->Show(what);
 }
 
@@ -42,13 +42,13 @@ void DeleteFollow::Restored(const std::vector<DeletedFilm>& films) {
     bar_->hide();
     if (films.empty()) return;
     if (relistShown_) relistShown_();
-    const int group = wall_.IsGroupExpanded(kSearchGroup) ? kSearchGroup : kLibraryGroup;
+    const int group = ShownGroup();
     for (const DeletedFilm& film : films) {
         const int index = wall_.FindItem(group, film.path);
         if (index >= 0 && wall_.GoToItem(group, index)) break;
     }
     wall_.SetBarText(
-        QStringLiteral("已恢复%1,共%2个结果。").arg(FilmsText(films)).arg(ShownCount()));
+        QStringLiteral("已恢复%1,共%2个结果。").arg(FilmsText(films)).arg(wall_.Count(group)));
 }
 
 }  // namespace cineshelf

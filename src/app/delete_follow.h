@@ -25,8 +25,8 @@ class DeleteFollow {
   private:
     void Deleted(const std::vector<DeletedFilm>& films);
     void Restored(const std::vector<DeletedFilm>& films);
-    // The films listed in the group the wall shows.
-    int ShownCount() const;
+    // The group the wall shows: the search results, or the library.
+    int ShownGroup() const;
 
     ImageList& wall_;
     WallCommands& commands_;

@@ -1,7 +1,6 @@
 #include "app/library_matching.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
 
@@ -11,21 +10,11 @@
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
 #include "platform/notifier.h"
+#include "platform/text.h"
 #include "style/button_style.h"
 #include "views/image_list.h"
 
 namespace cineshelf {
-namespace {
-
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
-bool AskWithMessageBox(QWidget* owner, const QString& text) {
-    return QMessageBox::question(owner, QStringLiteral("提示"), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-}
-
-}  // namespace
 
 // Hands what the worker's run tells over to the UI thread, in order.
 class LibraryMatching::Observer : public MatchRunObserver {
@@ -66,7 +55,10 @@ LibraryMatching::LibraryMatching(QWidget& window, QWidget* statusParent, ImageLi
       notifier_(notifier),
       hooks_(std::move(hooks)),
       observer_(std::make_unique<Observer>(*this)) {
-    if (!hooks_.ask) hooks_.ask = AskWithMessageBox;
+    if (!hooks_.ask)
+        hooks_.ask = [](QWidget* owner, const QString& text) {
+            return AskWithMessageBox(owner, QStringLiteral("提示"), text);
+        };
     stopButton_ = new QPushButton(QStringLiteral("停止匹配"), statusParent);
     stopButton_->setObjectName(QStringLiteral("match-stop-button"));
     stopButton_->setToolTip(QStringLiteral("停止自动匹配; 已保存的影片信息保留"));
@@ -89,7 +81,7 @@ void LibraryMatching::MatchFilmsWithoutNfo() {
     try {
         for (const VideoRow& row : store_.AllRows()) videos.push_back(row.Path);
     } catch (const std::exception& error) {
-        notifier_.Show(&window_, FromUtf8(error.what()), QStringLiteral("提示"));
+        notifier_.Show(&window_, ToQString(error.what()), QStringLiteral("提示"));
         return;
     }
     if (videos.empty()) {
@@ -123,7 +115,7 @@ bool LibraryMatching::Start(std::vector<std::string> videos, bool overwriteNfo) 
     try {
         options.settings = LoadTmdbSettings();
     } catch (const std::exception& error) {
-        notifier_.Show(&window_, FromUtf8(error.what()), QStringLiteral("错误"));
+        notifier_.Show(&window_, ToQString(error.what()), QStringLiteral("错误"));
         return false;
     }
     options.ignoredWords = GetSettings().ignoredWords;
@@ -197,14 +189,14 @@ void LibraryMatching::Finish(const MatchRunSummary& summary) {
     if (!summary.failure.empty()) {
         notifier_.Show(&window_,
                        QStringLiteral("影片数据库请求失败, 自动匹配已中断:\n") +
-                           FromUtf8(summary.failure) +
+                           ToQString(summary.failure) +
                            QStringLiteral("\n已保存的影片信息保留, 再次运行会继续匹配其余影片。"),
                        QStringLiteral("错误"));
     }
     if (!problems_.empty()) {
         QString text = QStringLiteral("以下影片的信息保存时出现问题:");
         for (const std::string& problem : problems_)
-            text += QStringLiteral("\n") + FromUtf8(problem);
+            text += QStringLiteral("\n") + ToQString(problem);
         notifier_.Show(&window_, text, QStringLiteral("提示"));
         problems_.clear();
     }
@@ -228,7 +220,7 @@ void LibraryMatching::OpenReview() {
     try {
         settings = LoadTmdbSettings();
     } catch (const std::exception& error) {
-        notifier_.Show(&window_, FromUtf8(error.what()), QStringLiteral("错误"));
+        notifier_.Show(&window_, ToQString(error.what()), QStringLiteral("错误"));
         return;
     }
     auto* review = new MatchReviewWindow(&window_, doubtful_, std::move(settings), &notifier_,

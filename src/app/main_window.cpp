@@ -35,6 +35,7 @@
 #include "metadata/media_info.h"
 #include "platform/element_id.h"
 #include "platform/notifier.h"
+#include "platform/text.h"
 #include "scan/purge.h"
 #include "settings_ui/settings_window.h"
 #include "style/button_style.h"
@@ -100,8 +101,6 @@ class WindowLibraryView : public ImageListLibraryView {
     ImageList& wall_;
     MainWindow& window_;
 };
-
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 // Paths keep their bytes: Qt's local 8-bit encoding is UTF-8 here, and the store is keyed
 // by the bytes the file system gave.
@@ -757,11 +756,11 @@ void MainWindow::Shutdown() {
 // --- Notices and ListingControls --------------------------------------------------------
 
 void MainWindow::ShowNotice(const std::string& text, const std::string& caption) {
-    notifier_->Show(this, FromUtf8(text), FromUtf8(caption));
+    notifier_->Show(this, ToQString(text), ToQString(caption));
 }
 
 void MainWindow::EnableBackButton(bool enable) { backButton_->setEnabled(enable); }
-void MainWindow::SetSearchText(const std::string& text) { searchEdit_->SetText(FromUtf8(text)); }
+void MainWindow::SetSearchText(const std::string& text) { searchEdit_->SetText(ToQString(text)); }
 void MainWindow::ShowListingOverlay() {
     if (overlay_) overlay_->ShowOpaque();
 }

@@ -16,6 +16,7 @@
 #include "editor/nfo_form_ids.h"
 #include "editor/poster_picture.h"
 #include "platform/element_id.h"
+#include "platform/text.h"
 #include "style/button_style.h"
 #include "style/theme.h"
 #include "style/window_frame.h"
@@ -32,11 +33,9 @@ constexpr std::size_t kActorsShown = 4;
 const QColor kValueText(255, 255, 255, 200);
 const QColor kDimText(255, 255, 255, 110);
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
 QString Joined(const std::vector<std::string>& names, const QString& separator, std::size_t most) {
     QStringList shown;
-    for (std::size_t i = 0; i < names.size() && i < most; ++i) shown << FromUtf8(names[i]);
+    for (std::size_t i = 0; i < names.size() && i < most; ++i) shown << ToQString(names[i]);
     QString text = shown.join(separator);
     if (names.size() > most) text += QStringLiteral(" 等");
     return text;
@@ -52,14 +51,14 @@ QString ValueText(FilmField field, const std::vector<std::string>& value, bool b
         case FilmField::kGenres:
             return Joined(value, QStringLiteral(" / "), value.size());
         case FilmField::kRating:
-            return FromUtf8(value.front()) + QStringLiteral(" / 10");
+            return ToQString(value.front()) + QStringLiteral(" / 10");
         case FilmField::kPoster:
             return beside ? QStringLiteral("影片旁的 ") +
                                 QFile::decodeName(
                                     std::filesystem::path(value.front()).filename().c_str())
                           : QStringLiteral("海报缩略图");
         default:
-            return FromUtf8(value.front()).simplified();
+            return ToQString(value.front()).simplified();
     }
 }
 
@@ -162,7 +161,7 @@ FilmChangesDialog::FilmChangesDialog(QWidget* parent, std::vector<FieldChange> c
     for (std::size_t i = 0; i < changes_.size(); ++i) {
         const FieldChange& change = changes_[i];
         const int index = static_cast<int>(change.field);
-        auto* check = MakeCheck(this, FromUtf8(std::string(FieldLabel(change.field))));
+        auto* check = MakeCheck(this, ToQString(std::string(FieldLabel(change.field))));
         SetElementId(check, nfo_form_id::kChangeCheck + index);
         check->setEnabled(change.Choosable());
         check->setChecked(change.Choosable() && change.checkedByDefault);

@@ -22,6 +22,7 @@
 #include "online/service_save.h"
 #include "online/task_queue.h"
 #include "platform/element_id.h"
+#include "platform/text.h"
 #include "style/button_style.h"
 #include "style/pictures.h"
 #include "style/scroll_bar.h"
@@ -53,13 +54,12 @@ constexpr int kPosterHeight = 156;
 constexpr int kCardSpacing = 12;
 constexpr int kListWidth = 240;
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 // What a name was read as: "流浪地球 (2019)".
 QString ReadAs(const ReleaseName& name) {
-    QString text = FromUtf8(name.title);
-    if (!name.year.empty()) text += QStringLiteral(" (%1)").arg(FromUtf8(name.year));
+    QString text = ToQString(name.title);
+    if (!name.year.empty()) text += QStringLiteral(" (%1)").arg(ToQString(name.year));
     return text;
 }
 
@@ -257,7 +257,7 @@ void MatchReviewWindow::ShowSelectedFilm() {
         selected_ >= 0 ? &films_[static_cast<std::size_t>(selected_)] : nullptr;
     emptyText_->setVisible(films_.empty());
     filmPane_->setVisible(!films_.empty());
-    videoPath_->setText(film != nullptr ? FromUtf8(film->video) : QString());
+    videoPath_->setText(film != nullptr ? ToQString(film->video) : QString());
     videoPath_->setToolTip(videoPath_->text());
     nameText_->setText(film != nullptr ? QStringLiteral("文件名识别为: ") + ReadAs(film->match.name)
                                        : QString());
@@ -268,9 +268,9 @@ void MatchReviewWindow::ShowSelectedFilm() {
         if (!shown) continue;
         const MatchCandidate& candidate = film->match.candidates[i];
         // The title on one line, the original title (when it differs) and year and score below.
-        const QString title = FromUtf8(candidate.title);
+        const QString title = ToQString(candidate.title);
         const QString original = candidate.originalTitle != candidate.title
-                                     ? FromUtf8(candidate.originalTitle)
+                                     ? ToQString(candidate.originalTitle)
                                      : QString();
         card.title->setText(
             card.title->fontMetrics().elidedText(title, Qt::ElideRight, kPosterWidth));
@@ -279,9 +279,9 @@ void MatchReviewWindow::ShowSelectedFilm() {
         card.poster->setToolTip(tip);
         const QString score =
             QStringLiteral("匹配度 %1%").arg(static_cast<int>(std::lround(candidate.score * 100)));
-        const QString yearAndScore = candidate.year.empty()
-                                         ? score
-                                         : FromUtf8(candidate.year) + QStringLiteral(" · ") + score;
+        const QString yearAndScore =
+            candidate.year.empty() ? score
+                                   : ToQString(candidate.year) + QStringLiteral(" · ") + score;
         card.info->setText((original.isEmpty() ? QString()
                                                : card.info->fontMetrics().elidedText(
                                                      original, Qt::ElideRight, kPosterWidth) +
@@ -303,7 +303,7 @@ void MatchReviewWindow::EnableControls() {
 }
 
 QString MatchReviewWindow::PosterFile(const std::string& filmId) const {
-    return posterFolder_.filePath(FromUtf8(filmId) + QStringLiteral(".jpg"));
+    return posterFolder_.filePath(ToQString(filmId) + QStringLiteral(".jpg"));
 }
 
 void MatchReviewWindow::RequestPoster(const MatchCandidate& candidate) {
@@ -393,14 +393,14 @@ void MatchReviewWindow::HandleSaved(const std::string& video, const FilmSaved& s
                                     const std::string& failure) {
     saving_ = false;
     if (!failure.empty()) {
-        status_->setText(kReviewSaveFailedText + FromUtf8(failure));
+        status_->setText(kReviewSaveFailedText + ToQString(failure));
         EnableControls();
         emit saveHandled();
         return;
     }
     emit filmSaved(saved);
     for (const std::string& notice : notices) {
-        notifier_->Show(this, FromUtf8(notice), QStringLiteral("提示"));
+        notifier_->Show(this, ToQString(notice), QStringLiteral("提示"));
     }
     for (std::size_t i = 0; i < films_.size(); ++i) {
         if (films_[i].video == video) {

@@ -32,6 +32,7 @@
 #include "metadata/release_name.h"
 #include "metadata/thumbnail.h"
 #include "platform/element_id.h"
+#include "platform/text.h"
 #include "style/button_style.h"
 #include "style/pictures.h"
 #include "style/scroll_bar.h"
@@ -47,8 +48,6 @@ constexpr int kMaxSearchLength = 259;
 
 const char kPosterFileName[] = "temp.jpg";
 const QString kErrorCaption = QStringLiteral("错误");
-
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 // Paths keep their bytes: Qt's local 8-bit encoding is UTF-8 here.
 QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
@@ -188,9 +187,9 @@ void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag
         hitList_->clear();
         for (const auto& hit : found) {
             auto* row = new QTreeWidgetItem(hitList_);
-            row->setText(0, FromUtf8(hit.title));
-            row->setText(1, FromUtf8(hit.year));
-            row->setText(2, FromUtf8(hit.filmId));
+            row->setText(0, ToQString(hit.title));
+            row->setText(1, ToQString(hit.year));
+            row->setText(2, ToQString(hit.filmId));
             row->setToolTip(0, row->text(0));
             hits_.push_back({hit.filmId, hit.posterPath});
         }
@@ -334,9 +333,9 @@ void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag
 
     detailsReady_ = true;
     CheckSaveButton();
-    title_->setText(FromUtf8(page_.title));
-    info_->setText(FromUtf8(info));
-    plot_->setPlainText(FromUtf8(std::string(TrimControls(page_.plot))));
+    title_->setText(ToQString(page_.title));
+    info_->setText(ToQString(info));
+    plot_->setPlainText(ToQString(std::string(TrimControls(page_.plot))));
     emit detailReplyHandled();
 }
 
@@ -440,8 +439,7 @@ class EditorSaveSink : public FilmSaveSink {
     }
 
     void Notice(std::string_view text, std::string_view caption) override {
-        notify_(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+        notify_(ToQString(text), ToQString(caption));
     }
 
   private:

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -25,12 +24,6 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-bool AskWithMessageBox(QWidget* owner, const QString& text) {
-    return QMessageBox::question(owner, QStringLiteral("恢复已删除的影片"), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-}
-
 // A stored path shown as the user knows it: its bytes need not be UTF-8.
 QString ShownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
@@ -45,7 +38,9 @@ RemovedFilmsDialog::RemovedFilmsDialog(VideoDatabase& store, Notifier& notifier,
     : QDialog(parent),
       store_(store),
       notifier_(notifier),
-      ask_(AskWithMessageBox),
+      ask_([](QWidget* owner, const QString& text) {
+          return AskWithMessageBox(owner, QStringLiteral("恢复已删除的影片"), text);
+      }),
       list_(new QTreeWidget(this)),
       status_(MakeHint(QString(), this)),
       restoreSelected_(MakeTextButton(this, settings_id::kRestoreSelectedButton,

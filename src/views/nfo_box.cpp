@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/element_id.h"
+#include "platform/text.h"
 #include "style/pictures.h"
 #include "style/theme.h"
 #include "views/fan_art.h"
@@ -24,10 +25,6 @@ QString Rgba(const QColor& color) {
         .arg(color.green())
         .arg(color.blue())
         .arg(color.alpha());
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ NfoBox::NfoBox(QWidget* parent) : QWidget(parent) {
     mask_ = LoadPicture(QStringLiteral("SysBtn\\mask.png")).toImage();
 }
 
-void NfoBox::SetLine(TextShape* line, const std::string& text) { line->setText(FromUtf8(text)); }
+void NfoBox::SetLine(TextShape* line, const std::string& text) { line->setText(ToQString(text)); }
 
 void NfoBox::SetPlot(const QString& text) {
     QTextEdit* plot = parts_.plot;
@@ -102,8 +99,8 @@ void NfoBox::ShowFilm(const std::string& videoPath, const std::string& info) {
     SetLine(parts_.title, texts.title);
     SetLine(parts_.dateLine, texts.dateLine);
     SetLine(parts_.genreLine, texts.genreLine);
-    for (const std::string& actor : texts.actors) parts_.actors->AddLabel(FromUtf8(actor));
-    SetPlot(FromUtf8(texts.plot));
+    for (const std::string& actor : texts.actors) parts_.actors->AddLabel(ToQString(actor));
+    SetPlot(ToQString(texts.plot));
     SetLine(parts_.techLine, texts.techLine);
     parts_.posterBox->update();
 }
@@ -125,7 +122,7 @@ void NfoBox::PaintPoster() {
         QPainter painter(parts_.posterBox);
         painter.setPen(QColor(170, 170, 170));
         painter.drawText(QRect(0, 0, kPosterWidth, kPosterHeight / 2), Qt::AlignCenter,
-                         FromUtf8(posterNote_));
+                         ToQString(posterNote_));
         return;
     }
     if (posterPath_.empty() || mask_.isNull()) return;
