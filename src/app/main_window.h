@@ -26,6 +26,7 @@
 
 class QLabel;
 class QToolButton;
+class QLayout;
 class QVBoxLayout;
 
 namespace cineshelf {
@@ -148,8 +149,20 @@ class MainWindow : public QWidget, public ListingControls {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The layout (main_window_layout.cpp): its parts in order, then their names for tests.
     void BuildLayout();
+    QWidget* BuildTitleBar();
+    QWidget* BuildToolbar();
+    QLayout* BuildBody();
+    // The poster wall in its area, and the widget that takes the focus from edit boxes.
+    void BuildWall();
+    void NameParts();
     void SetUpChrome();
+    // The steps of InitMainWindow: the store's workers and the listing, the wall's commands
+    // and matching, then what the wall and the panels tell the window.
+    void CreateLibraryWorkers();
+    void CreateCommands();
+    void ConnectWall();
     void SetUpShortcuts();
     void Reload();
     void AddFolder();
