@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
+class QLayout;
 class QTreeWidget;
 class QAbstractButton;
 
@@ -122,6 +123,12 @@ class NfoForm : public QDialog, public WebReplyTarget {
 
   private:
     void BuildLayout();
+    // The parts of the layout, top to bottom (nfo_form_layout.cpp).
+    QWidget* BuildPathLine();
+    QLayout* BuildSourceRow();
+    QLayout* BuildSearchRow();
+    QWidget* BuildHitList();
+    QLayout* BuildHitDetail();
     void ShowSourceDescription(int index);
     void HandleSearchReply(const std::string& reply, const std::string& tag);
     void HandleDetailReply(const std::string& reply, const std::string& tag);

@@ -114,7 +114,22 @@ void NfoForm::BuildLayout() {
     body->setContentsMargins(0, 0, 8, 0);
     body->setSpacing(10);
     outer->addLayout(body, 1);
+    body->addWidget(BuildPathLine());
+    body->addLayout(BuildSourceRow());
+    body->addLayout(BuildSearchRow());
 
+    // The hits on the left, the chosen hit on the right.
+    auto* content = new QHBoxLayout();
+    content->setSpacing(18);
+    body->addLayout(content, 1);
+    content->addWidget(BuildHitList());
+    auto* detail = new QVBoxLayout();
+    detail->setSpacing(8);
+    content->addLayout(detail, 1);
+    detail->addLayout(BuildHitDetail(), 1);
+}
+
+QWidget* NfoForm::BuildPathLine() {
     auto* pathText = new PathLabel(this);
     videoPathText_ = pathText;
     SetElementId(pathText, nfo_form_id::kVideoPath);
@@ -124,9 +139,12 @@ void NfoForm::BuildLayout() {
     pathText->setMinimumWidth(1);
     pathText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pathText->setFixedHeight(20);
-    body->addWidget(pathText);
 
-    // Source of the metadata and what it is like.
+    return pathText;
+}
+
+// The source of the metadata and what it is like.
+QLayout* NfoForm::BuildSourceRow() {
     auto* sourceRow = new QHBoxLayout();
     sourceRow->setSpacing(12);
     source_ = new QComboBox(this);
@@ -148,9 +166,12 @@ void NfoForm::BuildLayout() {
     sourceText_ = sourceText;
     sourceText->setWordWrap(true);
     sourceRow->addWidget(sourceText, 1);
-    body->addLayout(sourceRow);
 
-    // Search text and button.
+    return sourceRow;
+}
+
+// The search text and button.
+QLayout* NfoForm::BuildSearchRow() {
     auto* searchRow = new QHBoxLayout();
     searchRow->setSpacing(8);
     searchEdit_ = new QLineEdit(this);
@@ -170,13 +191,12 @@ void NfoForm::BuildLayout() {
     search->setFixedSize(84, 30);
     connect(search, &QAbstractButton::clicked, this, &NfoForm::Search);
     searchRow->addWidget(search);
-    body->addLayout(searchRow);
 
-    // The hits on the left, the chosen hit on the right.
-    auto* content = new QHBoxLayout();
-    content->setSpacing(18);
-    body->addLayout(content, 1);
+    return searchRow;
+}
 
+// The list of hits, with the state of the search shown inside it while it is empty.
+QWidget* NfoForm::BuildHitList() {
     hitList_ = new QTreeWidget(this);
     SetElementId(hitList_, nfo_form_id::kHitList);
     hitList_->setHeader(new HitHeader(hitList_));
@@ -213,8 +233,6 @@ void NfoForm::BuildLayout() {
         const auto selected = hitList_->selectedItems();
         SelectHit(selected.isEmpty() ? -1 : hitList_->indexOfTopLevelItem(selected.front()));
     });
-    content->addWidget(hitList_);
-    // The state of the search, inside the list where its hits will be (the list is empty then).
     searchStatus_ = MakeDialogText(hitList_->viewport(), nfo_form_id::kSearchStatus,
                                    QColor(255, 255, 255, 150));
     searchStatus_->setWordWrap(true);
@@ -222,11 +240,12 @@ void NfoForm::BuildLayout() {
     searchStatus_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hitList_->viewport()->installEventFilter(this);
 
-    auto* detail = new QVBoxLayout();
-    detail->setSpacing(8);
-    content->addLayout(detail, 1);
+    return hitList_;
+}
 
-    // The poster with its progress below it; beside them the texts and the save button.
+// The chosen hit: the poster with its progress below it; beside them the texts and the save
+// button.
+QLayout* NfoForm::BuildHitDetail() {
     auto* top = new QHBoxLayout();
     top->setSpacing(18);
     auto* posterColumn = new QVBoxLayout();
@@ -284,7 +303,7 @@ void NfoForm::BuildLayout() {
     saveRow->addWidget(save);
     texts->addLayout(saveRow);
     top->addLayout(texts, 1);
-    detail->addLayout(top, 1);
+    return top;
 }
 
 }  // namespace cineshelf
