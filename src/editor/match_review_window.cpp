@@ -119,7 +119,27 @@ void MatchReviewWindow::BuildLayout() {
     emptyText_->hide();
     outer->addWidget(emptyText_, 1);
 
-    // The films on the left: file name, and what it was read as.
+    content->addWidget(BuildFilmList());
+    auto* detail = new QVBoxLayout();
+    detail->setSpacing(8);
+    content->addLayout(detail, 1);
+    AddFilmHeading(detail);
+
+    // The candidates, best first, each a card.
+    auto* cards = new QHBoxLayout();
+    cards->setSpacing(kCardSpacing);
+    for (std::size_t i = 0; i < kMaxCandidates; ++i) {
+        cards_.push_back(BuildCard(i));
+        cards->addWidget(cards_.back().frame);
+    }
+    cards->addStretch(1);
+    detail->addLayout(cards);
+    detail->addStretch(1);
+    detail->addLayout(BuildBottomRow());
+}
+
+// The films on the left: file name, and what it was read as.
+QWidget* MatchReviewWindow::BuildFilmList() {
     list_ = new QListWidget(this);
     SetElementId(list_, match_review_id::kFilmList);
     list_->setFixedWidth(kListWidth);
@@ -138,12 +158,11 @@ void MatchReviewWindow::BuildLayout() {
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row != selected_) SelectFilm(row);
     });
-    content->addWidget(list_);
+    return list_;
+}
 
-    auto* detail = new QVBoxLayout();
-    detail->setSpacing(8);
-    content->addLayout(detail, 1);
-
+// The chosen film's path and name, and what to do.
+void MatchReviewWindow::AddFilmHeading(QVBoxLayout* detail) {
     videoPath_ = MakeDialogText(this, match_review_id::kVideoPath, QColor(255, 255, 255, 120));
     videoPath_->setMinimumWidth(1);
     videoPath_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -160,51 +179,48 @@ void MatchReviewWindow::BuildLayout() {
     hint->setWordWrap(true);
     detail->addWidget(hint);
     detail->addSpacing(6);
+}
 
-    // The candidates, best first, each a card: poster, title, year and score, "采用".
-    auto* cards = new QHBoxLayout();
-    cards->setSpacing(kCardSpacing);
-    for (std::size_t i = 0; i < kMaxCandidates; ++i) {
-        const int offset = static_cast<int>(i) * 10;
-        Card card;
-        card.frame = new QWidget(this);
-        card.frame->setFixedWidth(kPosterWidth);
-        auto* column = new QVBoxLayout(card.frame);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        card.poster = new CandidatePoster(card.frame);
-        SetElementId(card.poster, match_review_id::kCardPoster + offset);
-        card.poster->setFixedSize(kPosterWidth, kPosterHeight);
-        column->addWidget(card.poster);
-        card.title = MakeDialogText(card.frame, match_review_id::kCardTitle + offset,
-                                    QColor(255, 255, 255, 220));
-        card.title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        column->addWidget(card.title);
-        card.info = MakeDialogText(card.frame, match_review_id::kCardInfo + offset,
-                                   QColor(255, 255, 255, 130), 8.5);
-        card.info->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        // Room for the original title and the year line, so the buttons stay in one row.
-        card.info->setFixedHeight(card.info->fontMetrics().lineSpacing() * 2 + 2);
-        column->addWidget(card.info);
-        auto* accept = new QPushButton(card.frame);
-        SetElementId(accept, match_review_id::kCardAccept + offset);
-        StyleTextButton(accept, {}, "采用");
-        accept->setFixedSize(kPosterWidth - 20, 28);
-        connect(accept, &QAbstractButton::clicked, this,
-                [this, i] { AcceptCandidate(static_cast<int>(i)); });
-        column->addWidget(accept, 0, Qt::AlignHCenter);
-        card.accept = accept;
-        column->addStretch(1);
-        QSizePolicy keep = card.frame->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        card.frame->setSizePolicy(keep);
-        cards->addWidget(card.frame);
-        cards_.push_back(card);
-    }
-    cards->addStretch(1);
-    detail->addLayout(cards);
-    detail->addStretch(1);
+// The card of candidate `i`: poster, title, year and score, "采用".
+MatchReviewWindow::Card MatchReviewWindow::BuildCard(std::size_t i) {
+    const int offset = static_cast<int>(i) * 10;
+    Card card;
+    card.frame = new QWidget(this);
+    card.frame->setFixedWidth(kPosterWidth);
+    auto* column = new QVBoxLayout(card.frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    card.poster = new CandidatePoster(card.frame);
+    SetElementId(card.poster, match_review_id::kCardPoster + offset);
+    card.poster->setFixedSize(kPosterWidth, kPosterHeight);
+    column->addWidget(card.poster);
+    card.title = MakeDialogText(card.frame, match_review_id::kCardTitle + offset,
+                                QColor(255, 255, 255, 220));
+    card.title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(card.title);
+    card.info = MakeDialogText(card.frame, match_review_id::kCardInfo + offset,
+                               QColor(255, 255, 255, 130), 8.5);
+    card.info->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    // Room for the original title and the year line, so the buttons stay in one row.
+    card.info->setFixedHeight(card.info->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(card.info);
+    auto* accept = new QPushButton(card.frame);
+    SetElementId(accept, match_review_id::kCardAccept + offset);
+    StyleTextButton(accept, {}, "采用");
+    accept->setFixedSize(kPosterWidth - 20, 28);
+    connect(accept, &QAbstractButton::clicked, this,
+            [this, i] { AcceptCandidate(static_cast<int>(i)); });
+    column->addWidget(accept, 0, Qt::AlignHCenter);
+    card.accept = accept;
+    column->addStretch(1);
+    QSizePolicy keep = card.frame->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    card.frame->setSizePolicy(keep);
+    return card;
+}
 
+// The state of the review, 手动搜索 and 跳过.
+QLayout* MatchReviewWindow::BuildBottomRow() {
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(10);
     status_ = MakeDialogText(this, match_review_id::kStatus, QColor(255, 255, 255, 150));
@@ -226,7 +242,7 @@ void MatchReviewWindow::BuildLayout() {
     connect(skip, &QAbstractButton::clicked, this, &MatchReviewWindow::Skip);
     skipButton_ = skip;
     bottom->addWidget(skip);
-    detail->addLayout(bottom);
+    return bottom;
 }
 
 void MatchReviewWindow::FillList() {

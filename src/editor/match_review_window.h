@@ -18,7 +18,9 @@
 
 class QAbstractButton;
 class QLabel;
+class QLayout;
 class QListWidget;
+class QVBoxLayout;
 
 namespace cineshelf {
 
@@ -81,6 +83,11 @@ class MatchReviewWindow : public QDialog {
     };
 
     void BuildLayout();
+    // The parts of the layout.
+    QWidget* BuildFilmList();
+    void AddFilmHeading(QVBoxLayout* detail);
+    Card BuildCard(std::size_t index);
+    QLayout* BuildBottomRow();
     void FillList();
     void ShowSelectedFilm();
     void ShowCardPoster(int card);
