@@ -12,6 +12,7 @@
 #include "library/settings.h"
 #include "library/split_text.h"
 #include "metadata/film_layout.h"
+#include "scan/file_system.h"
 #include "scan/left_out.h"
 
 namespace cineshelf {
@@ -35,15 +36,6 @@ std::string_view Extension(std::string_view path) {
     const auto dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
 }
-
-bool IsBlankOrControl(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F;
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 // A folder's entries as the walk first reads them.
 struct Entry {
@@ -160,13 +152,6 @@ class Walker {
         return names;
     }
 
-    static bool IsFolder(const std::string& path, unsigned char type) {
-        if (type == DT_DIR) return true;
-        if (type != DT_LNK && type != DT_UNKNOWN) return false;
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    }
-
     const VideoPatterns& patterns_;
     bool skipExtras_;
     std::stop_token stop_;
@@ -193,8 +178,7 @@ bool VideoPatterns::Matches(std::string_view path) const {
 }
 
 std::vector<std::string> FindVideoFiles(std::string_view folder, std::stop_token stop) {
-    while (!folder.empty() && IsBlankOrControl(folder.front())) folder.remove_prefix(1);
-    while (!folder.empty() && IsBlankOrControl(folder.back())) folder.remove_suffix(1);
+    folder = TrimFolder(folder);
     std::vector<std::string> files;
     if (folder.empty()) {
         return files;

@@ -13,25 +13,13 @@
 
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "scan/file_system.h"
 #include "scan/library_scanner.h"
 
 namespace cineshelf {
 namespace {
 
 constexpr std::string_view kPurgeFailedText = "删除失效数据未完成: ";
-
-bool IsBlankOrControl(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F;
-}
-
-// A library folder as the folder walk reads it from the settings: blanks and control
-// characters around it do not count.
-std::string_view TrimFolder(std::string_view folder) {
-    while (!folder.empty() && IsBlankOrControl(folder.front())) folder.remove_prefix(1);
-    while (!folder.empty() && IsBlankOrControl(folder.back())) folder.remove_suffix(1);
-    return folder;
-}
 
 // The names of a path after lexical normalisation, without the empty name a trailing "/"
 // leaves.
@@ -44,17 +32,6 @@ std::vector<std::filesystem::path> Names(std::string_view text) {
     }
     return names;
 }
-
-// Only a file that is surely gone counts as missing: a path that cannot be looked at
-// (no permission, an I/O error) is kept.
-bool IsSurelyMissing(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 // The library folders of the settings that cannot be looked into now.
 std::vector<std::string> UnreachableLibraryFolders() {
