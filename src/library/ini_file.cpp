@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "library/ascii_case.h"
 #include "library/atomic_file.h"
 #include "library/posix_file.h"
 
@@ -18,21 +19,6 @@ std::string_view Trim(std::string_view text) {
     }
     const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A settings file is a few kilobytes (each value is cut to 2047 characters); a larger one is

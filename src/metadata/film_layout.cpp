@@ -1,5 +1,7 @@
 #include "metadata/film_layout.h"
 
+#include "library/ascii_case.h"
+
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -8,23 +10,15 @@
 namespace cineshelf {
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsPartSeparator(char c) { return c == ' ' || c == '.' || c == '_' || c == '-'; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
     return text.size() >= end.size() &&
-           SameIgnoringCase(text.substr(text.size() - end.size()), end);
+           EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
 }
 
 std::string Lowered(std::string_view text) {
@@ -66,11 +60,11 @@ std::string_view FolderOf(std::string_view path) {
 
 DiscKind DiscEntryKind(std::string_view path) {
     const LastTwo parts = SplitLastTwo(path);
-    if (SameIgnoringCase(parts.name, kBluRayEntryName) &&
-        SameIgnoringCase(parts.parentName, kBluRayFolderName)) {
+    if (EqualsIgnoringAsciiCase(parts.name, kBluRayEntryName) &&
+        EqualsIgnoringAsciiCase(parts.parentName, kBluRayFolderName)) {
         return DiscKind::kBluRay;
     }
-    if (SameIgnoringCase(parts.name, kDvdEntryName)) return DiscKind::kDvd;
+    if (EqualsIgnoringAsciiCase(parts.name, kDvdEntryName)) return DiscKind::kDvd;
     return DiscKind::kNone;
 }
 
@@ -80,7 +74,8 @@ bool IsInsideDiscFolder(std::string_view path) {
         const auto slash = folders.rfind('/');
         const std::string_view name =
             slash == std::string_view::npos ? folders : folders.substr(slash + 1);
-        if (SameIgnoringCase(name, kBluRayFolderName) || SameIgnoringCase(name, kDvdFolderName)) {
+        if (EqualsIgnoringAsciiCase(name, kBluRayFolderName) ||
+            EqualsIgnoringAsciiCase(name, kDvdFolderName)) {
             return true;
         }
         if (slash == std::string_view::npos || slash == 0) break;
@@ -140,7 +135,7 @@ FilmLayout FilmLayoutOf(const std::filesystem::path& video) {
         layout.discFolder = layout.folder;
         const bool inDiscFolder =
             layout.disc == DiscKind::kBluRay ||
-            SameIgnoringCase(layout.folder.filename().native(), kDvdFolderName);
+            EqualsIgnoringAsciiCase(layout.folder.filename().native(), kDvdFolderName);
         if (inDiscFolder) layout.folder = layout.folder.parent_path();
         if (const auto name = layout.folder.filename().native(); !name.empty()) layout.base = name;
         return layout;
@@ -156,7 +151,8 @@ std::string_view SideFileFolder(std::string_view video) {
     const DiscKind disc = DiscEntryKind(video);
     std::string_view folder = FolderOf(video);
     if (disc == DiscKind::kBluRay ||
-        (disc == DiscKind::kDvd && SameIgnoringCase(SplitLastTwo(folder).name, kDvdFolderName))) {
+        (disc == DiscKind::kDvd &&
+         EqualsIgnoringAsciiCase(SplitLastTwo(folder).name, kDvdFolderName))) {
         folder = FolderOf(folder);
     }
     return folder;

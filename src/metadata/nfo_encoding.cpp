@@ -1,5 +1,7 @@
 #include "metadata/nfo_encoding.h"
 
+#include "library/ascii_case.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -17,14 +19,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::size_t kDeclarationLimit = 512;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
 
 struct EncodingAlias {
     std::string_view label;
@@ -198,7 +192,7 @@ void ConvertDocumentToUtf8(std::string& bytes) {
             return;
         }
         const auto alias = std::find_if(kAliases.begin(), kAliases.end(), [&](const auto& a) {
-            return EqualsIgnoringCase(a.label, label);
+            return EqualsIgnoringAsciiCase(a.label, label);
         });
         if (alias != kAliases.end()) {
             from = alias->iconvName;

@@ -1,11 +1,8 @@
 #include "metadata/nfo_xml.h"
 
+#include "library/ascii_case.h"
+
 namespace cineshelf::nfo_xml {
-namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool NameIs(const char* name, std::string_view expected) {
     for (const char c : expected) {

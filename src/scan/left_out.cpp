@@ -1,26 +1,21 @@
 #include "scan/left_out.h"
 
+#include "library/ascii_case.h"
+
 #include <algorithm>
 #include <array>
 
 namespace cineshelf {
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
-
 bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
-    return text.size() >= start.size() && SameIgnoringCase(text.substr(0, start.size()), start);
+    return text.size() >= start.size() &&
+           EqualsIgnoringAsciiCase(text.substr(0, start.size()), start);
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
     return text.size() >= end.size() &&
-           SameIgnoringCase(text.substr(text.size() - end.size()), end);
+           EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
 }
 
 // Letters make words: ASCII letters, and every byte of a character beyond ASCII.
@@ -37,11 +32,13 @@ std::string_view StemOf(std::string_view fileName) {
 }  // namespace
 
 bool IsTrashFolderName(std::string_view name) {
-    if (StartsWithIgnoringCase(name, ".Trash-") || SameIgnoringCase(name, ".Trash")) return true;
+    if (StartsWithIgnoringCase(name, ".Trash-") || EqualsIgnoringAsciiCase(name, ".Trash"))
+        return true;
     static constexpr std::array<std::string_view, 4> kNames = {"$RECYCLE.BIN", ".@__thumb",
                                                                "@eaDir", "lost+found"};
-    return std::any_of(kNames.begin(), kNames.end(),
-                       [name](std::string_view known) { return SameIgnoringCase(name, known); });
+    return std::any_of(kNames.begin(), kNames.end(), [name](std::string_view known) {
+        return EqualsIgnoringAsciiCase(name, known);
+    });
 }
 
 bool IsExtrasFolderName(std::string_view name) {
@@ -49,14 +46,15 @@ bool IsExtrasFolderName(std::string_view name) {
         "extras", "featurettes", "behind the scenes", "deleted scenes", "interviews",
         "scenes", "shorts",      "trailers",          "other",          "sample",
         "samples"};
-    return std::any_of(kNames.begin(), kNames.end(),
-                       [name](std::string_view known) { return SameIgnoringCase(name, known); });
+    return std::any_of(kNames.begin(), kNames.end(), [name](std::string_view known) {
+        return EqualsIgnoringAsciiCase(name, known);
+    });
 }
 
 bool IsSampleName(std::string_view stem) {
     constexpr std::string_view kWord = "sample";
     for (std::size_t at = 0; at + kWord.size() <= stem.size(); ++at) {
-        if (!SameIgnoringCase(stem.substr(at, kWord.size()), kWord)) continue;
+        if (!EqualsIgnoringAsciiCase(stem.substr(at, kWord.size()), kWord)) continue;
         const std::size_t after = at + kWord.size();
         const bool standsAlone = (at == 0 || !IsWordByte(stem[at - 1])) &&
                                  (after == stem.size() || !IsWordByte(stem[after]));
