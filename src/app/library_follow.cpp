@@ -19,8 +19,8 @@ std::string FollowedSettings(const Settings& settings) {
 
 }  // namespace
 
-LibraryFollow::LibraryFollow(VideoDatabase& store, LibraryView& workerView, LibraryScanner& scanner)
-    : store_(store), workerView_(workerView), scanner_(scanner) {}
+LibraryFollow::LibraryFollow(VideoDatabase& store, ShownFilms& shown, LibraryScanner& scanner)
+    : store_(store), shown_(shown), scanner_(scanner) {}
 
 LibraryFollow::~LibraryFollow() { Stop(); }
 
@@ -32,7 +32,7 @@ void LibraryFollow::ApplySettings() {
     followed_ = followed;
     Stop();
     if (!WatchesLibrary(settings) || settings.libraryFolders.empty()) return;
-    watcher_ = std::make_unique<LibraryWatcher>(store_, workerView_, DefaultThumbnailMaker());
+    watcher_ = std::make_unique<LibraryWatcher>(store_, shown_, DefaultThumbnailMaker());
     watcher_->SetImportedHook([this] { scanner_.StartProbe(); });
     if (!watcher_->Start()) watcher_.reset();
 }

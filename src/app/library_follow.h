@@ -5,18 +5,17 @@
 
 #include "library/video_db.h"
 #include "scan/library_scanner.h"
-#include "scan/library_view.h"
 #include "scan/library_watcher.h"
 
 namespace cineshelf {
 
 // Follows the library folders on disk while the main window is open, as the settings say
-// ("监视媒体库", the library folders and the filters): the watcher reports through the
-// window's UI-thread view, and the films it stores get their technical data from the
+// ("监视媒体库", the library folders and the filters): the watcher changes the shown
+// films, and the films it stores get their technical data from the
 // scanner's probe worker.
 class LibraryFollow {
   public:
-    LibraryFollow(VideoDatabase& store, LibraryView& workerView, LibraryScanner& scanner);
+    LibraryFollow(VideoDatabase& store, ShownFilms& shown, LibraryScanner& scanner);
     ~LibraryFollow();
     LibraryFollow(const LibraryFollow&) = delete;
     LibraryFollow& operator=(const LibraryFollow&) = delete;
@@ -31,7 +30,7 @@ class LibraryFollow {
 
   private:
     VideoDatabase& store_;
-    LibraryView& workerView_;
+    ShownFilms& shown_;
     LibraryScanner& scanner_;
     std::unique_ptr<LibraryWatcher> watcher_;
     std::string followed_;  // the settings the watcher was last set up for

@@ -11,7 +11,7 @@
 
 #include "editor/match_review_window.h"
 #include "online/library_match.h"
-#include "platform/ui_thread_view.h"
+#include "platform/ui_thread_hand_over.h"
 #include "scan/worker_slot.h"
 
 class QPushButton;

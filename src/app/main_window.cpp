@@ -45,6 +45,7 @@
 #include "style/window_frame.h"
 #include "views/image_list_model.h"
 #include "views/nfo_box_layout.h"
+#include "views/wall_film_events.h"
 
 namespace cineshelf {
 namespace {
@@ -53,22 +54,23 @@ namespace {
 // this long when the window has not been painted.
 constexpr int kRestOfLibraryAtLatestMs = 500;
 
-// The wall as the listing and the workers see it; a selected film also comes into view once
-// the wall has done the scrolls it queued while filling (a listing selects its first film, an
-// import its last).
-class WindowLibraryView : public ImageListLibraryView {
+// The window following the film events: the wall and the detail panel, the back button, the
+// search box and the listing overlay. A current film also comes into view once the wall has
+// done the scrolls it queued while filling (a listing's first film, an import's last).
+class WindowFilmEvents : public WallFilmEvents {
   public:
-    WindowLibraryView(ImageList& wall, MainWindow& window)
-        : ImageListLibraryView(
+    WindowFilmEvents(ImageList& wall, MainWindow& window, QToolButton& backButton)
+        : WallFilmEvents(
               wall, [&window] { window.ShowFilm(std::string()); },
               [&window](const std::string& text, const std::string& caption) {
                   window.ShowNotice(text, caption);
               }),
           wall_(wall),
-          window_(window) {}
+          window_(window),
+          backButton_(backButton) {}
 
-    void SelectItem(int group, int index) override {
-        ImageListLibraryView::SelectItem(group, index);
+    void CurrentFilmChosen(int group, int index) override {
+        WallFilmEvents::CurrentFilmChosen(group, index);
         QMetaObject::invokeMethod(
             wall_.View(),
             [view = wall_.View(), index] {
@@ -80,23 +82,33 @@ class WindowLibraryView : public ImageListLibraryView {
     }
 
     // The detail panel follows a film the watcher moved, removed or refreshed.
-    void RemoveItemsOf(const std::string& path) override {
-        ImageListLibraryView::RemoveItemsOf(path);
+    void FilmRemoved(const std::string& path) override {
+        WallFilmEvents::FilmRemoved(path);
         if (window_.ShownFilm() == path) window_.ShowFilm(std::string());
     }
-    void MoveItemsOf(const std::string& from, const std::string& to,
-                     const std::string& thumbnail) override {
-        ImageListLibraryView::MoveItemsOf(from, to, thumbnail);
+    void FilmMoved(const std::string& from, const std::string& to,
+                   const std::string& thumbnail) override {
+        WallFilmEvents::FilmMoved(from, to, thumbnail);
         if (window_.ShownFilm() == from) window_.ShowFilm(to);
     }
-    void RefreshItemsOf(const std::string& path, const std::string& thumbnail) override {
-        ImageListLibraryView::RefreshItemsOf(path, thumbnail);
+    void FilmRefreshed(const std::string& path, const std::string& thumbnail) override {
+        WallFilmEvents::FilmRefreshed(path, thumbnail);
         if (window_.ShownFilm() == path) window_.ShowFilm(path);
     }
+
+    void ListingStarted() override {
+        if (window_.Overlay() != nullptr) window_.Overlay()->ShowOpaque();
+    }
+    void ListingFinished() override {
+        if (window_.Overlay() != nullptr) window_.Overlay()->FadeOut();
+    }
+    void ResultsShown(bool shown) override { backButton_.setEnabled(shown); }
+    void SearchLeft() override { window_.SearchBox().SetText(QString()); }
 
   private:
     ImageList& wall_;
     MainWindow& window_;
+    QToolButton& backButton_;
 };
 
 // Paths keep their bytes: Qt's local 8-bit encoding is UTF-8 here, and the store is keyed
@@ -296,7 +308,7 @@ void MainWindow::InitMainWindow() {
     LoadMediaInfo();
     const bool restWaiting = ListFirstPage();
     scanner_->StartProbe();
-    EnableBackButton(false);
+    backButton_->setEnabled(false);
     qApp->installEventFilter(this);
     CheckUnlock({});
     lock_ = OwnerLock();
@@ -310,11 +322,12 @@ void MainWindow::InitMainWindow() {
 }
 
 void MainWindow::CreateLibraryWorkers() {
-    wallView_ = std::make_unique<WindowLibraryView>(*wall_, *this);
+    windowEvents_ = std::make_unique<WindowFilmEvents>(*wall_, *this, *backButton_);
     handOver_ = std::make_unique<UiThreadHandOver>();
-    workerView_ = std::make_unique<UiThreadLibraryView>(*wallView_, *handOver_);
+    uiThreadEvents_ = std::make_unique<UiThreadFilmEvents>(*windowEvents_, *handOver_);
+    shown_.Subscribe(*uiThreadEvents_);
     scanner_ = std::make_unique<LibraryScanner>(
-        store_, *workerView_,
+        store_, shown_,
         [this](const std::string& path, const std::string& info) {
             // The probe worker waits until the window has taken the text.
             handOver_->Send([&] { ApplyProbeResult(path, info); });
@@ -327,13 +340,13 @@ void MainWindow::CreateLibraryWorkers() {
         scanner_->CancelImport();
         importStop_->setEnabled(false);
     });
-    listing_ = std::make_unique<LibraryListing>(store_, *scanner_, *workerView_, *this);
-    follow_ = std::make_unique<LibraryFollow>(store_, *workerView_, *scanner_);
+    listing_ = std::make_unique<LibraryListing>(store_, *scanner_, shown_);
+    follow_ = std::make_unique<LibraryFollow>(store_, shown_, *scanner_);
 }
 
 void MainWindow::CreateCommands() {
     commands_ = std::make_unique<WallCommands>(
-        *this, *wall_, *nfoBox_, store_, *notifier_,
+        *this, *wall_, *nfoBox_, store_, shown_, *notifier_,
         [this](const std::string& path) { OpenMetadataEditor(path); });
     commands_->SetOwnerCheck([this] { return ConfirmOwner(); });
     commands_->SetPrivacyAllowed([this] { return !lock_.IsLocked(); });
@@ -508,7 +521,7 @@ void MainWindow::ShowSortMenu() {
 }
 
 void MainWindow::PurgeMissing() {
-    if (ConfirmOwner()) PurgeMissingVideos(store_, *workerView_, *listing_);
+    if (ConfirmOwner()) PurgeMissingVideos(store_, shown_, *listing_);
 }
 
 void MainWindow::UpdateColumn(const ColumnUpdate& request) {
@@ -587,19 +600,10 @@ void MainWindow::Shutdown() {
     wall_->ReleasePictures();
 }
 
-// --- Notices and ListingControls --------------------------------------------------------
+// --- Notices -----------------------------------------------------------------------------
 
 void MainWindow::ShowNotice(const std::string& text, const std::string& caption) {
     notifier_->Show(this, ToQString(text), ToQString(caption));
-}
-
-void MainWindow::EnableBackButton(bool enable) { backButton_->setEnabled(enable); }
-void MainWindow::SetSearchText(const std::string& text) { searchEdit_->SetText(ToQString(text)); }
-void MainWindow::ShowListingOverlay() {
-    if (overlay_) overlay_->ShowOpaque();
-}
-void MainWindow::FadeOutListingOverlay() {
-    if (overlay_) overlay_->FadeOut();
 }
 
 // --- Window events ----------------------------------------------------------------------

@@ -14,13 +14,12 @@
 #include "app/wall_commands.h"
 #include "library/owner_lock.h"
 #include "library/video_db.h"
-#include "platform/ui_thread_view.h"
+#include "platform/ui_thread_film_events.h"
 #include "scan/library_listing.h"
 #include "scan/library_scanner.h"
-#include "scan/library_view.h"
+#include "scan/shown_films.h"
 #include "settings_ui/settings_window.h"
 #include "views/image_list.h"
-#include "views/image_list_library_view.h"
 #include "views/nfo_box.h"
 #include "views/search_edit.h"
 
@@ -51,7 +50,7 @@ WindowPlacement PlaceMainWindow(const QRect& available, QSize preferred = kMainW
 
 // The main window: a frameless window with its own title bar and toolbar, the detail panel on
 // the left and the poster wall on the right. It owns the store, the views and the workers.
-class MainWindow : public QWidget, public ListingControls {
+class MainWindow : public QWidget {
     Q_OBJECT
   public:
     explicit MainWindow(Notifier* notifier = nullptr, QWidget* parent = nullptr);
@@ -67,6 +66,8 @@ class MainWindow : public QWidget, public ListingControls {
     SearchEdit& SearchBox() { return *searchEdit_; }
     LibraryScanner& Scanner() { return *scanner_; }
     LibraryListing& Listing() { return *listing_; }
+    // The films the library shows, which the listing and the workers change.
+    ShownFilms& Shown() { return shown_; }
     ListingOverlay* Overlay() const { return overlay_; }
 
     // The listing driver, for the search box, the actor labels, the back and sort commands.
@@ -130,12 +131,6 @@ class MainWindow : public QWidget, public ListingControls {
     const std::string& ShownFilm() const { return shownFilm_; }
     // Follows the library folders on disk while the window is open (as the settings say).
     LibraryFollow& Follow() { return *follow_; }
-
-    // ListingControls.
-    void EnableBackButton(bool enable) override;
-    void SetSearchText(const std::string& text) override;
-    void ShowListingOverlay() override;
-    void FadeOutListingOverlay() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -210,9 +205,12 @@ class MainWindow : public QWidget, public ListingControls {
     QPointer<QWidget> matchStatus_;  // the matching's buttons in the status line
 
     std::unique_ptr<ImageList> wall_;
-    std::unique_ptr<LibraryView> wallView_;  // the wall and panel on the UI thread
+    // The films shown and the news of the library's work, told to the window's side on the UI
+    // thread.
+    ShownFilms shown_;
+    std::unique_ptr<FilmEvents> windowEvents_;
     std::unique_ptr<UiThreadHandOver> handOver_;
-    std::unique_ptr<UiThreadLibraryView> workerView_;
+    std::unique_ptr<UiThreadFilmEvents> uiThreadEvents_;
     std::unique_ptr<LibraryScanner> scanner_;
     std::unique_ptr<LibraryListing> listing_;
     std::unique_ptr<LibraryFollow> follow_;

@@ -22,11 +22,12 @@
 namespace cineshelf {
 
 WallCommands::WallCommands(QWidget& window, ImageList& wall, NfoBox& panel, VideoDatabase& store,
-                           Notifier& notifier, EditorOpener openEditor)
+                           ShownFilms& shown, Notifier& notifier, EditorOpener openEditor)
     : window_(window),
       wall_(wall),
       panel_(panel),
       store_(store),
+      shown_(shown),
       notifier_(notifier),
       openEditor_(std::move(openEditor)) {}
 
@@ -190,7 +191,7 @@ bool WallCommands::DeleteCurrent() {
         notifier_.Show(&window_, QString::fromUtf8(e.what()), QStringLiteral("提示"));
         return false;
     }
-    wall_.DeleteItem(group, index);
+    shown_.Remove(path);
     panel_.ShowFilm({}, {});
     if (index < wall_.Count(group)) wall_.SetCurrentItem(group, index);
     wall_.SelectItem(group, index);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/shown_films.h"
+
 class QMenu;
 class QWidget;
 
@@ -40,7 +42,7 @@ class WallCommands {
     using EditorOpener = std::function<void(const std::string& videoPath)>;
 
     WallCommands(QWidget& window, ImageList& wall, NfoBox& panel, VideoDatabase& store,
-                 Notifier& notifier, EditorOpener openEditor);
+                 ShownFilms& shown, Notifier& notifier, EditorOpener openEditor);
 
     // Fills the wall's context menu (built anew at each opening): one action per command,
     // each running it on the current item.
@@ -95,6 +97,7 @@ class WallCommands {
     ImageList& wall_;
     NfoBox& panel_;
     VideoDatabase& store_;
+    ShownFilms& shown_;
     Notifier& notifier_;
     EditorOpener openEditor_;
     EditorOpener match_;

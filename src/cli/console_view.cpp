@@ -11,28 +11,23 @@ namespace cineshelf::cli {
 ConsoleView::ConsoleView(bool showProgress)
     : showProgress_(showProgress), live_(showProgress && ::isatty(STDERR_FILENO) == 1) {}
 
-void ConsoleView::AppendItem(int group, const WallItem& data) {
+void ConsoleView::FilmAdded(int group, const WallItem& film, FilmArrival) {
     std::lock_guard lock(mutex_);
-    groups_[group].push_back(data);
+    groups_[group].push_back(film);
     if (group == kLibraryGroup) ++stored_;
 }
 
-int ConsoleView::Count(int group) {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(groups_[group].size());
-}
-
-void ConsoleView::DeleteAllItems(int group) {
+void ConsoleView::GroupEmptied(int group) {
     std::lock_guard lock(mutex_);
     groups_[group].clear();
 }
 
-void ConsoleView::ExpandGroup(int group, bool expand) {
+void ConsoleView::GroupShown(int group, bool shown) {
     std::lock_guard lock(mutex_);
-    expanded_[group] = expand;
+    expanded_[group] = shown;
 }
 
-void ConsoleView::SetBarText(const std::string& text) {
+void ConsoleView::StatusChanged(const std::string& text) {
     std::lock_guard lock(mutex_);
     barText_ = text;
     if (!showProgress_) return;
@@ -43,7 +38,7 @@ void ConsoleView::SetBarText(const std::string& text) {
     }
 }
 
-void ConsoleView::ShowNotice(const std::string& text, const std::string& caption) {
+void ConsoleView::Notice(const std::string& text, const std::string& caption) {
     std::lock_guard lock(mutex_);
     std::cerr << Printable(caption) << ": " << Printable(text) << std::endl;
 }

@@ -4,31 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "scan/library_view.h"
+#include "scan/film_events.h"
 
 namespace cineshelf::cli {
 
-// The wall of the command line: keeps the items of both groups, and shows the bar texts
-// either as a live progress line on a terminal or as plain lines otherwise.
-class ConsoleView : public LibraryView, public ListingControls {
+// The command line's view of the film events: keeps the films of both groups, and shows the
+// status either as a live progress line on a terminal or as plain lines otherwise.
+class ConsoleView : public FilmEvents {
   public:
     explicit ConsoleView(bool showProgress);
 
-    void AppendItem(int group, const WallItem& data) override;
-    int Count(int group) override;
-    void DeleteAllItems(int group) override;
-    void ExpandGroup(int group, bool expand) override;
-    void SelectItem(int, int) override {}
-    void SetBarText(const std::string& text) override;
-    void ScrollToEndAndRedraw() override {}
-    void Redraw() override {}
-    void ClearDetailPanel() override {}
-    void ShowNotice(const std::string& text, const std::string& caption) override;
-
-    void EnableBackButton(bool) override {}
-    void SetSearchText(const std::string&) override {}
-    void ShowListingOverlay() override {}
-    void FadeOutListingOverlay() override {}
+    void GroupEmptied(int group) override;
+    void FilmAdded(int group, const WallItem& film, FilmArrival arrival) override;
+    void GroupShown(int group, bool shown) override;
+    void StatusChanged(const std::string& text) override;
+    void Notice(const std::string& text, const std::string& caption) override;
 
     // A file the scan looked at (live progress only).
     void FileSeen(const std::string& path);

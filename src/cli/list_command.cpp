@@ -72,8 +72,9 @@ int List(const ListOptions& options, const CliContext& context) {
     // The files without a video track are off the wall; asking for them lists them.
     store.SetNoVideoHidden(!filter.Of(Facet::kStatus).contains(std::string(kNoVideoValue)));
     ConsoleView view(false);
-    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
-    LibraryListing listing(store, scanner, view, view);
+    ShownFilms shown(view);
+    LibraryScanner scanner(store, shown, nullptr, DefaultThumbnailMaker());
+    LibraryListing listing(store, scanner, shown);
 
     // What the window shows at start, then what was asked for.
     listing.ListLibrary({}, ListingMode::kSearch);

@@ -42,7 +42,8 @@ struct MatchOptions {
 // Imports the given videos and folders the library does not have yet, as a drop would.
 bool ImportFirst(VideoDatabase& store, const std::vector<std::string>& paths) {
     ConsoleView view(false);
-    LibraryScanner scanner(store, view, {}, DefaultThumbnailMaker());
+    ShownFilms shown(view);
+    LibraryScanner scanner(store, shown, {}, DefaultThumbnailMaker());
     scanner.SetProbeAfterImport(false);
     if (!scanner.StartDropImport(paths)) return false;
     while (scanner.IsBusy()) {

@@ -21,9 +21,10 @@ int Purge(const CliContext& context) {
     store.Create();
     // The view prints the notice of a clean-up that stopped early on stderr.
     ConsoleView view(false);
-    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
-    LibraryListing listing(store, scanner, view, view);
-    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    ShownFilms shown(view);
+    LibraryScanner scanner(store, shown, nullptr, DefaultThumbnailMaker());
+    LibraryListing listing(store, scanner, shown);
+    const PurgeResult result = PurgeMissingVideos(store, shown, listing);
     if (context.json) {
         PrintJson(
             {{"removed", result.removed},

@@ -30,8 +30,9 @@ int Scan(const ScanOptions& options) {
     }
 
     ConsoleView view(true);
+    ShownFilms shown(view);
     LibraryScanner scanner(
-        store, view,
+        store, shown,
         [&store](const std::string& path, const std::string& info) {
             store.UpdateItem(path, "INFO", info);
         },

@@ -57,24 +57,16 @@ class ChangePrinter : public WatchListener {
     std::mutex mutex_;
 };
 
-// The command line has no wall: the bar texts (the fallback's notice, the round's summary on
-// a terminal) and notices go to stderr.
-class WatchConsole : public LibraryView {
+// The command line has no wall: the status texts (the fallback's notice, the round's summary
+// on a terminal) and notices go to stderr.
+class WatchConsole : public FilmEvents {
   public:
-    void AppendItem(int, const WallItem&) override {}
-    int Count(int) override { return 0; }
-    void DeleteAllItems(int) override {}
-    void ExpandGroup(int, bool) override {}
-    void SelectItem(int, int) override {}
-    void SetBarText(const std::string& text) override {
+    void StatusChanged(const std::string& text) override {
         // The summary repeats the lines of stdout; only other texts are news.
         if (text.starts_with("媒体库有变化")) return;
         std::cerr << text << std::endl;
     }
-    void ScrollToEndAndRedraw() override {}
-    void Redraw() override {}
-    void ClearDetailPanel() override {}
-    void ShowNotice(const std::string& text, const std::string&) override {
+    void Notice(const std::string& text, const std::string&) override {
         std::cerr << text << std::endl;
     }
 };
@@ -106,14 +98,15 @@ int Watch(const WatchCommandOptions& options, const CliContext& context) {
     store.Create();
     if (!options.noProbe) LoadMediaInfo();
     WatchConsole console;
+    ShownFilms shown(console);
     LibraryScanner prober(
-        store, console,
+        store, shown,
         [&store](const std::string& path, const std::string& info) {
             store.UpdateItem(path, "INFO", info);
         },
         DefaultThumbnailMaker());
     ChangePrinter printer(context.json);
-    LibraryWatcher watcher(store, console, DefaultThumbnailMaker(), watch);
+    LibraryWatcher watcher(store, shown, DefaultThumbnailMaker(), watch);
     watcher.SetListener(&printer);
     if (!options.noProbe) watcher.SetImportedHook([&prober] { prober.StartProbe(); });
 

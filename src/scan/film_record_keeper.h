@@ -9,7 +9,7 @@
 #include "library/video_db.h"
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
-#include "scan/library_view.h"
+#include "scan/film_events.h"
 
 namespace cineshelf {
 

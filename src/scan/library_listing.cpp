@@ -28,22 +28,21 @@ unsigned MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-LibraryListing::LibraryListing(VideoDatabase& store, LibraryScanner& scanner, LibraryView& view,
-                               ListingControls& controls)
-    : store_(store), scanner_(scanner), view_(view), controls_(controls) {}
+LibraryListing::LibraryListing(VideoDatabase& store, LibraryScanner& scanner, ShownFilms& shown)
+    : store_(store), scanner_(scanner), shown_(shown) {}
 
 void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
     if (!text.empty() && text == lastSearchText_) {
         return;
     }
-    controls_.ShowListingOverlay();
+    shown_.StartListing();
     const auto start = std::chrono::steady_clock::now();
     int resultCount = 0;
     int resultGroup = kLibraryGroup;
-    controls_.EnableBackButton(true);
+    shown_.SetResultsShown(true);
 
     auto append = [&](int group, std::vector<ListedFilm> films) {
-        for (auto& film : films) view_.AppendItem(group, film.item);
+        for (auto& film : films) shown_.Add(group, film.item, FilmArrival::kListed);
         return static_cast<int>(films.size());
     };
     auto refillLibrary = [&](FilmList rows, bool reorder = false) {
@@ -56,15 +55,15 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             searchShown_ = !text.empty();
             actorShown_ = false;
             if (!text.empty()) {
-                view_.DeleteAllItems(kSearchGroup);
+                shown_.Empty(kSearchGroup);
                 resultGroup = kSearchGroup;
-                view_.ClearDetailPanel();
+                shown_.ClearCurrent();
                 resultCount = filter_.Empty()
                                   ? append(kSearchGroup, scanner_.ListFilms(store_.Search(text)))
                                   : AppendFiltered(scanner_.ListFilms(store_.Search(text)));
             } else {
                 // The library group stays collapsed while it is refilled.
-                view_.ExpandGroup(kLibraryGroup, false);
+                shown_.Show(kLibraryGroup, false);
                 libraryOrder_ = ListingMode::kSearch;
                 refillLibrary(store_.Search({}));
             }
@@ -77,12 +76,12 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             filter_ = {};
             searchShown_ = false;
             actorShown_ = false;
-            controls_.EnableBackButton(false);
-            view_.DeleteAllItems(kSearchGroup);
-            view_.ClearDetailPanel();
+            shown_.SetResultsShown(false);
+            shown_.Empty(kSearchGroup);
+            shown_.ClearCurrent();
             lastSearchText_ = text;
-            controls_.SetSearchText({});
-            resultCount = view_.Count(kLibraryGroup);
+            shown_.LeaveSearch();
+            resultCount = shown_.Count(kLibraryGroup);
             break;
         case ListingMode::kSortTitle:
         case ListingMode::kSortDate:
@@ -102,8 +101,8 @@ int LibraryListing::ListActor(std::string_view text) {
     filter_ = {};
     searchShown_ = false;
     actorShown_ = true;
-    view_.DeleteAllItems(kSearchGroup);
-    view_.ClearDetailPanel();
+    shown_.Empty(kSearchGroup);
+    shown_.ClearCurrent();
     lastSearchText_ = text;
     // The store finds the text inside any actor's name; only films with an actor of exactly
     // that name are listed, and counted.
@@ -121,22 +120,22 @@ int LibraryListing::ListActor(std::string_view text) {
         }
     }
     const auto films = scanner_.ListFilms(std::move(exact));
-    for (const auto& film : films) view_.AppendItem(kSearchGroup, film.item);
+    for (const auto& film : films) shown_.Add(kSearchGroup, film.item, FilmArrival::kListed);
     return static_cast<int>(films.size());
 }
 
 void LibraryListing::ShowResult(int resultGroup, const std::string& barText) {
-    view_.ExpandGroup(resultGroup, true);
-    view_.ExpandGroup(resultGroup == kSearchGroup ? kLibraryGroup : kSearchGroup, false);
-    const bool haveFilms = view_.Count(resultGroup) > 0;
+    shown_.Show(resultGroup, true);
+    shown_.Show(resultGroup == kSearchGroup ? kLibraryGroup : kSearchGroup, false);
+    const bool haveFilms = shown_.Count(resultGroup) > 0;
     if (haveFilms) {
-        view_.SelectItem(resultGroup, 0);
+        shown_.ChooseCurrent(resultGroup, 0);
     }
-    view_.SetBarText(barText);
+    shown_.SetStatus(barText);
     if (!haveFilms) {
-        view_.ClearDetailPanel();
+        shown_.ClearCurrent();
     }
-    controls_.FadeOutListingOverlay();
+    shown_.FinishListing();
 }
 
 int LibraryListing::RefillLibrary(FilmList rows, bool reorder) {
@@ -144,10 +143,10 @@ int LibraryListing::RefillLibrary(FilmList rows, bool reorder) {
     filter_ = {};
     searchShown_ = false;
     restOfLibrary_.reset();
-    view_.DeleteAllItems(kLibraryGroup);
-    view_.DeleteAllItems(kSearchGroup);
-    view_.ClearDetailPanel();
-    controls_.EnableBackButton(false);
+    shown_.Empty(kLibraryGroup);
+    shown_.Empty(kSearchGroup);
+    shown_.ClearCurrent();
+    shown_.SetResultsShown(false);
     // A sort only puts the films just listed in another order: their records were checked
     // by that listing and nothing has changed in the store since.
     auto films = reorder ? Reordered(rows) : scanner_.ListFilms(std::move(rows));
@@ -157,8 +156,8 @@ int LibraryListing::RefillLibrary(FilmList rows, bool reorder) {
 }
 
 void LibraryListing::AppendLibraryFilms(std::vector<ListedFilm> films) {
-    for (const auto& film : films) view_.AppendItem(kLibraryGroup, film.item);
-    view_.Redraw();
+    for (const auto& film : films) shown_.Add(kLibraryGroup, film.item, FilmArrival::kListed);
+    shown_.AddComplete();
     libraryFilms_.insert(libraryFilms_.end(), std::make_move_iterator(films.begin()),
                          std::make_move_iterator(films.end()));
     libraryFilmsChange_ = store_.ChangeCount();
@@ -166,10 +165,10 @@ void LibraryListing::AppendLibraryFilms(std::vector<ListedFilm> films) {
 }
 
 bool LibraryListing::ListFirstPage(std::size_t pageSize) {
-    controls_.ShowListingOverlay();
+    shown_.StartListing();
     const auto start = std::chrono::steady_clock::now();
     lastSearchText_.clear();
-    view_.ExpandGroup(kLibraryGroup, false);
+    shown_.Show(kLibraryGroup, false);
     FilmList rows = store_.FirstFilms(pageSize + 1);
     const bool more = rows.paths.size() > pageSize;
     if (more) {
@@ -201,7 +200,7 @@ void LibraryListing::ListRestOfLibrary() {
     bool pageStands = rest.change == store_.ChangeCount() &&
                       rest.hidePrivate == store_.PrivateHidden() &&
                       libraryFilms_.size() == rest.pageSize &&
-                      view_.Count(kLibraryGroup) == static_cast<int>(rest.pageSize);
+                      shown_.Count(kLibraryGroup) == static_cast<int>(rest.pageSize);
     FilmList rows;
     if (pageStands) {
         rows = store_.Search({});
@@ -225,7 +224,7 @@ void LibraryListing::ListRestOfLibrary() {
     AppendLibraryFilms(scanner_.ListFilms(std::move(rows)));
     // A search or filter shown meanwhile keeps its own status line.
     if (!searchShown_ && filter_.Empty()) {
-        view_.SetBarText(ListingStatusText(static_cast<int>(libraryFilms_.size()),
+        shown_.SetStatus(ListingStatusText(static_cast<int>(libraryFilms_.size()),
                                            rest.milliseconds + MillisecondsSince(start)));
     }
 }
@@ -260,7 +259,7 @@ void LibraryListing::RelistShown() {
 }
 
 void LibraryListing::RelistLibraryGroup() {
-    view_.DeleteAllItems(kLibraryGroup);
+    shown_.Empty(kLibraryGroup);
     libraryFilms_.clear();
     AppendLibraryFilms(scanner_.ListFilms(LibraryRows()));
 }
@@ -325,7 +324,7 @@ int LibraryListing::AppendFiltered(std::vector<ListedFilm> films) {
     int count = 0;
     for (auto& film : films) {
         if (!Matches(film, filter_)) continue;
-        view_.AppendItem(kSearchGroup, film.item);
+        shown_.Add(kSearchGroup, film.item, FilmArrival::kListed);
         ++count;
     }
     return count;
@@ -337,25 +336,25 @@ void LibraryListing::FilterLibrary(const FilmFilter& filter) {
         ListLibrary({}, ListingMode::kBack);
         return;
     }
-    controls_.ShowListingOverlay();
+    shown_.StartListing();
     const auto start = std::chrono::steady_clock::now();
     filter_ = filter;
-    view_.DeleteAllItems(kSearchGroup);
-    view_.ClearDetailPanel();
+    shown_.Empty(kSearchGroup);
+    shown_.ClearCurrent();
     const int count = AppendFiltered(FilterBase());
-    controls_.EnableBackButton(true);
+    shown_.SetResultsShown(true);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-    view_.ExpandGroup(kSearchGroup, true);
-    view_.ExpandGroup(kLibraryGroup, false);
+    shown_.Show(kSearchGroup, true);
+    shown_.Show(kLibraryGroup, false);
     if (count > 0) {
-        view_.SelectItem(kSearchGroup, 0);
+        shown_.ChooseCurrent(kSearchGroup, 0);
     } else {
-        view_.ClearDetailPanel();
+        shown_.ClearCurrent();
     }
-    view_.SetBarText(FilterStatusText(filter_, count, static_cast<unsigned>(elapsed)));
-    controls_.FadeOutListingOverlay();
+    shown_.SetStatus(FilterStatusText(filter_, count, static_cast<unsigned>(elapsed)));
+    shown_.FinishListing();
 }
 
 }  // namespace cineshelf

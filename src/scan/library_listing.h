@@ -10,7 +10,7 @@
 #include "library/video_db.h"
 #include "scan/film_filter.h"
 #include "scan/library_scanner.h"
-#include "scan/library_view.h"
+#include "scan/shown_films.h"
 
 namespace cineshelf {
 
@@ -30,12 +30,11 @@ std::string ListingStatusText(int count, unsigned elapsedMilliseconds);
 // The status line while the window's first listing shows its first page only.
 inline constexpr std::string_view kListingMoreText = "正在列出影片…";
 
-// Refills the poster wall from the store: the whole library, a text or actor search, the way
-// back from results, and the three sorts. Runs on the caller's (the UI) thread.
+// Fills the two groups of shown films from the store: the whole library, a text or actor search,
+// the way back from results, and the three sorts. Runs on the caller's (the UI) thread.
 class LibraryListing {
   public:
-    LibraryListing(VideoDatabase& store, LibraryScanner& scanner, LibraryView& view,
-                   ListingControls& controls);
+    LibraryListing(VideoDatabase& store, LibraryScanner& scanner, ShownFilms& shown);
 
     void ListLibrary(std::string_view text, ListingMode mode);
     void ListLibrary(std::string_view text, int mode) {
@@ -97,8 +96,7 @@ class LibraryListing {
     int AppendFiltered(std::vector<ListedFilm> films);
     VideoDatabase& store_;
     LibraryScanner& scanner_;
-    LibraryView& view_;
-    ListingControls& controls_;
+    ShownFilms& shown_;
     std::string lastSearchText_;
     FilmFilter filter_;
     // How the library group was last ordered: kSearch (the store's order) or a sort.

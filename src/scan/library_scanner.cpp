@@ -207,10 +207,10 @@ std::string ImportStoppedText(int count) {
     return std::string(kImportStoppedText) + std::to_string(count) + std::string(kScanDoneTextEnd);
 }
 
-LibraryScanner::LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink,
+LibraryScanner::LibraryScanner(VideoDatabase& store, ShownFilms& shown, ProbeResultSink probeSink,
                                ThumbnailMaker makeThumbnail)
     : store_(store),
-      view_(view),
+      shown_(shown),
       probeSink_(std::move(probeSink)),
       makeThumbnail_(std::move(makeThumbnail)),
       keeper_(store_, makeThumbnail_, [this](const std::string& path, std::string_view title) {
@@ -237,7 +237,7 @@ bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, boo
         // by another program.
         if (store_.HasItem(videoPath)) {
             if (const auto followed = FollowChangedNfo(store_, videoPath)) {
-                view_.UpdateItemTexts(videoPath, followed->title, followed->date);
+                shown_.Change(videoPath, followed->title, followed->date);
             }
             return false;
         }
@@ -317,9 +317,10 @@ void LibraryScanner::AppendAdded(const std::string& path, Sidecars file) {
         file.thumbnail.clear();
     }
     std::string info = store_.GetItem(path, "INFO");
-    view_.AppendItem(kLibraryGroup, {path, std::move(file.title), std::move(file.thumbnail),
-                                     std::move(file.date), std::move(info)});
-    view_.ScrollToEndAndRedraw();
+    shown_.Add(kLibraryGroup,
+               {path, std::move(file.title), std::move(file.thumbnail), std::move(file.date),
+                std::move(info)},
+               arrival_);
 }
 
 void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title) {
@@ -340,8 +341,10 @@ void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title)
         file.thumbnail.clear();
     }
     std::string info = store_.GetItem(videoPath, "INFO");
-    view_.AppendItem(kSearchGroup, {videoPath, std::move(file.title), std::move(file.thumbnail),
-                                    std::move(file.date), std::move(info)});
+    shown_.Add(kSearchGroup,
+               {videoPath, std::move(file.title), std::move(file.thumbnail), std::move(file.date),
+                std::move(info)},
+               FilmArrival::kListed);
 }
 
 std::string LibraryScanner::FollowChangedNfoForListing(const std::string& path,
@@ -378,7 +381,7 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
     const int total = static_cast<int>(files.size());
     auto lastShown = Clock::now();
     const auto show = [&](int done) {
-        view_.SetBarText(ImportingText(done, total));
+        shown_.SetStatus(ImportingText(done, total));
         ReportProgress({done, total, false});
         lastShown = Clock::now();
     };
@@ -443,22 +446,22 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
             show(done);
         }
     }
-    const int count = view_.Count(kLibraryGroup);
+    const int count = shown_.Count(kLibraryGroup);
     if (count >= 1 && StoredCount > 0) {
-        view_.SelectItem(kLibraryGroup, count - 1);
+        shown_.ChooseCurrent(kLibraryGroup, count - 1);
     }
 }
 
 void LibraryScanner::FinishScanView(int group) {
-    view_.DeleteAllItems(kSearchGroup);
-    view_.ExpandGroup(kLibraryGroup, true);
-    const int count = view_.Count(group);
+    shown_.Empty(kSearchGroup);
+    shown_.Show(kLibraryGroup, true);
+    const int count = shown_.Count(group);
     if (count > 0) {
-        view_.SelectItem(kLibraryGroup, StoredCount >= 1 ? count - 1 : 0);
+        shown_.ChooseCurrent(kLibraryGroup, StoredCount >= 1 ? count - 1 : 0);
     } else {
-        view_.ClearDetailPanel();
+        shown_.ClearCurrent();
     }
-    view_.Redraw();
+    shown_.AddComplete();
 }
 
 void LibraryScanner::ReportProgress(const ImportProgress& progress) {
@@ -478,7 +481,7 @@ void LibraryScanner::CancelImport() {
 }
 
 void LibraryScanner::ShowBusyNotice() {
-    view_.ShowNotice(std::string(kScanBusyText), std::string(kNoticeCaption));
+    shown_.Notify(std::string(kScanBusyText), std::string(kNoticeCaption));
 }
 
 // A failure of the store or the file system ends the worker with a notice instead of
@@ -489,7 +492,7 @@ void LibraryScanner::Guarded(Work&& work) {
         work();
     } catch (const std::exception& e) {
         workerFailed_ = true;
-        view_.ShowNotice(std::string(kWorkerFailedText) + e.what(), std::string(kNoticeCaption));
+        shown_.Notify(std::string(kWorkerFailedText) + e.what(), std::string(kNoticeCaption));
     }
 }
 
@@ -498,7 +501,7 @@ bool LibraryScanner::StartLibraryScan() {
         ShowBusyNotice();
         return false;
     }
-    view_.SetBarText(std::string(kScanStartText));
+    shown_.SetStatus(std::string(kScanStartText));
     const std::stop_source cancel;
     RememberImportCancel(cancel);  // before the start: the worker may ask for it at once
     if (!ScanThread.Start([this, cancel](std::stop_token stop) {
@@ -558,7 +561,7 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop, std::stop_source ca
     if (stop.stop_requested()) {
         return;
     }
-    view_.SetBarText(importing.stop_requested() ? ImportStoppedText(StoredCount)
+    shown_.SetStatus(importing.stop_requested() ? ImportStoppedText(StoredCount)
                                                 : ScanDoneText(StoredCount, HiddenCount));
     release.Now();
     FinishScanView(kLibraryGroup);
@@ -574,7 +577,7 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
     const std::stop_token importing = cancel.get_token();
     ReportProgress({0, 0, false});
     RemoveStaleCacheTemporaries();
-    view_.SetBarText(std::string(kScanStartText));
+    shown_.SetStatus(std::string(kScanStartText));
     std::vector<std::string> files;
     std::unordered_set<std::string> named;
     const auto patterns = VideoPatterns::FromSettings();
@@ -601,7 +604,7 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
     if (stop.stop_requested()) {
         return;
     }
-    view_.SetBarText(importing.stop_requested() ? ImportStoppedText(StoredCount)
+    shown_.SetStatus(importing.stop_requested() ? ImportStoppedText(StoredCount)
                                                 : ScanDoneText(StoredCount, HiddenCount));
     if (probeAfterImport_) {
         StartProbe();
@@ -615,10 +618,10 @@ void LibraryScanner::ProbeWorker(std::stop_token stop) {
     std::vector<std::string> withoutVideo;
     ProbeStore(store_, probeSink_, stop, [&](const std::string& path) {
         store_.SetNoVideo(path, true);
-        view_.RemoveItemsOf(path);
+        shown_.Remove(path);
         withoutVideo.push_back(path);
     });
-    if (!withoutVideo.empty()) view_.SetBarText(NoVideoText(withoutVideo));
+    if (!withoutVideo.empty()) shown_.SetStatus(NoVideoText(withoutVideo));
 }
 
 }  // namespace cineshelf

@@ -14,7 +14,7 @@
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
 #include "scan/film_record_keeper.h"
-#include "scan/library_view.h"
+#include "scan/shown_films.h"
 #include "scan/worker_slot.h"
 
 namespace cineshelf {
@@ -48,13 +48,13 @@ struct ImportProgress {
     bool finished = false;
 };
 
-// Brings videos into the library and onto the wall: the import of single videos and folder
+// Brings videos into the library and into its shown films: the import of single videos and folder
 // trees, the library scan and drop import workers (one at a time), and the probe worker.
 // Workers are stopped and joined when the scanner is destroyed, before the store it uses.
 class LibraryScanner {
   public:
     // `makeThumbnail` makes the wall's poster thumbnails (DefaultThumbnailMaker()).
-    LibraryScanner(VideoDatabase& store, LibraryView& view, ProbeResultSink probeSink,
+    LibraryScanner(VideoDatabase& store, ShownFilms& shown, ProbeResultSink probeSink,
                    ThumbnailMaker makeThumbnail);
     ~LibraryScanner();
     LibraryScanner(const LibraryScanner&) = delete;
@@ -85,7 +85,8 @@ class LibraryScanner {
     // store, the wall and the texts take them in file order all the same.
     void ImportFiles(const std::vector<std::string>& files, std::stop_token stop = {},
                      const std::unordered_set<std::string>& named = {});
-    // The wall's tidy-up after a scan.
+    // After a scan: the results leave and the library comes to the front, its latest film
+    // current.
     void FinishScanView(int group);
 
     // Starts the library scan worker; refuses with a notice while an import runs.
@@ -104,6 +105,9 @@ class LibraryScanner {
     // Whether any worker thread is still running, last steps included.
     bool IsBusy() const { return ScanThread.HasLiveThreads() || ProbeThread.HasLiveThreads(); }
 
+    // How the films this scanner stores come into the library group (the watcher's own
+    // scanner: FilmArrival::kWatched).
+    void SetArrival(FilmArrival arrival) { arrival_ = arrival; }
     // Whether an import starts the probe worker at its end (the window always wants it).
     void SetProbeAfterImport(bool probe) { probeAfterImport_ = probe; }
     // Called with each file a folder scan looks at (for progress displays).
@@ -150,7 +154,8 @@ class LibraryScanner {
     void Guarded(Work&& work);
 
     VideoDatabase& store_;
-    LibraryView& view_;
+    ShownFilms& shown_;
+    FilmArrival arrival_ = FilmArrival::kImported;
     ProbeResultSink probeSink_;
     ThumbnailMaker makeThumbnail_;
     FilmRecordKeeper keeper_;

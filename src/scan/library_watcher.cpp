@@ -240,7 +240,7 @@ bool LibraryWatcher::State::MoveFilm(const std::string& from, const std::string&
     if (Store().HasItem(to)) {
         // Moved over another stored film: that one is gone, the moved one keeps its row.
         Store().ForgetItem(to);
-        View().RemoveItemsOf(to);
+        Shown().Remove(to);
     }
     Store().UpdateItem(from, "Path", to);
     // The cached copies follow the film; any the new path had (a film that was there
@@ -252,7 +252,7 @@ bool LibraryWatcher::State::MoveFilm(const std::string& from, const std::string&
     std::filesystem::rename(ThumbnailCachePath(from), thumbnail, ignored);
     std::filesystem::rename(NfoCachePath(from), NfoCachePath(to), ignored);
     const bool haveThumbnail = std::filesystem::is_regular_file(thumbnail, ignored);
-    View().MoveItemsOf(from, to, haveThumbnail ? thumbnail.string() : std::string());
+    Shown().Move(from, to, haveThumbnail ? thumbnail.string() : std::string());
     ++movedCount;
     if (Listener() != nullptr) Listener()->VideoMoved(from, to);
     return true;
@@ -271,7 +271,7 @@ void LibraryWatcher::State::RemoveFilm(const std::string& path) {
     // The row first: when the store refuses, the thumbnail is still there for it.
     Store().ForgetItem(path);
     ::unlink(ThumbnailCachePath(path).c_str());
-    View().RemoveItemsOf(path);
+    Shown().Remove(path);
     ++removedCount;
     if (Listener() != nullptr) Listener()->VideoRemoved(path);
 }
@@ -300,7 +300,7 @@ bool LibraryWatcher::State::RefreshThumbnail(const Sidecars& film) {
 void LibraryWatcher::State::RefreshFilm(const std::string& path, bool sidecarWritten) {
     bool changed = false;
     if (const auto followed = FollowChangedNfo(Store(), path)) {
-        View().UpdateItemTexts(path, followed->title, followed->date);
+        Shown().Change(path, followed->title, followed->date);
         changed = true;
     }
     const Sidecars film = LookupSidecars(path);
@@ -309,7 +309,7 @@ void LibraryWatcher::State::RefreshFilm(const std::string& path, bool sidecarWri
     // when the library's part of it stayed.
     std::error_code ignored;
     if (changed || sidecarWritten) {
-        View().RefreshItemsOf(
+        Shown().Refresh(
             path, std::filesystem::is_regular_file(film.thumbnail, ignored) ? film.thumbnail : "");
     }
     if (changed) {
@@ -496,15 +496,15 @@ int LibraryWatcher::State::Timeout() const {
 
 void LibraryWatcher::State::Report() {
     if (addedCount + updatedCount + movedCount + removedCount == 0) return;
-    View().SetBarText(WatchSummaryText(addedCount, updatedCount, movedCount, removedCount));
+    Shown().SetStatus(WatchSummaryText(addedCount, updatedCount, movedCount, removedCount));
     if (addedCount > 0 && owner.imported_) owner.imported_();
     addedCount = updatedCount = movedCount = removedCount = 0;
 }
 
-LibraryWatcher::LibraryWatcher(VideoDatabase& store, LibraryView& view,
+LibraryWatcher::LibraryWatcher(VideoDatabase& store, ShownFilms& shown,
                                ThumbnailMaker makeThumbnail, WatchOptions options)
     : store_(store),
-      view_(view),
+      shown_(shown),
       makeThumbnail_(std::move(makeThumbnail)),
       options_(std::move(options)) {}
 
@@ -568,11 +568,11 @@ void LibraryWatcher::Run(std::stop_token stop) {
             } catch (const std::exception& e) {
                 // The store refused a change (another program holds it): that change is
                 // dropped, the watch goes on, and the next rescan or reload offers it again.
-                view_.SetBarText(std::string(kWatchFailedText) + e.what());
+                shown_.SetStatus(std::string(kWatchFailedText) + e.what());
             }
         }
     } catch (const std::exception& e) {
-        view_.SetBarText(std::string(kWatchFailedText) + e.what());
+        shown_.SetStatus(std::string(kWatchFailedText) + e.what());
     }
     ready_ = true;
     if (fd >= 0) ::close(fd);

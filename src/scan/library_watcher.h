@@ -11,7 +11,7 @@
 
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
-#include "scan/library_view.h"
+#include "scan/shown_films.h"
 
 namespace cineshelf {
 
@@ -60,11 +60,11 @@ std::string WatchFallbackText(std::string_view folder, bool watchLimit,
 // One thread of its own, idle in poll() on inotify between changes; events are gathered and
 // worked off in slices, so a burst of thousands of files is a few rounds of work, not a
 // thread or a listing per file. Folders inotify cannot serve (NFS, CIFS/SMB, FUSE, or the
-// watch limit reached) are rescanned every few minutes instead, said once in the bar text.
-// The store and the view must outlive the watcher; the view is called from its thread.
+// watch limit reached) are rescanned every few minutes instead, said once in the status line.
+// The store and the shown films must outlive the watcher; it changes them from its thread.
 class LibraryWatcher {
   public:
-    LibraryWatcher(VideoDatabase& store, LibraryView& view, ThumbnailMaker makeThumbnail,
+    LibraryWatcher(VideoDatabase& store, ShownFilms& shown, ThumbnailMaker makeThumbnail,
                    WatchOptions options = {});
     ~LibraryWatcher();
     LibraryWatcher(const LibraryWatcher&) = delete;
@@ -92,7 +92,7 @@ class LibraryWatcher {
     void Run(std::stop_token stop);
 
     VideoDatabase& store_;
-    LibraryView& view_;
+    ShownFilms& shown_;
     ThumbnailMaker makeThumbnail_;
     WatchOptions options_;
     WatchListener* listener_ = nullptr;

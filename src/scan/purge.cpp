@@ -79,10 +79,10 @@ bool IsLibraryFolderReachable(std::string_view folder) {
     return false;  // an empty mount point looks like this
 }
 
-PurgeResult PurgeMissingVideos(VideoDatabase& store, LibraryView& view, LibraryListing& listing) {
-    view.DeleteAllItems(kLibraryGroup);
-    view.DeleteAllItems(kSearchGroup);
-    view.ClearDetailPanel();
+PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryListing& listing) {
+    shown.Empty(kLibraryGroup);
+    shown.Empty(kSearchGroup);
+    shown.ClearCurrent();
     PurgeResult result;
     try {
         const auto unreachable = UnreachableLibraryFolders();
@@ -128,12 +128,12 @@ PurgeResult PurgeMissingVideos(VideoDatabase& store, LibraryView& view, LibraryL
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
-        view.SetBarText(
-            ListingStatusText(view.Count(kLibraryGroup), static_cast<unsigned>(elapsed)) +
+        shown.SetStatus(
+            ListingStatusText(shown.Count(kLibraryGroup), static_cast<unsigned>(elapsed)) +
             KeptForUnreachableFolderText(result.kept));
     }
     if (!result.error.empty()) {
-        view.ShowNotice(std::string(kPurgeFailedText) + result.error, std::string(kNoticeCaption));
+        shown.Notify(std::string(kPurgeFailedText) + result.error, std::string(kNoticeCaption));
     }
     return result;
 }

@@ -6,7 +6,7 @@
 
 #include "library/video_db.h"
 #include "scan/library_listing.h"
-#include "scan/library_view.h"
+#include "scan/shown_films.h"
 
 namespace cineshelf {
 
@@ -34,6 +34,6 @@ bool IsLibraryFolderReachable(std::string_view folder);
 // that cannot be reached is kept: its file is more likely on a disk that is not mounted than
 // deleted. When anything was kept, the bar text says so after the listing. A failure of the
 // store ends the removals early; the wall is still refilled and a notice tells why.
-PurgeResult PurgeMissingVideos(VideoDatabase& store, LibraryView& view, LibraryListing& listing);
+PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryListing& listing);
 
 }  // namespace cineshelf

@@ -69,35 +69,6 @@ inline bool IsSidecarName(std::string_view name) {
     return false;
 }
 
-// Passes every call on to the window's view, but never lists a film twice on the wall (a
-// listing may have shown it between the store and the append).
-class AppendOnceView : public LibraryView {
-  public:
-    explicit AppendOnceView(LibraryView& target) : target_(target) {}
-    void AppendItem(int group, const WallItem& data) override {
-        target_.AppendItemOnce(group, data);
-    }
-    int Count(int group) override { return target_.Count(group); }
-    void DeleteAllItems(int group) override { target_.DeleteAllItems(group); }
-    void ExpandGroup(int group, bool expand) override { target_.ExpandGroup(group, expand); }
-    void SelectItem(int group, int index) override { target_.SelectItem(group, index); }
-    void SetBarText(const std::string& text) override { target_.SetBarText(text); }
-    // The user may be looking elsewhere on the wall: a film arriving does not scroll it.
-    void ScrollToEndAndRedraw() override { target_.Redraw(); }
-    void Redraw() override { target_.Redraw(); }
-    void ClearDetailPanel() override { target_.ClearDetailPanel(); }
-    void ShowNotice(const std::string& text, const std::string& caption) override {
-        target_.ShowNotice(text, caption);
-    }
-    void UpdateItemTexts(const std::string& path, const std::string& title,
-                         const std::string& date) override {
-        target_.UpdateItemTexts(path, title, date);
-    }
-
-  private:
-    LibraryView& target_;
-};
-
 struct LibraryWatcher::State {
     struct Root {
         std::string folder;  // as the settings name it (trimmed): the clean-up's library folder
@@ -128,7 +99,6 @@ struct LibraryWatcher::State {
     };
 
     LibraryWatcher& owner;
-    AppendOnceView appendView;
     LibraryScanner importer;
     VideoPatterns patterns;  // the settings' as the watch started (a change restarts it)
     bool skipExtras = true;  // likewise
@@ -147,12 +117,12 @@ struct LibraryWatcher::State {
 
     State(LibraryWatcher& watcher, int fd)
         : owner(watcher),
-          appendView(watcher.view_),
-          importer(watcher.store_, appendView, {}, watcher.makeThumbnail_),
+          importer(watcher.store_, watcher.shown_, {}, watcher.makeThumbnail_),
           patterns(VideoPatterns::FromSettings()),
           skipExtras(SkipsExtras(GetSettings())),
           inotifyFd(fd) {
         importer.SetProbeAfterImport(false);
+        importer.SetArrival(FilmArrival::kWatched);
         mountsFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
         DrainMounts();
     }
@@ -170,7 +140,7 @@ struct LibraryWatcher::State {
 
     const WatchOptions& Options() const { return owner.options_; }
     VideoDatabase& Store() { return owner.store_; }
-    LibraryView& View() { return owner.view_; }
+    ShownFilms& Shown() { return owner.shown_; }
     WatchListener* Listener() { return owner.listener_; }
 
     // --- Setting up ------------------------------------------------------------------------

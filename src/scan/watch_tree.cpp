@@ -60,7 +60,7 @@ void LibraryWatcher::State::FallBack(std::size_t index, bool watchLimit) {
     root.nextCheck = Clock::now() + Options().rescanInterval;
     if (!root.announced) {
         root.announced = true;
-        View().SetBarText(WatchFallbackText(root.folder, watchLimit, Options().rescanInterval));
+        Shown().SetStatus(WatchFallbackText(root.folder, watchLimit, Options().rescanInterval));
     }
 }
 

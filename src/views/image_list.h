@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "scan/library_view.h"
+#include "scan/film_events.h"
 #include "views/image_list_view.h"
 
 class QWidget;
@@ -18,7 +18,7 @@ namespace cineshelf {
 
 // The poster wall: the library (group 0) and the search results (group 1) as a wall of
 // posters, with the bar text above it. One per main window; every call is made on the UI
-// thread (workers reach it through UiThreadLibraryView).
+// thread (workers reach it through UiThreadFilmEvents).
 class ImageList : public QObject {
     Q_OBJECT
   public:
@@ -68,7 +68,7 @@ class ImageList : public QObject {
     // Releases the pictures the wall holds (posters, placeholder, play button).
     void ReleasePictures();
 
-    // What the listing and the workers do to the wall (LibraryView's wall operations).
+    // What the film events do to the wall (WallFilmEvents).
     void AppendItem(int group, const WallItem& data);
     // Shows (or hides) a group's items.
     void ExpandGroup(int group, bool expand);

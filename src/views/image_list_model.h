@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "scan/library_view.h"
+#include "scan/film_events.h"
 
 namespace cineshelf {
 

@@ -224,8 +224,8 @@ TEST_F(WallCommandsTest, DeletingASearchResultRemovesItsLibraryTwin) {
 TEST_F(WallCommandsTest, DownloadInfoOpensTheEditorForTheCurrentFilm) {
     // Without a current item the editor does not open; with one it gets the film's path.
     std::vector<std::string> opened;
-    WallCommands commands(window, Wall(), window.DetailPanel(), window.Store(), notifier,
-                          [&](const std::string& path) { opened.push_back(path); });
+    WallCommands commands(window, Wall(), window.DetailPanel(), window.Store(), window.Shown(),
+                          notifier, [&](const std::string& path) { opened.push_back(path); });
     commands.Run(WallCommand::kDownloadInfo);
     ASSERT_TRUE(Wall().SetCurrentItem(0, 2));
     commands.Run(WallCommand::kDownloadInfo);

@@ -156,8 +156,8 @@ class FilterListingTest : public testing::Test {
     test::TempHome home;
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
-    LibraryListing listing{store, scanner, view, view};
+    LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
+    LibraryListing listing{store, scanner, view.shown};
 };
 
 TEST_F(FilterListingTest, EachFacetChoosesWhatTheFilesSay) {

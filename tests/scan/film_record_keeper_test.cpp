@@ -102,7 +102,7 @@ class FilmRecordKeeperTest : public testing::Test {
     std::vector<ListedFilm> FullLookUp() {
         Execute(store.databaseFile, "DELETE FROM FilmRecords");
         test::RecordingView otherView;
-        LibraryScanner other{store, otherView, nullptr, copyThumbnail};
+        LibraryScanner other{store, otherView.shown, nullptr, copyThumbnail};
         return other.ListFilms(store.Search({}));
     }
 
@@ -137,7 +137,7 @@ class FilmRecordKeeperTest : public testing::Test {
         ++thumbnailsMade;
         return ThumbnailResult::kMade;
     };
-    LibraryScanner scanner{store, view, nullptr, copyThumbnail};
+    LibraryScanner scanner{store, view.shown, nullptr, copyThumbnail};
 };
 
 struct ChangeCase {

@@ -55,7 +55,7 @@ class ImportProgressTest : public testing::Test {
     std::filesystem::path second = home.path() / "films-b";
     VideoDatabase store;
     RecordingView view;
-    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
+    LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
     std::mutex mutex;
     std::vector<ImportProgress> reports;
     int stopAt = -1;

@@ -58,8 +58,8 @@ class LibraryListingTest : public testing::Test {
     test::TempHome home;
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
-    LibraryListing listing{store, scanner, view, view};
+    LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
+    LibraryListing listing{store, scanner, view.shown};
 };
 
 TEST_F(LibraryListingTest, EmptyLibraryShowsZeroAndAnEmptyPanel) {
@@ -251,7 +251,7 @@ TEST_F(FirstPageTest, AnImportAppendingMeanwhileIsNotListedTwice) {
     ASSERT_TRUE(listing.ListFirstPage(2));
     // An import appends its film to the wall while storing it.
     Add("f", "/f/f", "", "");
-    view.AppendItem(kLibraryGroup, {"/f/f", "f", "", "", ""});
+    view.shown.Add(kLibraryGroup, {"/f/f", "f", "", "", ""}, FilmArrival::kImported);
     listing.ListRestOfLibrary();
     EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e", "f"));
 }

@@ -57,7 +57,7 @@ class LibraryScannerTest : public testing::Test {
     std::filesystem::path library = home.path() / "films";
     VideoDatabase store;
     RecordingView view;
-    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
+    LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
 };
 
 TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
@@ -205,7 +205,7 @@ TEST_F(NfoEditTest, ReloadTakesInAnNfoEditedElsewhere) {
 
     // A sidecar edited after a listing shows in the next listing as well.
     EditNfo(NfoText("Alien (1979)", "1979-06-22", "Tom Skerritt"));
-    LibraryListing listing(store, scanner, view, view);
+    LibraryListing listing(store, scanner, view.shown);
     listing.ListLibrary({}, ListingMode::kSearch);
     EXPECT_EQ(Shown(), "Alien (1979) / 1979-06-22");
     EXPECT_EQ(store.GetItem(video, "Name"), "Alien (1979)");
@@ -309,13 +309,13 @@ TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
     EXPECT_EQ(Shown(), "我的异形 / 2003-10-31");
 }
 
-// A view whose first bar text waits until the test lets it go, to hold an import running.
+// A view whose first status text waits until the test lets it go, to hold an import running.
 class GatedView : public RecordingView {
   public:
-    void SetBarText(const std::string& text) override {
+    void StatusChanged(const std::string& text) override {
         std::unique_lock lock(gateMutex);
         gate.wait(lock, [this] { return open; });
-        RecordingView::SetBarText(text);
+        RecordingView::StatusChanged(text);
     }
     void Open() {
         {
@@ -335,7 +335,7 @@ TEST(LibraryScannerBusyTest, SecondImportIsRefusedWhileOneRuns) {
     VideoDatabase store;
     store.Create();
     GatedView view;
-    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
+    LibraryScanner scanner(store, view.shown, nullptr, DefaultThumbnailMaker());
     scanner.SetProbeAfterImport(false);
     WriteFile(home.path() / "a.mkv", "");
 
@@ -385,7 +385,7 @@ TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichReportsEveryNewVideo) {
     std::mutex mutex;
     std::vector<std::string> probed;
     LibraryScanner probing(
-        store, view,
+        store, view.shown,
         [&](const std::string& path, const std::string& info) {
             std::lock_guard lock(mutex);
             probed.push_back(path);
@@ -415,7 +415,7 @@ TEST(LibraryScannerFailureTest, AStoreFailureEndsTheWorkerWithANotice) {
     LoadSettings();
     VideoDatabase store;  // never opened
     test::RecordingView view;
-    LibraryScanner scanner(store, view, nullptr, DefaultThumbnailMaker());
+    LibraryScanner scanner(store, view.shown, nullptr, DefaultThumbnailMaker());
     scanner.SetProbeAfterImport(false);
     test::WriteFile(home.path() / "a.mkv", "");
 

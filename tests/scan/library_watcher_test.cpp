@@ -38,41 +38,6 @@ std::string Nfo(const std::string& title, const std::string& date) {
 // The wall as the watcher changes it, with a log of its own calls.
 class WatchView : public test::RecordingView {
   public:
-    void AppendItemOnce(int group, const WallItem& data) override {
-        {
-            std::lock_guard lock(mutex);
-            const auto& items = groups[group];
-            if (std::any_of(items.begin(), items.end(),
-                            [&](const WallItem& item) { return item.path == data.path; })) {
-                return;
-            }
-        }
-        AppendItem(group, data);
-    }
-    void RemoveItemsOf(const std::string& path) override {
-        std::lock_guard lock(mutex);
-        for (auto& items : groups) {
-            std::erase_if(items, [&](const WallItem& item) { return item.path == path; });
-        }
-        log.push_back("remove " + path);
-    }
-    void MoveItemsOf(const std::string& from, const std::string& to,
-                     const std::string& thumbnail) override {
-        std::lock_guard lock(mutex);
-        for (auto& items : groups) {
-            for (auto& item : items) {
-                if (item.path != from) continue;
-                item.path = to;
-                item.thumbnail = thumbnail;
-            }
-        }
-        log.push_back("move " + from + " " + to);
-    }
-    void RefreshItemsOf(const std::string& path, const std::string& thumbnail) override {
-        std::lock_guard lock(mutex);
-        log.push_back("refresh " + path + " " + thumbnail);
-    }
-
     std::vector<std::string> Paths() {
         std::lock_guard lock(mutex);
         std::vector<std::string> paths;
@@ -159,7 +124,8 @@ class LibraryWatcherTest : public testing::Test {
     }
 
     void StartWatcher(WatchOptions options = FastOptions()) {
-        watcher = std::make_unique<LibraryWatcher>(store, view, CopyPoster, std::move(options));
+        watcher =
+            std::make_unique<LibraryWatcher>(store, view.shown, CopyPoster, std::move(options));
         watcher->SetListener(&listener);
         ASSERT_TRUE(watcher->Start());
         ASSERT_TRUE(PollUntil([&] { return watcher->IsReady(); }));

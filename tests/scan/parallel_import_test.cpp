@@ -118,7 +118,7 @@ class ParallelImportTest : public testing::Test {
     }
 
     void MakeScanner(ThumbnailMaker maker = DefaultThumbnailMaker()) {
-        scanner.emplace(store, view, nullptr, std::move(maker));
+        scanner.emplace(store, view.shown, nullptr, std::move(maker));
         scanner->SetProbeAfterImport(false);
     }
 

@@ -90,8 +90,8 @@ class PurgeTest : public testing::Test {
     fs::path notAFolder = home.path() / "nas";
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
-    LibraryListing listing{store, scanner, view, view};
+    LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
+    LibraryListing listing{store, scanner, view.shown};
 };
 
 TEST_F(PurgeTest, ForgetsRemovalsOfFilesThatAreGoneButNotOfReachableOrUnpluggedOnes) {
@@ -100,7 +100,7 @@ TEST_F(PurgeTest, ForgetsRemovalsOfFilesThatAreGoneButNotOfReachableOrUnpluggedO
     const auto onStick = Film(unplugged / "stick.mkv", false);
     for (const auto& path : {here, gone, onStick}) store.DeleteItem(path);
 
-    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
     EXPECT_EQ(result.removed, 0) << "removed films are not in the library";
     EXPECT_TRUE(store.IsRemoved(here)) << "its file is there: it stays out of the scans";
     EXPECT_FALSE(store.IsRemoved(gone));
@@ -117,7 +117,7 @@ TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
     const auto droppedGone = Film(home.path() / "usb2" / "dropped.mkv", false);  // not below usb
     const auto droppedHere = Film(home.path() / "elsewhere" / "dropped.mkv", true);
 
-    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
 
     EXPECT_EQ(result.removed, 2);
     EXPECT_EQ(result.kept, 3);
@@ -141,7 +141,7 @@ TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
     // Once the disk is back and the file is really gone, the film goes too.
     fs::create_directories(unplugged / "a");
     WriteFile(unplugged / "other.mkv", "");
-    const PurgeResult again = PurgeMissingVideos(store, view, listing);
+    const PurgeResult again = PurgeMissingVideos(store, view.shown, listing);
     EXPECT_EQ(again.removed, 1);
     EXPECT_EQ(again.kept, 2);
     EXPECT_FALSE(fs::exists(ThumbnailCachePath(onStick)));
@@ -152,7 +152,7 @@ TEST_F(PurgeTest, WithEveryFileThereNothingGoesButTheWallIsRefilled) {
     const auto b = Film(home.path() / "dropped.mkv", true);
     view.groups[kSearchGroup].push_back({"/stale", "stale", "", "", ""});
 
-    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
     EXPECT_EQ(result.removed, 0);
     EXPECT_EQ(result.kept, 0);
     EXPECT_THAT(StoredPaths(), ElementsAre(a, b));
@@ -166,10 +166,10 @@ TEST(PurgeFailureTest, AStoreThatFailsGivesANoticeNotACrash) {
     LoadSettings();
     VideoDatabase store;  // never opened
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
-    LibraryListing listing{store, scanner, view, view};
+    LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
+    LibraryListing listing{store, scanner, view.shown};
 
-    const PurgeResult result = PurgeMissingVideos(store, view, listing);
+    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
     EXPECT_EQ(result.removed, 0);
     EXPECT_EQ(result.error, "影片数据库未打开");
     EXPECT_THAT(view.notices, ElementsAre("提示:删除失效数据未完成: 影片数据库未打开"));

@@ -46,7 +46,7 @@ class ScanRobustnessTest : public testing::Test {
     fs::path library = home.path() / "films";
     VideoDatabase store;
     test::RecordingView view;
-    LibraryScanner scanner{store, view, nullptr, DefaultThumbnailMaker()};
+    LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
 };
 
 TEST_F(ScanRobustnessTest, FilesRemovedAfterTheWalkListedThemAreNotStored) {

@@ -4,55 +4,54 @@
 #include <string>
 #include <vector>
 
-#include "scan/library_view.h"
+#include "scan/shown_films.h"
 
 namespace cineshelf::test {
 
-// An in-memory poster wall: keeps what the wall would show and a log of every call.
-class RecordingView : public LibraryView, public ListingControls {
+// An in-memory poster wall: keeps what the wall would show after each film event, and a log
+// of the events. `shown` tells it every event; hand `shown` to the scanner, listing, watcher
+// or purge under test.
+class RecordingView : public FilmEvents {
   public:
-    void AppendItem(int group, const WallItem& data) override {
+    RecordingView() : shown(*this) {}
+    RecordingView(const RecordingView&) = delete;
+    RecordingView& operator=(const RecordingView&) = delete;
+
+    void FilmAdded(int group, const WallItem& film, FilmArrival) override {
         std::lock_guard lock(mutex);
-        groups[group].push_back(data);
-        log.push_back("append " + std::to_string(group) + " " + data.title);
+        groups[group].push_back(film);
+        log.push_back("append " + std::to_string(group) + " " + film.title);
     }
-    int Count(int group) override {
-        std::lock_guard lock(mutex);
-        return static_cast<int>(groups[group].size());
-    }
-    void DeleteAllItems(int group) override {
+    void GroupEmptied(int group) override {
         std::lock_guard lock(mutex);
         groups[group].clear();
         log.push_back("clear " + std::to_string(group));
     }
-    void ExpandGroup(int group, bool expand) override {
+    void GroupShown(int group, bool isShown) override {
         std::lock_guard lock(mutex);
-        expanded[group] = expand;
+        expanded[group] = isShown;
     }
-    void SelectItem(int group, int index) override {
+    void CurrentFilmChosen(int group, int index) override {
         std::lock_guard lock(mutex);
         selected = {group, index};
         log.push_back("select " + std::to_string(group) + " " + std::to_string(index));
     }
-    void SetBarText(const std::string& text) override {
+    void StatusChanged(const std::string& text) override {
         std::lock_guard lock(mutex);
         barTexts.push_back(text);
         log.push_back("bar " + text);
     }
-    void ScrollToEndAndRedraw() override {}
-    void Redraw() override {}
-    void ClearDetailPanel() override {
+    void CurrentFilmCleared() override {
         std::lock_guard lock(mutex);
         selected = {-1, -1};
         log.push_back("clear detail");
     }
-    void ShowNotice(const std::string& text, const std::string& caption) override {
+    void Notice(const std::string& text, const std::string& caption) override {
         std::lock_guard lock(mutex);
         notices.push_back(caption + ":" + text);
     }
-
-    void UpdateItemTexts(const std::string& path, const std::string& title,
-                         const std::string& date) override {
+    void FilmChanged(const std::string& path, const std::string& title,
+                     const std::string& date) override {
         std::lock_guard lock(mutex);
         for (auto& group : groups) {
             for (auto& item : group) {
@@ -63,12 +62,39 @@ class RecordingView : public LibraryView, public ListingControls {
         }
         log.push_back("update " + path + " " + title + " " + date);
     }
+    void FilmRemoved(const std::string& path) override {
+        std::lock_guard lock(mutex);
+        for (auto& items : groups) {
+            std::erase_if(items, [&](const WallItem& item) { return item.path == path; });
+        }
+        log.push_back("remove " + path);
+    }
+    void FilmMoved(const std::string& from, const std::string& to,
+                   const std::string& thumbnail) override {
+        std::lock_guard lock(mutex);
+        for (auto& items : groups) {
+            for (auto& item : items) {
+                if (item.path != from) continue;
+                item.path = to;
+                item.thumbnail = thumbnail;
+            }
+        }
+        log.push_back("move " + from + " " + to);
+    }
+    void FilmRefreshed(const std::string& path, const std::string& thumbnail) override {
+        std::lock_guard lock(mutex);
+        log.push_back("refresh " + path + " " + thumbnail);
+    }
 
-    void EnableBackButton(bool enable) override { backEnabled = enable; }
-    void SetSearchText(const std::string& text) override { searchText = text; }
-    void ShowListingOverlay() override { overlayShown = true; }
-    void FadeOutListingOverlay() override { overlayShown = false; }
+    void ResultsShown(bool isShown) override { backEnabled = isShown; }
+    void SearchLeft() override { searchText = {}; }
+    void ListingStarted() override { overlayShown = true; }
+    void ListingFinished() override { overlayShown = false; }
 
+    int Count(int group) {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(groups[group].size());
+    }
     std::vector<std::string> Titles(int group) {
         std::lock_guard lock(mutex);
         std::vector<std::string> titles;
@@ -90,6 +116,8 @@ class RecordingView : public LibraryView, public ListingControls {
     bool backEnabled = false;
     std::string searchText = "unchanged";
     bool overlayShown = false;
+    // Declared last: it tells this view, whose records above must exist first.
+    ShownFilms shown;
 };
 
 }  // namespace cineshelf::test

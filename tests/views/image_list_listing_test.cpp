@@ -8,7 +8,7 @@
 #include "scan/library_scanner.h"
 #include "support/recording_view.h"
 #include "views/image_list_fixture.h"
-#include "views/image_list_library_view.h"
+#include "views/wall_film_events.h"
 
 namespace cineshelf {
 namespace {
@@ -25,18 +25,20 @@ class ImageListListingTest : public test::WallFixture {
         test::WriteThumbnail(films / "Alpha-poster.jpg", Qt::red, {600, 900});
         test::WriteFile(films / "Beta.mkv", "video");
         scanner.SetProbeAfterImport(false);
+        shownFilms.Subscribe(controls);
     }
 
     VideoDatabase store;
     std::filesystem::path films;
     int cleared = 0;
     std::vector<std::string> notices;
-    ImageListLibraryView view{
+    WallFilmEvents view{
         wall, [this] { ++cleared; },
         [this](const std::string& text, const std::string&) { notices.push_back(text); }};
-    LibraryScanner scanner{store, view, {}, DefaultThumbnailMaker()};
+    ShownFilms shownFilms{view};
+    LibraryScanner scanner{store, shownFilms, {}, DefaultThumbnailMaker()};
     test::RecordingView controls;
-    LibraryListing listing{store, scanner, view, controls};
+    LibraryListing listing{store, scanner, shownFilms};
 };
 
 TEST_F(ImageListListingTest, AScanPutsTheFilmsWithTheirThumbnailsOnTheWall) {

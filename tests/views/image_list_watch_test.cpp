@@ -1,7 +1,8 @@
-// What the library watcher does to the wall through ImageListLibraryView: films that leave,
-// move or change on disk, in both groups.
+// What the library watcher's film events do to the wall through WallFilmEvents: films that
+// leave, move or change on disk, in both groups.
+#include "scan/shown_films.h"
 #include "views/image_list_fixture.h"
-#include "views/image_list_library_view.h"
+#include "views/wall_film_events.h"
 
 namespace cineshelf {
 namespace {
@@ -12,10 +13,10 @@ class ImageListWatchTest : public test::WallFixture {
         WallFixture::SetUp();
         // The library, and a search that found "b" and "c".
         for (const char* path : {"/f/a.mkv", "/f/b.mkv", "/f/c.mkv"}) {
-            view.AppendItem(kLibraryGroup, {path, path, "", "暂无信息", ""});
+            shown.Add(kLibraryGroup, {path, path, "", "暂无信息", ""}, FilmArrival::kListed);
         }
         for (const char* path : {"/f/b.mkv", "/f/c.mkv"}) {
-            view.AppendItem(kSearchGroup, {path, path, "", "暂无信息", ""});
+            shown.Add(kSearchGroup, {path, path, "", "暂无信息", ""}, FilmArrival::kListed);
         }
     }
     std::vector<std::string> Paths(int group) {
@@ -26,24 +27,25 @@ class ImageListWatchTest : public test::WallFixture {
         return paths;
     }
 
-    ImageListLibraryView view{wall, {}, {}};
+    WallFilmEvents view{wall, {}, {}};
+    ShownFilms shown{view};
 };
 
 TEST_F(ImageListWatchTest, ARemovedFilmLeavesBothGroups) {
-    view.RemoveItemsOf("/f/b.mkv");
+    shown.Remove("/f/b.mkv");
     EXPECT_EQ(Paths(kLibraryGroup), (std::vector<std::string>{"/f/a.mkv", "/f/c.mkv"}));
     EXPECT_EQ(Paths(kSearchGroup), (std::vector<std::string>{"/f/c.mkv"}));
-    view.RemoveItemsOf("/f/a.mkv");  // only in the library
+    shown.Remove("/f/a.mkv");  // only in the library
     EXPECT_EQ(Paths(kLibraryGroup), (std::vector<std::string>{"/f/c.mkv"}));
-    view.RemoveItemsOf("/f/unknown.mkv");
+    shown.Remove("/f/unknown.mkv");
     EXPECT_EQ(wall.Count(kLibraryGroup) + wall.Count(kSearchGroup), 2);
 }
 
 TEST_F(ImageListWatchTest, AMovedFilmKeepsItsPlaceAndTitleAndTakesItsNewThumbnail) {
     const std::string thumbnail =
         test::WriteThumbnail(home.path() / "Data" / "海报" / "moved.jpg", Qt::blue);
-    view.UpdateItemTexts("/f/b.mkv", "我的标题", "2001-01-01");
-    view.MoveItemsOf("/f/b.mkv", "/g/b (2001).mkv", thumbnail);
+    shown.Change("/f/b.mkv", "我的标题", "2001-01-01");
+    shown.Move("/f/b.mkv", "/g/b (2001).mkv", thumbnail);
     for (int group : {kLibraryGroup, kSearchGroup}) {
         SCOPED_TRACE(group);
         const int index = wall.FindItem(group, "/g/b (2001).mkv");
@@ -54,9 +56,11 @@ TEST_F(ImageListWatchTest, AMovedFilmKeepsItsPlaceAndTitleAndTakesItsNewThumbnai
     }
 }
 
-TEST_F(ImageListWatchTest, AppendItemOnceNeverListsAFilmTwice) {
-    view.AppendItemOnce(kLibraryGroup, {"/f/a.mkv", "again", "", "", ""});
-    view.AppendItemOnce(kLibraryGroup, {"/f/d.mkv", "d", "", "", ""});
+TEST_F(ImageListWatchTest, AWatchedFilmIsNeverListedTwice) {
+    shown.Add(kLibraryGroup, {"/f/a.mkv", "again", "", "", ""}, FilmArrival::kWatched);
+    shown.Add(kLibraryGroup, {"/f/d.mkv", "d", "", "", ""}, FilmArrival::kWatched);
+    // Told directly, as a listing on the UI thread may have shown it after the watcher's add.
+    view.FilmAdded(kLibraryGroup, {"/f/d.mkv", "d", "", "", ""}, FilmArrival::kWatched);
     EXPECT_EQ(Paths(kLibraryGroup),
               (std::vector<std::string>{"/f/a.mkv", "/f/b.mkv", "/f/c.mkv", "/f/d.mkv"}));
     EXPECT_EQ(wall.ItemData(kLibraryGroup, 0)->title, "/f/a.mkv");
@@ -65,7 +69,7 @@ TEST_F(ImageListWatchTest, AppendItemOnceNeverListsAFilmTwice) {
 TEST_F(ImageListWatchTest, ARefreshedFilmTakesItsThumbnailInBothGroups) {
     const std::string thumbnail =
         test::WriteThumbnail(home.path() / "Data" / "海报" / "new.jpg", Qt::green);
-    view.RefreshItemsOf("/f/c.mkv", thumbnail);
+    shown.Refresh("/f/c.mkv", thumbnail);
     EXPECT_EQ(wall.ItemData(kLibraryGroup, 2)->thumbnail, thumbnail);
     EXPECT_EQ(wall.ItemData(kSearchGroup, 1)->thumbnail, thumbnail);
     EXPECT_EQ(wall.ItemData(kLibraryGroup, 1)->thumbnail, "");

@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "scan/library_view.h"
-
 class QObject;
 
 namespace cineshelf {
@@ -51,36 +49,6 @@ class UiThreadHandOver {
     struct State;
     std::shared_ptr<State> state_;
     std::unique_ptr<QObject> receiver_;
-};
-
-// A LibraryView that forwards every call to `target` on the UI thread through `handOver`, in
-// order. Count() waits for the UI's answer (0 once the hand-over is closed); the other calls
-// are queued with copies of their arguments and return at once.
-class UiThreadLibraryView : public LibraryView {
-  public:
-    UiThreadLibraryView(LibraryView& target, UiThreadHandOver& handOver);
-
-    void AppendItem(int group, const WallItem& data) override;
-    int Count(int group) override;
-    void DeleteAllItems(int group) override;
-    void ExpandGroup(int group, bool expand) override;
-    void SelectItem(int group, int index) override;
-    void SetBarText(const std::string& text) override;
-    void ScrollToEndAndRedraw() override;
-    void Redraw() override;
-    void ClearDetailPanel() override;
-    void ShowNotice(const std::string& text, const std::string& caption) override;
-    void UpdateItemTexts(const std::string& path, const std::string& title,
-                         const std::string& date) override;
-    void AppendItemOnce(int group, const WallItem& data) override;
-    void RemoveItemsOf(const std::string& path) override;
-    void MoveItemsOf(const std::string& from, const std::string& to,
-                     const std::string& thumbnail) override;
-    void RefreshItemsOf(const std::string& path, const std::string& thumbnail) override;
-
-  private:
-    LibraryView& target_;
-    UiThreadHandOver& handOver_;
 };
 
 }  // namespace cineshelf

@@ -1,4 +1,4 @@
-#include "platform/ui_thread_view.h"
+#include "platform/ui_thread_hand_over.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -90,70 +90,5 @@ void UiThreadHandOver::Close() {
 }
 
 bool UiThreadHandOver::IsClosed() const { return state_->closed; }
-
-UiThreadLibraryView::UiThreadLibraryView(LibraryView& target, UiThreadHandOver& handOver)
-    : target_(target), handOver_(handOver) {}
-
-void UiThreadLibraryView::AppendItem(int group, const WallItem& data) {
-    handOver_.Post([this, group, data] { target_.AppendItem(group, data); });
-}
-
-int UiThreadLibraryView::Count(int group) {
-    return handOver_.SendFor<int>([this, group] { return target_.Count(group); }, 0);
-}
-
-void UiThreadLibraryView::DeleteAllItems(int group) {
-    handOver_.Post([this, group] { target_.DeleteAllItems(group); });
-}
-
-void UiThreadLibraryView::ExpandGroup(int group, bool expand) {
-    handOver_.Post([this, group, expand] { target_.ExpandGroup(group, expand); });
-}
-
-void UiThreadLibraryView::SelectItem(int group, int index) {
-    handOver_.Post([this, group, index] { target_.SelectItem(group, index); });
-}
-
-void UiThreadLibraryView::SetBarText(const std::string& text) {
-    handOver_.Post([this, text] { target_.SetBarText(text); });
-}
-
-void UiThreadLibraryView::ScrollToEndAndRedraw() {
-    handOver_.Post([this] { target_.ScrollToEndAndRedraw(); });
-}
-
-void UiThreadLibraryView::Redraw() {
-    handOver_.Post([this] { target_.Redraw(); });
-}
-
-void UiThreadLibraryView::ClearDetailPanel() {
-    handOver_.Post([this] { target_.ClearDetailPanel(); });
-}
-
-void UiThreadLibraryView::ShowNotice(const std::string& text, const std::string& caption) {
-    handOver_.Post([this, text, caption] { target_.ShowNotice(text, caption); });
-}
-
-void UiThreadLibraryView::UpdateItemTexts(const std::string& path, const std::string& title,
-                                          const std::string& date) {
-    handOver_.Post([this, path, title, date] { target_.UpdateItemTexts(path, title, date); });
-}
-
-void UiThreadLibraryView::AppendItemOnce(int group, const WallItem& data) {
-    handOver_.Post([this, group, data] { target_.AppendItemOnce(group, data); });
-}
-
-void UiThreadLibraryView::RemoveItemsOf(const std::string& path) {
-    handOver_.Post([this, path] { target_.RemoveItemsOf(path); });
-}
-
-void UiThreadLibraryView::MoveItemsOf(const std::string& from, const std::string& to,
-                                      const std::string& thumbnail) {
-    handOver_.Post([this, from, to, thumbnail] { target_.MoveItemsOf(from, to, thumbnail); });
-}
-
-void UiThreadLibraryView::RefreshItemsOf(const std::string& path, const std::string& thumbnail) {
-    handOver_.Post([this, path, thumbnail] { target_.RefreshItemsOf(path, thumbnail); });
-}
 
 }  // namespace cineshelf
