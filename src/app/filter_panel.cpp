@@ -34,7 +34,7 @@ QString FacetValueText(Facet facet, const FacetCount& value) {
 FilterPanel::FilterPanel(MainWindow& window, QWidget* button)
     : QWidget(&window, Qt::Popup | Qt::FramelessWindowHint),
       window_(window),
-      filter_(window.Listing().ActiveFilter()) {
+      filter_(window.Library().Listing().ActiveFilter()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("filter-panel"));
     setStyleSheet(QStringLiteral(
@@ -48,7 +48,7 @@ FilterPanel::FilterPanel(MainWindow& window, QWidget* button)
         "QSpinBox { color: rgba(255,255,255,220); background: rgba(255,255,255,18);"
         " border: 1px solid rgba(255,255,255,40); border-radius: 3px; padding: 2px 4px; }"
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
-    Build(window.Listing().Facets());
+    Build(window.Library().Listing().Facets());
 
     // Beside the button, inside the window where it can.
     const QPoint below = button != nullptr

@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "cineshelf_version.h"
+#include "core/film_library.h"
 #include "library/memory_reuse.h"
 #include "library/settings.h"
 #include "platform/resource_archive.h"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     cineshelf::ApplyDarkTheme(app);
     cineshelf::LoadSettings();
 
-    cineshelf::MainWindow window;
+    cineshelf::FilmLibrary library;
+    cineshelf::MainWindow window(library);
     try {
         window.InitMainWindow();
     } catch (const std::exception& e) {

@@ -117,8 +117,9 @@ std::string PathBytes(const QString& path) { return QFile::encodeName(path).toSt
 
 }  // namespace
 
-MainWindow::MainWindow(Notifier* notifier, QWidget* parent)
+MainWindow::MainWindow(FilmLibrary& library, Notifier* notifier, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      library_(library),
       ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>() : nullptr),
       notifier_(notifier == nullptr ? ownNotifier_.get() : notifier) {
     setWindowTitle(QStringLiteral("CineShelf"));
@@ -200,16 +201,17 @@ void MainWindow::OpenSettings(SettingsPage page) {
     if (shutDown_ || !ConfirmOwner()) return;
     // Films brought back on the library page appear once the window has closed.
     int restored = 0;
-    ShowSettingsWindow(this, *wall_, page, &store_, [&restored](int count) { restored += count; });
+    ShowSettingsWindow(this, *wall_, page, &library_.Store(),
+                       [&restored](int count) { restored += count; });
     if (shutDown_) return;
     // The password may have been set, changed or removed there.
     lock_.PasswordChanged(StoredPasswordForm());
     ShowLockState();
-    follow_->ApplySettings();
-    if (store_.PrivateHidden() != lock_.IsLocked()) {
-        FollowLockInListing(store_.PrivateHidden());
-    } else if (restored > 0 && listing_) {
-        listing_->RelistShown();
+    library_.FollowLibraryFolders();
+    if (library_.Store().PrivateHidden() != lock_.IsLocked()) {
+        FollowLockInListing(library_.Store().PrivateHidden());
+    } else if (restored > 0 && Wired()) {
+        library_.RelistShown();
     }
 }
 
@@ -239,7 +241,7 @@ bool MainWindow::ConfirmOwner() {
             ShowLockState();
             // The command asking goes on with the item it was given: the private films join
             // the wall at the next listing, not under its feet.
-            store_.SetPrivateHidden(false);
+            library_.Store().SetPrivateHidden(false);
             return true;
         case OwnerLock::Outcome::kWrong:
             ShowNotice(kWrongPasswordText, "提示");
@@ -256,7 +258,7 @@ bool MainWindow::ConfirmOwner() {
 void MainWindow::ToggleLock() {
     // The wall was listed with private films hidden or shown as the store says now; an unlock
     // below changes the store's side at once.
-    const bool wallHidesPrivate = store_.PrivateHidden();
+    const bool wallHidesPrivate = library_.Store().PrivateHidden();
     if (!lock_.HasPassword()) {
         ShowNotice("尚未设置管理员密码,可在设置的“安全设置”页中设置。", "提示");
     } else if (lock_.IsLocked()) {
@@ -281,16 +283,16 @@ void MainWindow::ShowLockState() {
 
 void MainWindow::FollowLockInListing(bool wallHidesPrivate) {
     const bool hidePrivate = lock_.IsLocked();
-    if (!store_.IsOpen() || wallHidesPrivate == hidePrivate) return;
-    store_.SetPrivateHidden(hidePrivate);
-    if (listing_) listing_->RelistShown();
+    if (!library_.IsOpen() || wallHidesPrivate == hidePrivate) return;
+    library_.Store().SetPrivateHidden(hidePrivate);
+    if (Wired()) library_.RelistShown();
 }
 
 void MainWindow::InitMainWindow() {
     SetUpChrome();
-    store_.Create();
+    library_.Open();
     // A window that starts locked never shows the private films.
-    store_.SetPrivateHidden(OwnerLock().IsLocked());
+    library_.Store().SetPrivateHidden(OwnerLock().IsLocked());
 
     // The settings may have changed since the window was made.
     wall_->ApplySettings();
@@ -307,7 +309,7 @@ void MainWindow::InitMainWindow() {
     SetUpShortcuts();
     LoadMediaInfo();
     const bool restWaiting = ListFirstPage();
-    scanner_->StartProbe();
+    library_.ProbeNewFilms();
     backButton_->setEnabled(false);
     qApp->installEventFilter(this);
     CheckUnlock({});
@@ -315,9 +317,9 @@ void MainWindow::InitMainWindow() {
     ShowLockState();
     // A new library with its folders set: fill it now rather than wait for the reload button.
     if (wall_->Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
-        scanner_->StartLibraryScan();
+        library_.ScanLibraryFolders();
     }
-    if (!restWaiting) follow_->ApplySettings();
+    if (!restWaiting) library_.FollowLibraryFolders();
     UpdateEmptyHint();
 }
 
@@ -325,40 +327,31 @@ void MainWindow::CreateLibraryWorkers() {
     windowEvents_ = std::make_unique<WindowFilmEvents>(*wall_, *this, *backButton_);
     handOver_ = std::make_unique<UiThreadHandOver>();
     uiThreadEvents_ = std::make_unique<UiThreadFilmEvents>(*windowEvents_, *handOver_);
-    shown_.Subscribe(*uiThreadEvents_);
-    scanner_ = std::make_unique<LibraryScanner>(
-        store_, shown_,
-        [this](const std::string& path, const std::string& info) {
-            // The probe worker waits until the window has taken the text.
-            handOver_->Send([&] { ApplyProbeResult(path, info); });
-        },
-        DefaultThumbnailMaker());
-    scanner_->SetImportProgressHook([this](const ImportProgress& progress) {
+    library_.Subscribe(*uiThreadEvents_);
+    library_.Scanner().SetImportProgressHook([this](const ImportProgress& progress) {
         handOver_->Post([this, progress] { ShowImportProgress(progress); });
     });
     connect(importStop_, &QPushButton::clicked, this, [this] {
-        scanner_->CancelImport();
+        library_.CancelImport();
         importStop_->setEnabled(false);
     });
-    listing_ = std::make_unique<LibraryListing>(store_, *scanner_, shown_);
-    follow_ = std::make_unique<LibraryFollow>(store_, shown_, *scanner_);
 }
 
 void MainWindow::CreateCommands() {
     commands_ = std::make_unique<WallCommands>(
-        *this, *wall_, *nfoBox_, store_, shown_, *notifier_,
+        *this, *wall_, *nfoBox_, library_.Store(), library_.Shown(), *notifier_,
         [this](const std::string& path) { OpenMetadataEditor(path); });
     commands_->SetOwnerCheck([this] { return ConfirmOwner(); });
     commands_->SetPrivacyAllowed([this] { return !lock_.IsLocked(); });
     deleteFollow_ = std::make_unique<DeleteFollow>(*wall_, *commands_, [this] {
-        if (listing_) listing_->RelistShown();
+        if (Wired()) library_.RelistShown();
     });
     const auto applySaved = [this](const FilmSaved& saved) {
         ApplyFilmSaved(saved, *wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
         if (saved.path == shownFilm_) ShowFilm(saved.path);
     };
     matching_ = std::make_unique<LibraryMatching>(
-        *this, matchStatus_, *wall_, store_, *notifier_,
+        *this, matchStatus_, *wall_, library_.Store(), *notifier_,
         LibraryMatching::Hooks{[this] { return ConfirmOwner(); },
                                applySaved,
                                [this, applySaved](QWidget* owner, const std::string& video) {
@@ -419,7 +412,7 @@ void MainWindow::UpdateEmptyHint() {
     const bool libraryShown =
         wall_->IsGroupExpanded(kLibraryGroup) && !wall_->IsGroupExpanded(kSearchGroup);
     const bool show = !shutDown_ && !importActive_ && libraryShown &&
-                      wall_->Count(kLibraryGroup) == 0 && !scanner_->IsImportRunning();
+                      wall_->Count(kLibraryGroup) == 0 && !library_.IsImporting();
     if (show && !emptyHint_->isVisible()) {
         emptyHint_->SetHasLibraryFolders(!GetSettings().libraryFolders.empty());
         emptyHint_->raise();
@@ -435,7 +428,7 @@ bool MainWindow::ListFirstPage() {
     const QSize screenArea = screen() ? screen()->availableGeometry().size() : QSize(3840, 2160);
     const int onScreen =
         (screenArea.width() / cell.width() + 1) * (screenArea.height() / cell.height() + 2);
-    if (!listing_->ListFirstPage(
+    if (!library_.Listing().ListFirstPage(
             static_cast<std::size_t>(std::max(onScreen, kSmallestFirstPage)))) {
         return false;
     }
@@ -448,37 +441,37 @@ bool MainWindow::ListFirstPage() {
 
 void MainWindow::ListRestOfLibrary() {
     restAfterPaint_ = false;
-    if (!listing_ || shutDown_) return;
+    if (!Wired()) return;
     // Nothing when a whole listing came between.
-    listing_->ListRestOfLibrary();
+    library_.Listing().ListRestOfLibrary();
     // The watcher sets up its watches once the first listing is whole: on a small machine its
     // thousands of calls would slow the window's first paint. (Applying again changes nothing.)
-    follow_->ApplySettings();
+    library_.FollowLibraryFolders();
 }
 
 void MainWindow::ListLibrary(const QString& text, ListingMode mode) {
-    if (listing_) listing_->ListLibrary(text.toStdString(), mode);
+    if (Wired()) library_.List(text.toStdString(), mode);
 }
 
 void MainWindow::FilterLibrary(const FilmFilter& filter) {
-    if (listing_) listing_->FilterLibrary(filter);
+    if (Wired()) library_.Filter(filter);
 }
 
 void MainWindow::OpenFilterPanel() {
-    if (!listing_ || shutDown_) return;
+    if (!Wired()) return;
     cineshelf::OpenFilterPanel(*this, categoryButton_);
 }
 
 void MainWindow::ImportPaths(const QStringList& paths) {
-    if (!scanner_ || paths.isEmpty()) return;
+    if (!Wired() || paths.isEmpty()) return;
     std::vector<std::string> bytes;
     for (const auto& path : paths) bytes.push_back(PathBytes(path));
-    scanner_->StartDropImport(std::move(bytes));
+    library_.Import(std::move(bytes));
 }
 
 void MainWindow::Reload() {
-    scanner_->StartLibraryScan();
-    scanner_->FinishScanView(kLibraryGroup);
+    library_.ScanLibraryFolders();
+    library_.Scanner().FinishScanView(kLibraryGroup);
 }
 
 void MainWindow::AddFolder() {
@@ -494,7 +487,7 @@ void MainWindow::AddFolder() {
             ShowNotice(e.what(), "提示");
         }
         ImportPaths({folder});
-        follow_->ApplySettings();
+        library_.FollowLibraryFolders();
     }
     wall_->Redraw();
 }
@@ -521,12 +514,12 @@ void MainWindow::ShowSortMenu() {
 }
 
 void MainWindow::PurgeMissing() {
-    if (ConfirmOwner()) PurgeMissingVideos(store_, shown_, *listing_);
+    if (ConfirmOwner()) library_.PurgeMissingFilms();
 }
 
 void MainWindow::UpdateColumn(const ColumnUpdate& request) {
     try {
-        store_.UpdateItem(request.path, request.column, request.text);
+        library_.Store().UpdateItem(request.path, request.column, request.text);
     } catch (const std::exception& e) {
         ShowNotice(e.what(), "提示");
     }
@@ -539,7 +532,7 @@ void MainWindow::ShowFilm(const QString& path, const QString& info) {
 void MainWindow::ShowFilm(const std::string& path) {
     std::string info;
     try {
-        if (!path.empty()) info = store_.GetItem(path, "INFO");
+        if (!path.empty()) info = library_.Store().GetItem(path, "INFO");
     } catch (const std::exception&) {
         // Shown without its technical line; the next probe fills it in.
     }
@@ -556,7 +549,7 @@ void MainWindow::ShowLibraryTitle(const std::string& path) {
     if (path.empty() || shutDown_) return;
     std::string title;
     try {
-        title = store_.GetItem(path, "name");
+        title = library_.Store().GetItem(path, "name");
     } catch (const std::exception&) {
         return;  // the NFO's title stays
     }
@@ -576,27 +569,16 @@ void MainWindow::SetPosterPainting(bool paint) {
     update();
 }
 
-void MainWindow::ApplyProbeResult(const std::string& path, const std::string& info) {
-    if (shutDown_) return;
-    try {
-        store_.UpdateItem(path, "INFO", info);
-    } catch (const std::exception&) {
-        return;  // the store is closing; the next probe run reads the file again
-    }
-    if (info.empty()) return;
-    wall_->UpdateItemsOf(path, [&](WallItem& record) { record.info = info; });
-}
-
 void MainWindow::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     // Workers first: they use the store and the wall.
     if (handOver_) handOver_->Close();
-    if (follow_) follow_->Stop();
-    if (scanner_) scanner_->StopWorkers();
+    if (uiThreadEvents_) library_.Unsubscribe(*uiThreadEvents_);
+    library_.StopWork();
     if (matching_) matching_->Shutdown();
     qApp->removeEventFilter(this);
-    store_.Close();
+    library_.Close();
     wall_->ReleasePictures();
 }
 

@@ -9,15 +9,12 @@
 #include <memory>
 
 #include "app/empty_library_hint.h"
-#include "app/library_follow.h"
 #include "app/listing_overlay.h"
 #include "app/wall_commands.h"
+#include "core/film_library.h"
 #include "library/owner_lock.h"
 #include "library/video_db.h"
 #include "platform/ui_thread_film_events.h"
-#include "scan/library_listing.h"
-#include "scan/library_scanner.h"
-#include "scan/shown_films.h"
 #include "settings_ui/settings_window.h"
 #include "views/image_list.h"
 #include "views/nfo_box.h"
@@ -49,25 +46,23 @@ WindowPlacement PlaceMainWindow(const QRect& available, QSize preferred = kMainW
                                 QSize minimum = kMainWindowMinimumSize);
 
 // The main window: a frameless window with its own title bar and toolbar, the detail panel on
-// the left and the poster wall on the right. It owns the store, the views and the workers.
+// the left and the poster wall on the right. It shows the film library it is given (which
+// outlives it) and follows its film events.
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit MainWindow(Notifier* notifier = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(FilmLibrary& library, Notifier* notifier = nullptr,
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Wires the window: chrome, store, search box, wall, detail panel, the first listing, the
     // probe worker, drops. Throws StoreError when the library cannot be opened.
     void InitMainWindow();
 
-    VideoDatabase& Store() { return store_; }
+    FilmLibrary& Library() { return library_; }
     ImageList& Wall() { return *wall_; }
     NfoBox& DetailPanel() { return *nfoBox_; }
     SearchEdit& SearchBox() { return *searchEdit_; }
-    LibraryScanner& Scanner() { return *scanner_; }
-    LibraryListing& Listing() { return *listing_; }
-    // The films the library shows, which the listing and the workers change.
-    ShownFilms& Shown() { return shown_; }
     ListingOverlay* Overlay() const { return overlay_; }
 
     // The listing driver, for the search box, the actor labels, the back and sort commands.
@@ -88,8 +83,6 @@ class MainWindow : public QWidget {
     void ShowDetailPanel(bool show);
     // The detail panel's poster painting on or off.
     void SetPosterPainting(bool paint);
-    // Takes the probe worker's technical text of one film into the store and the wall.
-    void ApplyProbeResult(const std::string& path, const std::string& info);
 
     // The wall's commands (context menu, play button, keyboard).
     WallCommands& Commands() { return *commands_; }
@@ -129,8 +122,6 @@ class MainWindow : public QWidget {
     void ShowFilm(const std::string& path);
     // The film the detail panel was last asked to show.
     const std::string& ShownFilm() const { return shownFilm_; }
-    // Follows the library folders on disk while the window is open (as the settings say).
-    LibraryFollow& Follow() { return *follow_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -179,9 +170,12 @@ class MainWindow : public QWidget {
     bool ListFirstPage();
     void ListRestOfLibrary();
 
+    // Whether the window is wired to the library (InitMainWindow) and not shut down.
+    bool Wired() const { return uiThreadEvents_ != nullptr && !shutDown_; }
+
+    FilmLibrary& library_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
-    VideoDatabase store_;
     OwnerLock lock_{std::string()};  // read from the settings when the window is set up
 
     // The window's parts; the window owns them as their parent.
@@ -205,15 +199,10 @@ class MainWindow : public QWidget {
     QPointer<QWidget> matchStatus_;  // the matching's buttons in the status line
 
     std::unique_ptr<ImageList> wall_;
-    // The films shown and the news of the library's work, told to the window's side on the UI
-    // thread.
-    ShownFilms shown_;
+    // The library's film events, told to the window's side on the UI thread.
     std::unique_ptr<FilmEvents> windowEvents_;
     std::unique_ptr<UiThreadHandOver> handOver_;
     std::unique_ptr<UiThreadFilmEvents> uiThreadEvents_;
-    std::unique_ptr<LibraryScanner> scanner_;
-    std::unique_ptr<LibraryListing> listing_;
-    std::unique_ptr<LibraryFollow> follow_;
     std::unique_ptr<WallCommands> commands_;
     std::unique_ptr<DeleteFollow> deleteFollow_;
     std::unique_ptr<LibraryMatching> matching_;

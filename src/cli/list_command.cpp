@@ -4,6 +4,7 @@
 #include "cli/console_view.h"
 #include "cli/output.h"
 #include "cli/owner_check.h"
+#include "core/film_library.h"
 #include "library/owner_lock.h"
 #include "library/settings.h"
 #include "library/video_db.h"
@@ -66,15 +67,15 @@ int List(const ListOptions& options, const CliContext& context) {
         if (!OwnerConfirmed(context)) return kExitFailure;
         hidePrivate = false;
     }
-    VideoDatabase store;
-    store.Create();
-    store.SetPrivateHidden(hidePrivate);
-    // The files without a video track are off the wall; asking for them lists them.
-    store.SetNoVideoHidden(!filter.Of(Facet::kStatus).contains(std::string(kNoVideoValue)));
     ConsoleView view(false);
-    ShownFilms shown(view);
-    LibraryScanner scanner(store, shown, nullptr, DefaultThumbnailMaker());
-    LibraryListing listing(store, scanner, shown);
+    FilmLibrary library;
+    library.Open();
+    library.Store().SetPrivateHidden(hidePrivate);
+    // The files without a video track are off the wall; asking for them lists them.
+    library.Store().SetNoVideoHidden(
+        !filter.Of(Facet::kStatus).contains(std::string(kNoVideoValue)));
+    library.Subscribe(view);
+    LibraryListing& listing = library.Listing();
 
     // What the window shows at start, then what was asked for.
     listing.ListLibrary({}, ListingMode::kSearch);

@@ -4,6 +4,7 @@
 #include "cli/console_view.h"
 #include "cli/output.h"
 #include "cli/owner_check.h"
+#include "core/film_library.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
@@ -17,14 +18,12 @@ namespace {
 int Purge(const CliContext& context) {
     if (!OwnerConfirmed(context)) return kExitFailure;
     LoadSettings();
-    VideoDatabase store;
-    store.Create();
     // The view prints the notice of a clean-up that stopped early on stderr.
     ConsoleView view(false);
-    ShownFilms shown(view);
-    LibraryScanner scanner(store, shown, nullptr, DefaultThumbnailMaker());
-    LibraryListing listing(store, scanner, shown);
-    const PurgeResult result = PurgeMissingVideos(store, shown, listing);
+    FilmLibrary library;
+    library.Open();
+    library.Subscribe(view);
+    const PurgeResult result = library.PurgeMissingFilms();
     if (context.json) {
         PrintJson(
             {{"removed", result.removed},

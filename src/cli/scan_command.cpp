@@ -8,6 +8,7 @@
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/owner_check.h"
+#include "core/film_library.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/media_info.h"
@@ -23,20 +24,15 @@ struct ScanOptions {
 
 int Scan(const ScanOptions& options) {
     LoadSettings();
-    VideoDatabase store;
-    store.Create();
+    ConsoleView view(true);  // before the library, whose workers tell it until they end
+    FilmLibrary library;
+    library.Open();
+    library.Subscribe(view);
     if (!options.noProbe) {
         LoadMediaInfo();  // takes a while; only the probe needs it
     }
 
-    ConsoleView view(true);
-    ShownFilms shown(view);
-    LibraryScanner scanner(
-        store, shown,
-        [&store](const std::string& path, const std::string& info) {
-            store.UpdateItem(path, "INFO", info);
-        },
-        DefaultThumbnailMaker());
+    LibraryScanner& scanner = library.Scanner();
     scanner.SetProbeAfterImport(!options.noProbe);
     scanner.SetFileSeenHook([&view](const std::string& path) { view.FileSeen(path); });
 

@@ -99,12 +99,7 @@ int Watch(const WatchCommandOptions& options, const CliContext& context) {
     if (!options.noProbe) LoadMediaInfo();
     WatchConsole console;
     ShownFilms shown(console);
-    LibraryScanner prober(
-        store, shown,
-        [&store](const std::string& path, const std::string& info) {
-            store.UpdateItem(path, "INFO", info);
-        },
-        DefaultThumbnailMaker());
+    LibraryScanner prober(store, shown, nullptr, DefaultThumbnailMaker());
     ChangePrinter printer(context.json);
     LibraryWatcher watcher(store, shown, DefaultThumbnailMaker(), watch);
     watcher.SetListener(&printer);

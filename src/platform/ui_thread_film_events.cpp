@@ -31,6 +31,10 @@ void UiThreadFilmEvents::FilmRefreshed(const std::string& path, const std::strin
     handOver_.Post([this, path, thumbnail] { target_.FilmRefreshed(path, thumbnail); });
 }
 
+void UiThreadFilmEvents::FilmProbed(const std::string& path, const std::string& info) {
+    handOver_.Post([this, path, info] { target_.FilmProbed(path, info); });
+}
+
 void UiThreadFilmEvents::FilmRemoved(const std::string& path) {
     handOver_.Post([this, path] { target_.FilmRemoved(path); });
 }

@@ -63,6 +63,11 @@ class FilmEvents {
         (void)path;
         (void)thumbnail;
     }
+    // The film's technical text (the probe's) is known now.
+    virtual void FilmProbed(const std::string& path, const std::string& info) {
+        (void)path;
+        (void)info;
+    }
     // The film left the library (both groups).
     virtual void FilmRemoved(const std::string& path) { (void)path; }
 

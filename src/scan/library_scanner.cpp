@@ -616,7 +616,16 @@ void LibraryScanner::ProbeWorker(std::stop_token stop) {
     // A file without a video track leaves the wall (its row stays, so that no scan takes it
     // in again) and is named once, when the probe finds it.
     std::vector<std::string> withoutVideo;
-    ProbeStore(store_, probeSink_, stop, [&](const std::string& path) {
+    const auto stored = [this](const std::string& path, const std::string& info) {
+        try {
+            store_.UpdateItem(path, "INFO", info);
+        } catch (const std::exception&) {
+            return;  // the store is closing; the next probe run reads the file again
+        }
+        if (!info.empty()) shown_.SetInfo(path, info);
+        if (probeSink_) probeSink_(path, info);
+    };
+    ProbeStore(store_, stored, stop, [&](const std::string& path) {
         store_.SetNoVideo(path, true);
         shown_.Remove(path);
         withoutVideo.push_back(path);

@@ -35,9 +35,8 @@ inline constexpr std::string_view kImportStoppedText = "已停止,共存入";
 inline constexpr std::string_view kNoVideoText = "未放上海报墙: ";
 inline constexpr std::string_view kNoVideoTextMiddle = " 个文件没有视频轨道: ";
 
-// Receives each technical text the probe worker reads (path, INFO text). The window stores
-// it and updates the wall item; it is called on the probe worker's thread and the worker
-// waits for it to return.
+// Told of each technical text the probe worker read and stored (path, INFO text), on the probe
+// worker's thread; the shown films tell it as FilmEvents::FilmProbed too.
 using ProbeResultSink = std::function<void(const std::string& path, const std::string& info)>;
 
 // How far an import has come: `done` of the `total` videos its walk found have been looked

@@ -84,6 +84,11 @@ void ShownFilms::Refresh(const std::string& path, const std::string& thumbnail) 
     TellKept([&](FilmEvents& s) { s.FilmRefreshed(path, thumbnail); });
 }
 
+void ShownFilms::SetInfo(const std::string& path, const std::string& info) {
+    std::lock_guard lock(mutex_);
+    TellKept([&](FilmEvents& s) { s.FilmProbed(path, info); });
+}
+
 void ShownFilms::Remove(const std::string& path) {
     std::lock_guard lock(mutex_);
     for (auto& paths : paths_) std::erase(paths, path);

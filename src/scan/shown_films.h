@@ -40,6 +40,7 @@ class ShownFilms {
     void Move(const std::string& from, const std::string& to, const std::string& thumbnail);
     void Refresh(const std::string& path, const std::string& thumbnail);
     void Remove(const std::string& path);
+    void SetInfo(const std::string& path, const std::string& info);
 
     // News.
     void Show(int group, bool shown);

@@ -58,6 +58,10 @@ void WallFilmEvents::FilmRefreshed(const std::string& path, const std::string& t
         path, [&](WallItem& record) { record.thumbnail = thumbnail; }, true);
 }
 
+void WallFilmEvents::FilmProbed(const std::string& path, const std::string& info) {
+    wall_.UpdateItemsOf(path, [&](WallItem& record) { record.info = info; });
+}
+
 void WallFilmEvents::FilmRemoved(const std::string& path) {
     // A search result goes with its library item (DeleteItem of group 1 removes both).
     if (const int hit = wall_.FindItem(kSearchGroup, path); hit >= 0) {

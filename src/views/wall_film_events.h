@@ -26,6 +26,7 @@ class WallFilmEvents : public FilmEvents {
     void FilmMoved(const std::string& from, const std::string& to,
                    const std::string& thumbnail) override;
     void FilmRefreshed(const std::string& path, const std::string& thumbnail) override;
+    void FilmProbed(const std::string& path, const std::string& info) override;
     void FilmRemoved(const std::string& path) override;
     void GroupShown(int group, bool shown) override;
     void CurrentFilmChosen(int group, int index) override;

@@ -136,7 +136,7 @@ TEST_F(FilterPanelTest, ChoicesListTheMatchingFilmsAndTheBackButtonLeaves) {
     panel->close();
     QTest::mouseClick(Button(main_id::kBackButton), Qt::LeftButton);
     EXPECT_EQ(window.Wall().Count(kSearchGroup), 0);
-    EXPECT_TRUE(window.Listing().ActiveFilter().Empty());
+    EXPECT_TRUE(window.Library().Listing().ActiveFilter().Empty());
 }
 
 TEST_F(FilterPanelTest, ShortcutOpensThePanel) {
@@ -195,7 +195,7 @@ TEST_F(FilterPanelTest, PrivateFilmsWhileLockedAndUnlocked) {
     ASSERT_NE(makePrivate, nullptr);
     makePrivate->trigger();
     EXPECT_TRUE(window.Wall().ItemData(kLibraryGroup, 0)->isPrivate);
-    EXPECT_TRUE(window.Store().IsPrivate(alien));
+    EXPECT_TRUE(window.Library().Store().IsPrivate(alien));
     window.ToggleLock();
     ASSERT_TRUE(window.IsLocked());
     EXPECT_THAT(Shown(kLibraryGroup), ElementsAre("Casablanca"));
@@ -234,7 +234,7 @@ TEST_F(FilterPanelTest, ThePadlockRelistsWhatIsShown) {
          [](MainWindow& w) {
              FilmFilter filter;
              filter.Of(Facet::kGenre) = {"科幻"};
-             w.Listing().FilterLibrary(filter);
+             w.Library().Filter(filter);
          },
          kSearchGroup,
          {"Alien"},

@@ -35,7 +35,7 @@ class FirstStartTest : public test::MainWindowTest {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     bool IdleAndSettled() {
-        return !window.Scanner().IsBusy() && !window.ImportStopButton()->isVisible();
+        return !window.Library().Scanner().IsBusy() && !window.ImportStopButton()->isVisible();
     }
 };
 
@@ -50,7 +50,7 @@ TEST_F(FirstStartTest, WithoutLibraryFoldersTheEmptyWallSaysHowToBegin) {
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(hint->Text().contains("媒体库还是空的")) << hint->Text().toStdString();
     EXPECT_TRUE(hint->Text().contains("拖到这个窗口上")) << "films can be dropped";
-    EXPECT_FALSE(window.Scanner().IsImportRunning()) << "nothing to scan";
+    EXPECT_FALSE(window.Library().Scanner().IsImportRunning()) << "nothing to scan";
     EXPECT_TRUE(window.Wall().View()->viewport()->rect().contains(hint->geometry()));
 
     // Its button adds a folder as the toolbar's button does: the folder joins the settings
@@ -85,7 +85,7 @@ TEST_F(FirstStartTest, LibraryFoldersAndAnEmptyStoreAreScannedAtStartUp) {
     window.InitMainWindow();  // the fixture's settings name the library folder
     Show();
     ASSERT_TRUE(WaitUntil([&] { return window.Wall().Count(0) == 2 && IdleAndSettled(); }));
-    EXPECT_EQ(window.Store().AllRows().size(), 2u);
+    EXPECT_EQ(window.Library().Store().AllRows().size(), 2u);
     EXPECT_EQ(StatusText().toStdString(), "扫描完毕,共存入2个未扫描的视频");
     EXPECT_FALSE(window.EmptyHint()->isVisible());
 }
@@ -97,7 +97,7 @@ TEST_F(FirstStartTest, AStoredLibraryIsNotScannedAgainAtStartUp) {
     window.InitMainWindow();
     Show();
     QApplication::processEvents();
-    EXPECT_FALSE(window.Scanner().IsImportRunning());
+    EXPECT_FALSE(window.Library().Scanner().IsImportRunning());
     EXPECT_EQ(window.Wall().Count(0), 1) << "new films wait for the reload button";
 }
 
@@ -124,7 +124,7 @@ TEST_F(FirstStartTest, ALongImportShowsItsTotalAndCanBeStopped) {
     QTest::mouseClick(stop, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return IdleAndSettled(); }));
 
-    const int stored = static_cast<int>(window.Store().AllRows().size());
+    const int stored = static_cast<int>(window.Library().Store().AllRows().size());
     EXPECT_GE(stored, 2);
     EXPECT_LT(stored, kFilms) << "the stop ended the import early";
     EXPECT_EQ(window.Wall().Count(0), stored);

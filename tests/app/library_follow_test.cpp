@@ -1,4 +1,4 @@
-#include "app/library_follow.h"
+#include "core/film_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ class LibraryFollowTest : public MainWindowTest {
   protected:
     bool Watching() {
         return WaitUntil([&] {
-            const LibraryWatcher* watcher = window.Follow().Watcher();
+            const LibraryWatcher* watcher = window.Library().Watcher();
             return watcher != nullptr && watcher->IsReady();
         });
     }
@@ -51,7 +51,7 @@ TEST_F(LibraryFollowTest, TheOpenWindowFollowsItsLibraryFolderOnDisk) {
     RecordProperty("last_write_to_wall_ms", static_cast<int>(sinceWrite.elapsed()));
     EXPECT_LT(sinceWrite.elapsed(), 3000);
     EXPECT_EQ(Title(film), "新片");
-    EXPECT_EQ(window.Store().GetItem(film, "Name"), "新片");
+    EXPECT_EQ(window.Library().Store().GetItem(film, "Name"), "新片");
 
     // Its NFO edited by another program: the wall and the detail panel show the new title.
     window.Wall().SelectItem(kLibraryGroup, Item(film));
@@ -75,7 +75,7 @@ TEST_F(LibraryFollowTest, TheOpenWindowFollowsItsLibraryFolderOnDisk) {
     sinceWrite.start();
     ASSERT_TRUE(WaitUntil([&] { return Item(renamed) < 0; }));
     EXPECT_LT(sinceWrite.elapsed(), 3000);
-    EXPECT_FALSE(window.Store().HasItem(renamed));
+    EXPECT_FALSE(window.Library().Store().HasItem(renamed));
     EXPECT_EQ(window.ShownFilm(), "");
     EXPECT_EQ(window.Wall().Count(kLibraryGroup), 1);
 }
@@ -84,16 +84,16 @@ TEST_F(LibraryFollowTest, TheWatchSettingStopsAndStartsTheWatcher) {
     Store({{"留下", Film("Kept")}});
     window.InitMainWindow();
     ASSERT_TRUE(Watching());
-    const LibraryWatcher* first = window.Follow().Watcher();
+    const LibraryWatcher* first = window.Library().Watcher();
 
     // Saved again unchanged: the watcher goes on as it was.
-    window.Follow().ApplySettings();
-    EXPECT_EQ(window.Follow().Watcher(), first);
+    window.Library().FollowLibraryFolders();
+    EXPECT_EQ(window.Library().Watcher(), first);
 
     WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "0");
     LoadSettings();
-    window.Follow().ApplySettings();
-    EXPECT_EQ(window.Follow().Watcher(), nullptr);
+    window.Library().FollowLibraryFolders();
+    EXPECT_EQ(window.Library().Watcher(), nullptr);
     const std::string unseen = Film("Unseen");
     std::this_thread::sleep_for(2500ms);  // longer than an import would take
     QApplication::processEvents();
@@ -101,12 +101,12 @@ TEST_F(LibraryFollowTest, TheWatchSettingStopsAndStartsTheWatcher) {
 
     WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "1");
     LoadSettings();
-    window.Follow().ApplySettings();
+    window.Library().FollowLibraryFolders();
     EXPECT_TRUE(Watching());
 
     // Closing stops it before the store closes.
     window.Shutdown();
-    EXPECT_EQ(window.Follow().Watcher(), nullptr);
+    EXPECT_EQ(window.Library().Watcher(), nullptr);
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ class LockTest : public test::MainWindowTest {
         }
         FAIL() << "not on the wall: " << path;
     }
-    bool InStore(const std::string& path) { return !window.Store().GetItem(path, "Path").empty(); }
+    bool InStore(const std::string& path) {
+        return !window.Library().Store().GetItem(path, "Path").empty();
+    }
     QString UnlockTip() { return Button(main_id::kUnlockButton)->toolTip(); }
     // The title bar as a picture, when CINESHELF_SHOT_DIR names a folder for it.
     void ShootTitleBar(const QString& name) {
@@ -188,7 +190,7 @@ TEST_F(LockTest, GuardedCommandsAskWhileLockedAndRunAfterUnlocking) {
         EXPECT_TRUE(window.IsLocked());
     }
     EXPECT_TRUE(notifier.notices.empty()) << "a cancel says nothing";
-    EXPECT_EQ(window.Store().AllRows().size(), 4u);
+    EXPECT_EQ(window.Library().Store().AllRows().size(), 4u);
 
     prompt.answer = "pw";
     QTest::mouseClick(Button(main_id::kUnlockButton), Qt::LeftButton);

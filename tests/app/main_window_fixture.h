@@ -61,7 +61,8 @@ class MainWindowTest : public testing::Test {
     test::TempHome home;
     std::filesystem::path library = home.path() / "films";
     RecordingNotifier notifier;
-    MainWindow window{&notifier};
+    FilmLibrary filmLibrary;
+    MainWindow window{filmLibrary, &notifier};
 };
 
 }  // namespace cineshelf::test

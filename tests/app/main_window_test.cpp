@@ -84,11 +84,11 @@ TEST_F(LargeLibraryWindowTest, ListsTheFirstPageThenTheRestAfterThePaint) {
     EXPECT_LT(page, kFilms);
     EXPECT_EQ(StatusText().toStdString(), kListingMoreText);
     EXPECT_EQ(window.Wall().SelectedItem(), std::make_pair(0, 0));
-    EXPECT_EQ(window.Follow().Watcher(), nullptr) << "the watcher waits for the whole listing";
+    EXPECT_EQ(window.Library().Watcher(), nullptr) << "the watcher waits for the whole listing";
     window.show();
     ExpectWholeLibrary();
     EXPECT_EQ(window.Wall().SelectedItem(), std::make_pair(0, 0)) << "the selection stays";
-    EXPECT_NE(window.Follow().Watcher(), nullptr);
+    EXPECT_NE(window.Library().Watcher(), nullptr);
 }
 
 TEST_F(LargeLibraryWindowTest, AWindowNotPaintedListsTheRestAllTheSame) {
@@ -104,7 +104,7 @@ TEST_F(LargeLibraryWindowTest, ASortBeforeTheRestListsTheWholeLibrarySorted) {
     EXPECT_EQ(window.Wall().ItemData(0, 2)->title, "Film 10");
     window.show();
     // The rest has nothing left to list, and the watcher starts all the same.
-    ASSERT_TRUE(WaitUntil([&] { return window.Follow().Watcher() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return window.Library().Watcher() != nullptr; }));
     EXPECT_EQ(window.Wall().Count(0), kFilms);
 }
 
@@ -133,39 +133,36 @@ TEST_F(MainWindowTest, DropWhileAnImportRunsIsRefusedAndImportsNothing) {
     test::WriteFile(outside, "");
     window.InitMainWindow();  // a new library with its folder set: the start-up scans it
 
-    ASSERT_TRUE(window.Scanner().IsImportRunning());
+    ASSERT_TRUE(window.Library().Scanner().IsImportRunning());
     window.ImportPaths({QString::fromStdString(outside)});
     EXPECT_THAT(notifier.notices, ElementsAre("提示:已经有线程正在扫描,请等待扫描完成后再操作"));
 
     // (The probe that follows an import may still run: it does not hold the import slot.)
-    ASSERT_TRUE(WaitUntil([&] { return !window.Scanner().IsImportRunning(); }));
-    EXPECT_EQ(window.Store().GetItem(outside, "Path"), "");
-    EXPECT_EQ(window.Store().AllRows().size(), 200u);
+    ASSERT_TRUE(WaitUntil([&] { return !window.Library().Scanner().IsImportRunning(); }));
+    EXPECT_EQ(window.Library().Store().GetItem(outside, "Path"), "");
+    EXPECT_EQ(window.Library().Store().AllRows().size(), 200u);
 
     // The same drop once the scan is over is imported.
     window.ImportPaths({QString::fromStdString(outside)});
-    ASSERT_TRUE(WaitUntil([&] { return !window.Scanner().IsImportRunning(); }));
-    EXPECT_EQ(window.Store().GetItem(outside, "Path"), outside);
+    ASSERT_TRUE(WaitUntil([&] { return !window.Library().Scanner().IsImportRunning(); }));
+    EXPECT_EQ(window.Library().Store().GetItem(outside, "Path"), outside);
     EXPECT_EQ(notifier.notices.size(), 1u);
 }
 
-TEST_F(MainWindowTest, ProbeResultUpdatesTheStoreAndBothGroups) {
+TEST_F(MainWindowTest, AProbedFilmShowsItsTechnicalTextInBothGroups) {
     const auto alien = Film("Alien");
     Store({{"Alien", alien}, {"Heat", Film("Heat")}});
     window.InitMainWindow();
-    ASSERT_TRUE(WaitUntil([&] { return !window.Scanner().IsBusy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.Library().Scanner().IsBusy(); }));
     window.ListLibrary("Alien", ListingMode::kSearch);
     ASSERT_EQ(window.Wall().Count(1), 1);
 
+    // As the probe worker tells it, from its own thread.
     const std::string info = "1920,1080,100,Matroska,24.000,16:9,AAC,5000KBS";
-    window.ApplyProbeResult(alien, info);
-    EXPECT_EQ(window.Store().GetItem(alien, "INFO"), info);
-    EXPECT_EQ(window.Wall().ItemData(1, 0)->info, info);
+    std::thread([&] { window.Library().Shown().SetInfo(alien, info); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return window.Wall().ItemData(1, 0)->info == info; }));
     EXPECT_EQ(window.Wall().ItemData(0, window.Wall().FindItem(0, alien))->info, info);
-
-    window.ApplyProbeResult(alien, "");
-    EXPECT_EQ(window.Store().GetItem(alien, "INFO"), "") << "an empty text is stored";
-    EXPECT_EQ(window.Wall().ItemData(1, 0)->info, info) << "but leaves the items alone";
+    EXPECT_NE(window.Wall().ItemData(0, window.Wall().FindItem(0, Film("Heat")))->info, info);
 }
 
 TEST_F(MainWindowTest, HidingThePanelCentresTheWallColumns) {
@@ -203,8 +200,8 @@ TEST_F(MainWindowTest, ClosingWhileAScanRunsStopsItFirst) {
     window.InitMainWindow();
     QTest::mouseClick(Button(main_id::kReloadButton), Qt::LeftButton);
     window.close();
-    EXPECT_FALSE(window.Scanner().IsBusy());
-    EXPECT_FALSE(window.Store().IsOpen());
+    EXPECT_FALSE(window.Library().Scanner().IsBusy());
+    EXPECT_FALSE(window.Library().Store().IsOpen());
 }
 
 // The settings window opens modally on the page asked for: page 1 from the settings button

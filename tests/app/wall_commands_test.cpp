@@ -182,18 +182,19 @@ TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
     };
 
     renameTo("异形 (1979)");
-    EXPECT_EQ(window.Store().GetItem(alien, "name"), "异形 (1979)");
+    EXPECT_EQ(window.Library().Store().GetItem(alien, "name"), "异形 (1979)");
     EXPECT_EQ(Wall().ItemData(0, 0)->title, "异形 (1979)");
 
     renameTo("");
-    EXPECT_EQ(window.Store().GetItem(alien, "name"), "异形 (1979)") << "empty text cancels";
+    EXPECT_EQ(window.Library().Store().GetItem(alien, "name"), "异形 (1979)")
+        << "empty text cancels";
     EXPECT_EQ(Wall().ItemData(0, 0)->title, "异形 (1979)");
 }
 
 TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
     ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
     window.Commands().Run(WallCommand::kDelete);
-    EXPECT_EQ(window.Store().GetItem(brazil, "Path"), "");
+    EXPECT_EQ(window.Library().Store().GetItem(brazil, "Path"), "");
     EXPECT_TRUE(std::filesystem::exists(brazil)) << "the video stays on disk";
     ASSERT_EQ(Wall().Count(0), 2);
     EXPECT_EQ(PathAt(0, 1), casablanca);
@@ -207,7 +208,7 @@ TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
     QApplication::processEvents();
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(Wall().CurrentItem(), std::nullopt);
-    EXPECT_EQ(window.Store().AllRows().size(), 1u);
+    EXPECT_EQ(window.Library().Store().AllRows().size(), 1u);
 }
 
 TEST_F(WallCommandsTest, DeletingASearchResultRemovesItsLibraryTwin) {
@@ -218,14 +219,15 @@ TEST_F(WallCommandsTest, DeletingASearchResultRemovesItsLibraryTwin) {
     EXPECT_EQ(Wall().Count(1), 0);
     EXPECT_EQ(Wall().Count(0), 2);
     EXPECT_EQ(Wall().FindItem(0, brazil), -1);
-    EXPECT_EQ(window.Store().GetItem(brazil, "Path"), "");
+    EXPECT_EQ(window.Library().Store().GetItem(brazil, "Path"), "");
 }
 
 TEST_F(WallCommandsTest, DownloadInfoOpensTheEditorForTheCurrentFilm) {
     // Without a current item the editor does not open; with one it gets the film's path.
     std::vector<std::string> opened;
-    WallCommands commands(window, Wall(), window.DetailPanel(), window.Store(), window.Shown(),
-                          notifier, [&](const std::string& path) { opened.push_back(path); });
+    WallCommands commands(window, Wall(), window.DetailPanel(), window.Library().Store(),
+                          window.Library().Shown(), notifier,
+                          [&](const std::string& path) { opened.push_back(path); });
     commands.Run(WallCommand::kDownloadInfo);
     ASSERT_TRUE(Wall().SetCurrentItem(0, 2));
     commands.Run(WallCommand::kDownloadInfo);
@@ -256,7 +258,7 @@ TEST_F(WallCommandsTest, CleanUpRemovesMissingFilmsAndTheirThumbnailsButKeepsCac
     std::filesystem::remove(brazil);
     QTest::mouseClick(Button(main_id::kCleanUpButton), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return Wall().Count(0) == 2; }));
-    EXPECT_EQ(window.Store().AllRows().size(), 2u);
+    EXPECT_EQ(window.Library().Store().AllRows().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(gone.thumbnail));
     EXPECT_TRUE(std::filesystem::exists(cachedNfo));
 }
@@ -282,7 +284,7 @@ TEST_F(WallCommandsTest, KeyboardShortcutsRunTheCommands) {
 
     QTest::keyClick(sink, Qt::Key_Delete);
     EXPECT_EQ(Wall().Count(0), 2);
-    EXPECT_EQ(window.Store().GetItem(alien, "Path"), "");
+    EXPECT_EQ(window.Library().Store().GetItem(alien, "Path"), "");
 
     window.ListLibrary("Casablanca", ListingMode::kSearch);
     ASSERT_TRUE(Wall().IsGroupExpanded(1));
@@ -315,8 +317,8 @@ TEST_F(WallCommandsTest, TheBarOffersUndoAndTheCountFollowsAtOnce) {
     EXPECT_FALSE(Bar().isVisible());
     EXPECT_THAT(Paths(0), ElementsAre(alien, brazil, casablanca)) << "back in its place";
     EXPECT_EQ(Wall().CurrentItem(), std::make_optional(std::make_pair(0, 1)));
-    EXPECT_EQ(window.Store().GetItem(brazil, "Name"), "Brazil");
-    EXPECT_FALSE(window.Store().IsRemoved(brazil));
+    EXPECT_EQ(window.Library().Store().GetItem(brazil, "Name"), "Brazil");
+    EXPECT_FALSE(window.Library().Store().IsRemoved(brazil));
     EXPECT_EQ(StatusText(), "已恢复《Brazil》,共3个结果。");
     EXPECT_FALSE(window.Commands().CanUndoDelete()) << "undone once only";
 }
@@ -342,7 +344,7 @@ TEST_F(WallCommandsTest, CtrlZUndoesTheLastDelete) {
     EXPECT_THAT(Paths(0), ElementsAre(brazil, casablanca));
     QTest::keyClick(sink, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_THAT(Paths(0), ElementsAre(brazil, casablanca)) << "the earlier delete stays";
-    EXPECT_TRUE(window.Store().IsRemoved(alien));
+    EXPECT_TRUE(window.Library().Store().IsRemoved(alien));
 }
 
 // A search result deleted and brought back: the search stays shown, with the film in it.
@@ -359,9 +361,9 @@ TEST_F(WallCommandsTest, UndoInASearchKeepsTheSearch) {
 // The film came back meanwhile (a rescan stored it again): the undo adds no second one.
 TEST_F(WallCommandsTest, AFilmStoredAgainMeanwhileIsNotDoubled) {
     ASSERT_TRUE(Delete(0, 2));
-    ASSERT_TRUE(window.Store().AddItem("Casablanca", casablanca, "", ""));
+    ASSERT_TRUE(window.Library().Store().AddItem("Casablanca", casablanca, "", ""));
     ASSERT_TRUE(window.DeleteFollower().Undo());
-    EXPECT_EQ(window.Store().AllRows().size(), 3u);
+    EXPECT_EQ(window.Library().Store().AllRows().size(), 3u);
     EXPECT_THAT(Paths(0), ElementsAre(alien, brazil, casablanca));
 }
 

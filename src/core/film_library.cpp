@@ -1,7 +1,6 @@
-#include "app/library_follow.h"
+#include "core/film_library.h"
 
 #include "library/settings.h"
-#include "metadata/thumbnail.h"
 
 namespace cineshelf {
 namespace {
@@ -19,25 +18,45 @@ std::string FollowedSettings(const Settings& settings) {
 
 }  // namespace
 
-LibraryFollow::LibraryFollow(VideoDatabase& store, ShownFilms& shown, LibraryScanner& scanner)
-    : store_(store), shown_(shown), scanner_(scanner) {}
+FilmLibrary::FilmLibrary(ThumbnailMaker makeThumbnail)
+    : makeThumbnail_(std::move(makeThumbnail)),
+      scanner_(store_, shown_, nullptr, makeThumbnail_),
+      listing_(store_, scanner_, shown_) {}
 
-LibraryFollow::~LibraryFollow() { Stop(); }
+FilmLibrary::~FilmLibrary() { Close(); }
 
-void LibraryFollow::ApplySettings() {
+void FilmLibrary::Open() { store_.Create(); }
+
+void FilmLibrary::StopWork() {
+    StopWatching();
+    scanner_.StopWorkers();
+}
+
+void FilmLibrary::Close() {
+    StopWork();
+    store_.Close();
+}
+
+void FilmLibrary::HidePrivateFilms(bool hide) {
+    if (!store_.IsOpen() || store_.PrivateHidden() == hide) return;
+    store_.SetPrivateHidden(hide);
+    listing_.RelistShown();
+}
+
+void FilmLibrary::FollowLibraryFolders() {
     const Settings settings = GetSettings();
     const std::string followed = FollowedSettings(settings);
-    if (applied_ && followed == followed_) return;
-    applied_ = true;
+    if (followApplied_ && followed == followed_) return;
+    followApplied_ = true;
     followed_ = followed;
-    Stop();
+    StopWatching();
     if (!WatchesLibrary(settings) || settings.libraryFolders.empty()) return;
-    watcher_ = std::make_unique<LibraryWatcher>(store_, shown_, DefaultThumbnailMaker());
+    watcher_ = std::make_unique<LibraryWatcher>(store_, shown_, makeThumbnail_);
     watcher_->SetImportedHook([this] { scanner_.StartProbe(); });
     if (!watcher_->Start()) watcher_.reset();
 }
 
-void LibraryFollow::Stop() {
+void FilmLibrary::StopWatching() {
     if (watcher_) watcher_->Stop();
     watcher_.reset();
 }
