@@ -29,6 +29,7 @@
 #include "app/password_prompt.h"
 #include "app/title_bar.h"
 #include "app/view_options_popup.h"
+#include "app/window_film_events.h"
 #include "editor/nfo_form.h"
 #include "library/password.h"
 #include "library/settings.h"
@@ -45,7 +46,6 @@
 #include "style/window_frame.h"
 #include "views/image_list_model.h"
 #include "views/nfo_box_layout.h"
-#include "views/wall_film_events.h"
 
 namespace cineshelf {
 namespace {
@@ -53,63 +53,6 @@ namespace {
 // The rest of a large library's first listing comes after the wall's first paint, or after
 // this long when the window has not been painted.
 constexpr int kRestOfLibraryAtLatestMs = 500;
-
-// The window following the film events: the wall and the detail panel, the back button, the
-// search box and the listing overlay. A current film also comes into view once the wall has
-// done the scrolls it queued while filling (a listing's first film, an import's last).
-class WindowFilmEvents : public WallFilmEvents {
-  public:
-    WindowFilmEvents(ImageList& wall, MainWindow& window, QToolButton& backButton)
-        : WallFilmEvents(
-              wall, [&window] { window.ShowFilm(std::string()); },
-              [&window](const std::string& text, const std::string& caption) {
-                  window.ShowNotice(text, caption);
-              }),
-          wall_(wall),
-          window_(window),
-          backButton_(backButton) {}
-
-    void CurrentFilmChosen(int group, int index) override {
-        WallFilmEvents::CurrentFilmChosen(group, index);
-        QMetaObject::invokeMethod(
-            wall_.View(),
-            [view = wall_.View(), index] {
-                if (view->model() != nullptr && index < view->model()->rowCount()) {
-                    view->scrollTo(view->model()->index(index, 0));
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
-    // The detail panel follows a film the watcher moved, removed or refreshed.
-    void FilmRemoved(const std::string& path) override {
-        WallFilmEvents::FilmRemoved(path);
-        if (window_.ShownFilm() == path) window_.ShowFilm(std::string());
-    }
-    void FilmMoved(const std::string& from, const std::string& to,
-                   const std::string& thumbnail) override {
-        WallFilmEvents::FilmMoved(from, to, thumbnail);
-        if (window_.ShownFilm() == from) window_.ShowFilm(to);
-    }
-    void FilmRefreshed(const std::string& path, const std::string& thumbnail) override {
-        WallFilmEvents::FilmRefreshed(path, thumbnail);
-        if (window_.ShownFilm() == path) window_.ShowFilm(path);
-    }
-
-    void ListingStarted() override {
-        if (window_.Overlay() != nullptr) window_.Overlay()->ShowOpaque();
-    }
-    void ListingFinished() override {
-        if (window_.Overlay() != nullptr) window_.Overlay()->FadeOut();
-    }
-    void ResultsShown(bool shown) override { backButton_.setEnabled(shown); }
-    void SearchLeft() override { window_.SearchBox().SetText(QString()); }
-
-  private:
-    ImageList& wall_;
-    MainWindow& window_;
-    QToolButton& backButton_;
-};
 
 // Paths keep their bytes: Qt's local 8-bit encoding is UTF-8 here, and the store is keyed
 // by the bytes the file system gave.
@@ -129,73 +72,6 @@ MainWindow::MainWindow(FilmLibrary& library, Notifier* notifier, QWidget* parent
 }
 
 MainWindow::~MainWindow() { Shutdown(); }
-
-void MainWindow::SetUpShortcuts() {
-    const auto add = [this](const QKeySequence& keys, auto action) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        if (QLineEdit* field = searchEdit_->Field()) {
-            field->setFocus(Qt::ShortcutFocusReason);
-            field->selectAll();
-        }
-    });
-    add(QKeySequence(Qt::Key_F5), [this] { Reload(); });
-    // The search box takes Ctrl+Z for its own text while it has the focus.
-    add(QKeySequence::Undo, [this] {
-        if (deleteFollow_) deleteFollow_->Undo();
-    });
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { OpenFilterPanel(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { OpenSettings(SettingsPage::kLibrary); });
-    if (QLineEdit* field = searchEdit_->Field()) field->setToolTip(QStringLiteral("搜索 (Ctrl+F)"));
-}
-
-// Keys that reach the window itself. A line edit passes Enter and Esc on to its parents, so
-// keys typed into the search or rename box are left alone here.
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-    QWidget* focused = QApplication::focusWidget();
-    const bool typing = qobject_cast<QLineEdit*>(focused) != nullptr ||
-                        qobject_cast<QTextEdit*>(focused) != nullptr;
-    // Esc leaves the search results also while the search box still has the focus, as it
-    // has right after a search.
-    if (commands_ != nullptr && typing && focused == searchEdit_->Field() &&
-        event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) &&
-        backButton_->isEnabled()) {
-        ListLibrary({}, ListingMode::kBack);
-        if (focusSink_) focusSink_->setFocus(Qt::ShortcutFocusReason);
-        event->accept();
-        return;
-    }
-    if (commands_ == nullptr || typing || event->modifiers() & ~Qt::KeypadModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-        case Qt::Key_Escape:
-            if (backButton_->isEnabled()) ListLibrary({}, ListingMode::kBack);
-            break;
-        // The keys act on the film the panel shows (a listing selects one without a press).
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            wall_->AdoptSelection();
-            commands_->PlayCurrent();
-            break;
-        case Qt::Key_F2:
-            wall_->AdoptSelection();
-            commands_->RenameCurrent();
-            break;
-        case Qt::Key_Delete:
-            wall_->AdoptSelection();
-            commands_->DeleteCurrent();
-            break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
-    }
-    event->accept();
-}
 
 void MainWindow::OpenSettings(SettingsPage page) {
     if (shutDown_ || !ConfirmOwner()) return;
@@ -227,65 +103,6 @@ void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
 void MainWindow::OpenViewOptions() {
     cineshelf::OpenViewOptions(*this, viewOptionsButton_,
                                [this] { OpenSettings(SettingsPage::kPosterWall); });
-}
-
-bool MainWindow::ConfirmOwner() {
-    if (!lock_.IsLocked()) return true;
-    const auto entered =
-        AppPasswordPrompt().Ask(this, QStringLiteral("这项操作需要管理员密码。"), lock_.WaitLeft());
-    if (!entered) return false;
-    const auto attempt = lock_.Unlock(entered->toStdString());
-    switch (attempt.outcome) {
-        case OwnerLock::Outcome::kUnlocked:
-            ChangeSettings([](Settings& settings) { settings.unlockState = 1; });
-            ShowLockState();
-            // The command asking goes on with the item it was given: the private films join
-            // the wall at the next listing, not under its feet.
-            library_.Store().SetPrivateHidden(false);
-            return true;
-        case OwnerLock::Outcome::kWrong:
-            ShowNotice(kWrongPasswordText, "提示");
-            return false;
-        case OwnerLock::Outcome::kTooSoon:
-            ShowNotice(std::string(kWrongPasswordText) + ",请等待 " +
-                           std::to_string(attempt.wait.count()) + " 秒后再试",
-                       "提示");
-            return false;
-    }
-    return false;
-}
-
-void MainWindow::ToggleLock() {
-    // The wall was listed with private films hidden or shown as the store says now; an unlock
-    // below changes the store's side at once.
-    const bool wallHidesPrivate = library_.Store().PrivateHidden();
-    if (!lock_.HasPassword()) {
-        ShowNotice("尚未设置管理员密码,可在设置的“安全设置”页中设置。", "提示");
-    } else if (lock_.IsLocked()) {
-        ConfirmOwner();
-    } else {
-        lock_.Relock();
-        ChangeSettings([](Settings& settings) { settings.unlockState = 0; });
-    }
-    ShowLockState();
-    FollowLockInListing(wallHidesPrivate);
-}
-
-void MainWindow::ShowLockState() {
-    if (!lock_.HasPassword()) {
-        StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "未设置管理员密码", 20, 20);
-    } else if (lock_.IsLocked()) {
-        StyleIconButton(unlockButton_, "SysBtn\\Lock.svg", "解锁", 20, 20);
-    } else {
-        StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "锁定", 20, 20);
-    }
-}
-
-void MainWindow::FollowLockInListing(bool wallHidesPrivate) {
-    const bool hidePrivate = lock_.IsLocked();
-    if (!library_.IsOpen() || wallHidesPrivate == hidePrivate) return;
-    library_.Store().SetPrivateHidden(hidePrivate);
-    if (Wired()) library_.RelistShown();
 }
 
 void MainWindow::InitMainWindow() {
