@@ -83,6 +83,7 @@ void MainWindow::OpenSettings(SettingsPage page) {
     // The password may have been set, changed or removed there.
     lock_.PasswordChanged(StoredPasswordForm());
     ShowLockState();
+    library_.UseSettings(GetSettings());
     library_.FollowLibraryFolders();
     if (library_.Store().PrivateHidden() != lock_.IsLocked()) {
         FollowLockInListing(library_.Store().PrivateHidden());
@@ -108,6 +109,7 @@ void MainWindow::OpenViewOptions() {
 void MainWindow::InitMainWindow() {
     SetUpChrome();
     library_.Open();
+    library_.UseSettings(GetSettings());
     // A window that starts locked never shows the private films.
     library_.Store().SetPrivateHidden(OwnerLock().IsLocked());
 
@@ -263,6 +265,7 @@ void MainWindow::ListRestOfLibrary() {
     library_.Listing().ListRestOfLibrary();
     // The watcher sets up its watches once the first listing is whole: on a small machine its
     // thousands of calls would slow the window's first paint. (Applying again changes nothing.)
+    library_.UseSettings(GetSettings());
     library_.FollowLibraryFolders();
 }
 
@@ -304,6 +307,7 @@ void MainWindow::AddFolder() {
             ShowNotice(e.what(), "提示");
         }
         ImportPaths({folder});
+        library_.UseSettings(GetSettings());
         library_.FollowLibraryFolders();
     }
     wall_->Redraw();

@@ -68,7 +68,8 @@ std::vector<std::filesystem::path> VideosToMatch(VideoDatabase& store,
     for (const auto& path : paths) {
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {
-            for (const std::string& video : FindVideoFiles(path.string()))
+            for (const std::string& video :
+                 FindVideoFiles(path.string(), LibraryRules::From(GetSettings())))
                 found.emplace_back(video);
         } else {
             found.push_back(path);

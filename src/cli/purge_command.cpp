@@ -22,6 +22,7 @@ int Purge(const CliContext& context) {
     ConsoleView view(false);
     FilmLibrary library;
     library.Open();
+    library.UseSettings(GetSettings());
     library.Subscribe(view);
     const PurgeResult result = library.PurgeMissingFilms();
     if (context.json) {

@@ -27,6 +27,7 @@ int Scan(const ScanOptions& options) {
     ConsoleView view(true);  // before the library, whose workers tell it until they end
     FilmLibrary library;
     library.Open();
+    library.UseSettings(GetSettings());
     library.Subscribe(view);
     if (!options.noProbe) {
         LoadMediaInfo();  // takes a while; only the probe needs it

@@ -91,6 +91,7 @@ int Watch(const WatchCommandOptions& options, const CliContext& context) {
             << "设置中还没有媒体库文件夹; 可用 cineshelf-cli watch 文件夹 监视指定的文件夹。\n";
         return kExitUsage;
     }
+    watch.rules = LibraryRules::From(GetSettings());
     watch.forceRescan = options.rescan;
     watch.rescanInterval = std::chrono::seconds(options.interval);
 

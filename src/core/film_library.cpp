@@ -43,15 +43,22 @@ void FilmLibrary::HidePrivateFilms(bool hide) {
     listing_.RelistShown();
 }
 
+void FilmLibrary::UseSettings(const Settings& settings) {
+    settings_ = settings;
+    scanner_.SetRules(LibraryRules::From(settings));
+}
+
 void FilmLibrary::FollowLibraryFolders() {
-    const Settings settings = GetSettings();
+    const Settings& settings = settings_;
     const std::string followed = FollowedSettings(settings);
     if (followApplied_ && followed == followed_) return;
     followApplied_ = true;
     followed_ = followed;
     StopWatching();
     if (!WatchesLibrary(settings) || settings.libraryFolders.empty()) return;
-    watcher_ = std::make_unique<LibraryWatcher>(store_, shown_, makeThumbnail_);
+    WatchOptions options;
+    options.rules = LibraryRules::From(settings);
+    watcher_ = std::make_unique<LibraryWatcher>(store_, shown_, makeThumbnail_, std::move(options));
     watcher_->SetImportedHook([this] { scanner_.StartProbe(); });
     if (!watcher_->Start()) watcher_.reset();
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
 #include "scan/film_filter.h"
@@ -39,6 +40,12 @@ class FilmLibrary {
     // Stops the watcher and the workers; the store stays open.
     void StopWork();
 
+    // Takes the settings the library follows: the library folders and the rules of the walk
+    // for the scans, the clean-up and the watcher, and whether to watch ("监视媒体库"). The
+    // programs pass GetSettings() after loading them and after each change; until then the
+    // library has the settings' defaults and no library folder. Starts nothing by itself.
+    void UseSettings(const Settings& settings);
+
     void Subscribe(FilmEvents& subscriber) { shown_.Subscribe(subscriber); }
     void Unsubscribe(FilmEvents& subscriber) { shown_.Unsubscribe(subscriber); }
 
@@ -67,11 +74,14 @@ class FilmLibrary {
     bool ProbeNewFilms() { return scanner_.StartProbe(); }
 
     // Removes the films whose files are gone, then lists the library again.
-    PurgeResult PurgeMissingFilms() { return PurgeMissingVideos(store_, shown_, listing_); }
+    PurgeResult PurgeMissingFilms() {
+        return PurgeMissingVideos(store_, shown_, listing_, scanner_.Rules().folders);
+    }
 
     // Starts, restarts or stops the watcher of the library folders when the settings it
     // follows ("监视媒体库", the library folders, the filters) have changed since the last call
-    // (the first call starts it when they ask for it). Films it stores are probed.
+    // (the first call starts it when they ask for it), as UseSettings last gave them. Films it
+    // stores are probed.
     void FollowLibraryFolders();
     // The running watcher, or null.
     LibraryWatcher* Watcher() const { return watcher_.get(); }
@@ -85,6 +95,7 @@ class FilmLibrary {
     LibraryScanner scanner_;
     LibraryListing listing_;
     std::unique_ptr<LibraryWatcher> watcher_;
+    Settings settings_;     // as UseSettings last gave them
     std::string followed_;  // the settings the watcher was last set up for
     bool followApplied_ = false;
 };

@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "library/settings.h"
+#include "library/ascii_case.h"
 #include "library/split_text.h"
 #include "metadata/film_layout.h"
 #include "scan/file_system.h"
@@ -17,14 +17,6 @@
 
 namespace cineshelf {
 namespace {
-
-std::string AsciiUpper(std::string_view text) {
-    std::string upper(text);
-    for (auto& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
 
 bool SameAsciiUpper(std::string_view a, std::string_view b) {
     return AsciiUpper(a) == AsciiUpper(b);
@@ -160,24 +152,8 @@ class Walker {
 
 }  // namespace
 
-VideoPatterns::VideoPatterns(std::string_view patternList) {
-    for (const auto& entry : SplitText(patternList, ";")) {
-        extensions_.push_back(
-            AsciiUpper(entry.empty() ? entry : std::string_view(entry).substr(1)));
-    }
-}
-
-VideoPatterns VideoPatterns::FromSettings() { return VideoPatterns(GetSettings().videoPatterns); }
-
-bool VideoPatterns::Matches(std::string_view path) const {
-    const std::string extension = AsciiUpper(Extension(path));
-    for (const auto& candidate : extensions_) {
-        if (candidate == extension) return true;
-    }
-    return false;
-}
-
-std::vector<std::string> FindVideoFiles(std::string_view folder, std::stop_token stop) {
+std::vector<std::string> FindVideoFiles(std::string_view folder, const LibraryRules& rules,
+                                        std::stop_token stop) {
     folder = TrimFolder(folder);
     std::vector<std::string> files;
     if (folder.empty()) {
@@ -185,8 +161,7 @@ std::vector<std::string> FindVideoFiles(std::string_view folder, std::stop_token
     }
     std::string root(folder);
     if (root.back() != '/') root += '/';
-    const auto patterns = VideoPatterns::FromSettings();
-    Walker(patterns, SkipsExtras(GetSettings()), std::move(stop)).Walk(root, files);
+    Walker(rules.patterns, rules.skipExtras, std::move(stop)).Walk(root, files);
     return files;
 }
 
@@ -226,18 +201,6 @@ std::optional<std::string> FilmInLibrary(std::string_view root, std::string_view
 
 bool IsFilmFileName(std::string_view path, const VideoPatterns& patterns) {
     return patterns.Matches(path) || DiscEntryKind(path) != DiscKind::kNone;
-}
-
-bool IsVideoFile(std::string_view path) { return VideoPatterns::FromSettings().Matches(path); }
-
-bool IsExcludedFolder(std::string_view path) {
-    const auto slash = path.rfind('/');
-    const std::string last =
-        AsciiUpper(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    for (const auto& name : SplitText(GetSettings().excludedFolders, ";")) {
-        if (AsciiUpper(name) == last) return true;
-    }
-    return false;
 }
 
 }  // namespace cineshelf

@@ -6,22 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/library_rules.h"
+
 namespace cineshelf {
-
-// The video file patterns of the settings ("*.mkv;*.mp4;*"): each entry loses its first
-// character and is compared with a file's extension (from its last dot, dot included),
-// both upper-cased (ASCII letters only). "*" alone, or an empty entry, accepts names
-// without a dot.
-class VideoPatterns {
-  public:
-    explicit VideoPatterns(std::string_view patternList);
-    static VideoPatterns FromSettings();
-
-    bool Matches(std::string_view path) const;
-
-  private:
-    std::vector<std::string> extensions_;  // upper-cased, first character dropped
-};
 
 // Every film below `folder`, at any depth, in the order the file system lists them, each
 // subfolder's films where the subfolder stands: the video files, except that
@@ -29,12 +16,14 @@ class VideoPatterns {
 //   is one film under its entry file, and nothing else inside it is one;
 // - of the parts of one film in one folder ("CD1", "part2"…, same name and extension) only
 //   the first stands for the film;
-// - while "忽略样片花絮" is on, trash folders, samples and extras are left out (left_out.h).
+// - while the rules skip extras ("忽略样片花絮"), trash folders, samples and extras are left out
+//   (left_out.h).
 // Links are followed, but no folder is entered twice, so a link cycle ends; folders that
 // cannot be read are skipped. A missing folder gives an empty list. Paths are the folder
 // (blanks and control characters trimmed, with a trailing "/") followed by the names, byte
 // for byte.
-std::vector<std::string> FindVideoFiles(std::string_view folder, std::stop_token stop = {});
+std::vector<std::string> FindVideoFiles(std::string_view folder, const LibraryRules& rules,
+                                        std::stop_token stop = {});
 
 // The film one file stands for, by itself (a file dropped, a file the watcher saw): the
 // disc's entry file for a file inside a disc's "BDMV" or "VIDEO_TS" folder (none when the
@@ -49,12 +38,5 @@ std::optional<std::string> FilmInLibrary(std::string_view root, std::string_view
 
 // Whether the file is a video or a disc's entry file: one that may be a film's own file.
 bool IsFilmFileName(std::string_view path, const VideoPatterns& patterns);
-
-// Whether the file's extension is one of the video patterns of the current settings.
-bool IsVideoFile(std::string_view path);
-
-// Whether the last component of `path` (empty after a trailing "/") is one of the excluded
-// folder names of the current settings, compared upper-cased (ASCII letters only).
-bool IsExcludedFolder(std::string_view path);
 
 }  // namespace cineshelf

@@ -15,7 +15,6 @@
 #include <unordered_set>
 
 #include "library/atomic_file.h"
-#include "library/settings.h"
 #include "metadata/cache_paths.h"
 #include "metadata/film_layout.h"
 #include "metadata/media_probe.h"
@@ -364,12 +363,23 @@ void LibraryScanner::ScanFolder(std::string_view folder, std::stop_token stop) {
     ImportFiles(CollectVideos(folder, stop), stop);
 }
 
+void LibraryScanner::SetRules(LibraryRules rules) {
+    std::lock_guard lock(rulesMutex_);
+    rules_ = std::move(rules);
+}
+
+LibraryRules LibraryScanner::Rules() const {
+    std::lock_guard lock(rulesMutex_);
+    return rules_;
+}
+
 std::vector<std::string> LibraryScanner::CollectVideos(std::string_view folder,
                                                        std::stop_token stop) {
-    if (folder.empty() || IsExcludedFolder(folder)) {
+    const LibraryRules rules = Rules();
+    if (folder.empty() || rules.IsExcludedFolder(folder)) {
         return {};
     }
-    return FindVideoFiles(folder, stop);
+    return FindVideoFiles(folder, rules, stop);
 }
 
 void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::stop_token stop,
@@ -544,7 +554,7 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop, std::stop_source ca
     const std::stop_token importing = cancel.get_token();
     ReportProgress({0, 0, false});
     RemoveStaleCacheTemporaries();
-    const auto folders = GetSettings().libraryFolders;
+    const auto folders = Rules().folders;
     StoredCount = 0;
     HiddenCount = 0;
     // The whole walk first, so that the progress knows its total.
@@ -580,7 +590,7 @@ void LibraryScanner::DropImportWorker(const std::vector<std::string>& paths, std
     shown_.SetStatus(std::string(kScanStartText));
     std::vector<std::string> files;
     std::unordered_set<std::string> named;
-    const auto patterns = VideoPatterns::FromSettings();
+    const VideoPatterns patterns = Rules().patterns;
     for (const auto& path : paths) {
         if (importing.stop_requested()) {
             break;

@@ -14,6 +14,7 @@
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
 #include "scan/film_record_keeper.h"
+#include "scan/library_rules.h"
 #include "scan/shown_films.h"
 #include "scan/worker_slot.h"
 
@@ -104,6 +105,10 @@ class LibraryScanner {
     // Whether any worker thread is still running, last steps included.
     bool IsBusy() const { return ScanThread.HasLiveThreads() || ProbeThread.HasLiveThreads(); }
 
+    // The library folders and the rules of the walk, from the settings (LibraryRules::From);
+    // a scanner starts with the settings' defaults and no library folder. Any thread.
+    void SetRules(LibraryRules rules);
+    LibraryRules Rules() const;
     // How the films this scanner stores come into the library group (the watcher's own
     // scanner: FilmArrival::kWatched).
     void SetArrival(FilmArrival arrival) { arrival_ = arrival; }
@@ -162,6 +167,8 @@ class LibraryScanner {
     std::atomic<bool> workerFailed_{false};
     std::function<void(const std::string&)> fileSeen_;
     std::function<void(const ImportProgress&)> importProgress_;
+    mutable std::mutex rulesMutex_;
+    LibraryRules rules_;
     std::mutex cancelMutex_;
     std::stop_source importCancel_;
 };

@@ -20,7 +20,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "library/settings.h"
 #include "metadata/cache_paths.h"
 #include "metadata/film_layout.h"
 #include "metadata/sidecars.h"
@@ -350,7 +349,7 @@ void LibraryWatcher::State::Rescan(std::size_t index) {
     const Root& root = roots[index];
     std::unordered_set<std::string> present;
     const auto now = Clock::now();
-    for (auto& path : FindVideoFiles(root.folder)) {
+    for (auto& path : FindVideoFiles(root.folder, Options().rules)) {
         if (Store().HasItem(path)) {
             RefreshFilm(path, false);
         } else if (!imports.contains(path)) {

@@ -11,6 +11,7 @@
 
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
+#include "scan/library_rules.h"
 #include "scan/shown_films.h"
 
 namespace cineshelf {
@@ -31,7 +32,10 @@ class WatchListener {
 };
 
 struct WatchOptions {
-    // The folders to watch; empty: the library folders of the settings.
+    // The library folders, the video patterns, the excluded folders and whether extras are
+    // left out (LibraryRules::From the settings).
+    LibraryRules rules;
+    // The folders to watch; empty: the library folders of `rules`.
     std::vector<std::string> folders;
     // Treat every folder as one inotify cannot serve (a network share): rescan it every
     // `rescanInterval` instead.

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "library/settings.h"
 #include "metadata/cache_paths.h"
 #include "scan/file_system.h"
 #include "scan/library_scanner.h"
@@ -33,10 +32,10 @@ std::vector<std::filesystem::path> Names(std::string_view text) {
     return names;
 }
 
-// The library folders of the settings that cannot be looked into now.
-std::vector<std::string> UnreachableLibraryFolders() {
+// The library folders that cannot be looked into now.
+std::vector<std::string> UnreachableLibraryFolders(const std::vector<std::string>& libraryFolders) {
     std::vector<std::string> folders;
-    for (const auto& entry : GetSettings().libraryFolders) {
+    for (const auto& entry : libraryFolders) {
         const auto folder = TrimFolder(entry);
         if (!folder.empty() && !IsLibraryFolderReachable(folder)) {
             folders.emplace_back(folder);
@@ -79,13 +78,14 @@ bool IsLibraryFolderReachable(std::string_view folder) {
     return false;  // an empty mount point looks like this
 }
 
-PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryListing& listing) {
+PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryListing& listing,
+                               const std::vector<std::string>& libraryFolders) {
     shown.Empty(kLibraryGroup);
     shown.Empty(kSearchGroup);
     shown.ClearCurrent();
     PurgeResult result;
     try {
-        const auto unreachable = UnreachableLibraryFolders();
+        const auto unreachable = UnreachableLibraryFolders(libraryFolders);
         for (const auto& path : store.Search({}).paths) {
             if (path.empty() || !IsSurelyMissing(path)) {
                 continue;

@@ -30,10 +30,11 @@ bool IsLibraryFolderReachable(std::string_view folder);
 
 // Removes from the store every film whose file is gone, with its thumbnail (its cached NFO
 // stays), and forgets the user's removals of files that are gone, then lists the whole library
-// again. A film below a library folder of the settings
+// again. A film below one of `libraryFolders`
 // that cannot be reached is kept: its file is more likely on a disk that is not mounted than
 // deleted. When anything was kept, the bar text says so after the listing. A failure of the
 // store ends the removals early; the wall is still refilled and a notice tells why.
-PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryListing& listing);
+PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryListing& listing,
+                               const std::vector<std::string>& libraryFolders);
 
 }  // namespace cineshelf

@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "library/settings.h"
 #include "scan/file_system.h"
 #include "scan/folder_walk.h"
 #include "scan/library_scanner.h"
@@ -118,8 +117,8 @@ struct LibraryWatcher::State {
     State(LibraryWatcher& watcher, int fd)
         : owner(watcher),
           importer(watcher.store_, watcher.shown_, {}, watcher.makeThumbnail_),
-          patterns(VideoPatterns::FromSettings()),
-          skipExtras(SkipsExtras(GetSettings())),
+          patterns(watcher.options_.rules.patterns),
+          skipExtras(watcher.options_.rules.skipExtras),
           inotifyFd(fd) {
         importer.SetProbeAfterImport(false);
         importer.SetArrival(FilmArrival::kWatched);

@@ -14,12 +14,12 @@ namespace cineshelf {
 
 void LibraryWatcher::State::AddRoots() {
     std::vector<std::string> folders = Options().folders;
-    if (folders.empty()) folders = GetSettings().libraryFolders;
+    if (folders.empty()) folders = Options().rules.folders;
     std::set<std::string> seen;
     for (const auto& entry : folders) {
         Root root;
         root.folder = std::string(TrimFolder(entry));
-        if (root.folder.empty() || IsExcludedFolder(root.folder)) continue;
+        if (root.folder.empty() || Options().rules.IsExcludedFolder(root.folder)) continue;
         root.prefix = root.folder;
         if (root.prefix.back() != '/') root.prefix += '/';
         if (!seen.insert(root.prefix).second) continue;

@@ -92,6 +92,7 @@ TEST_F(LibraryFollowTest, TheWatchSettingStopsAndStartsTheWatcher) {
 
     WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "0");
     LoadSettings();
+    window.Library().UseSettings(GetSettings());
     window.Library().FollowLibraryFolders();
     EXPECT_EQ(window.Library().Watcher(), nullptr);
     const std::string unseen = Film("Unseen");
@@ -101,6 +102,7 @@ TEST_F(LibraryFollowTest, TheWatchSettingStopsAndStartsTheWatcher) {
 
     WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "1");
     LoadSettings();
+    window.Library().UseSettings(GetSettings());
     window.Library().FollowLibraryFolders();
     EXPECT_TRUE(Watching());
 

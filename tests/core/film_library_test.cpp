@@ -28,6 +28,7 @@ class FilmLibraryTest : public testing::Test {
         WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "0");
         LoadSettings();
         library.Open();
+        library.UseSettings(GetSettings());
         library.Subscribe(view);
         library.Scanner().SetProbeAfterImport(false);
     }
@@ -118,6 +119,7 @@ TEST_F(FilmLibraryTest, TheWatcherFollowsTheLibraryFolderAsTheSettingsSay) {
 
     WriteSetting(ini::kFilterSection, ini::kWatchLibrary, "1");
     LoadSettings();
+    library.UseSettings(GetSettings());
     library.FollowLibraryFolders();
     ASSERT_NE(library.Watcher(), nullptr);
     ASSERT_TRUE(test::PollUntil([&] { return library.Watcher()->IsReady(); }));

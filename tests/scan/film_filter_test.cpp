@@ -97,6 +97,7 @@ class FilterListingTest : public testing::Test {
 
     void SetUp() override {
         LoadSettings();
+        scanner.SetRules(LibraryRules::From(GetSettings()));
         store.Create();
         const std::vector<Film> films = {
             {"Chungking", "1994-07-14", "<genre>剧情</genre><genre>爱情</genre>", "梁朝伟|王菲",

@@ -70,6 +70,7 @@ class FilmRecordKeeperTest : public testing::Test {
   public:
     void SetUp() override {
         LoadSettings();
+        scanner.SetRules(LibraryRules::From(GetSettings()));
         store.Create();
         for (const char* name : {"Alien", "Heat", "Ran"}) {
             const fs::path folder = library / name;

@@ -15,6 +15,9 @@
 namespace cineshelf {
 namespace {
 
+// The folder rules of the settings as the tests wrote them.
+LibraryRules Rules() { return LibraryRules::From(GetSettings()); }
+
 using test::TempDir;
 using test::TempHome;
 using test::WriteFile;
@@ -97,8 +100,8 @@ TEST(FolderWalkTest, OwnPatternListInTheSettingsFileIsKept) {
     WriteSetting(ini::kFilterSection, ini::kVideoPatterns, "*.mkv;*");
     LoadSettings();
     EXPECT_EQ(GetSettings().videoPatterns, "*.mkv;*");
-    EXPECT_TRUE(IsVideoFile("/f/README")) << "the user's own bare entry still counts";
-    EXPECT_FALSE(IsVideoFile("/f/a.webm"));
+    EXPECT_TRUE(Rules().patterns.Matches("/f/README")) << "the user's own bare entry still counts";
+    EXPECT_FALSE(Rules().patterns.Matches("/f/a.webm"));
 }
 
 TEST(FolderWalkTest, WalkWithTheDefaultsSkipsFilesWithoutExtension) {
@@ -108,7 +111,7 @@ TEST(FolderWalkTest, WalkWithTheDefaultsSkipsFilesWithoutExtension) {
     for (const char* name : {"README", "LICENSE", "cineshelf.desktop", "Film.mkv", "clip.ts"}) {
         WriteFile(library.path() / name, "");
     }
-    auto found = FindVideoFiles(library.path().string());
+    auto found = FindVideoFiles(library.path().string(), Rules());
     std::sort(found.begin(), found.end());
     EXPECT_THAT(found, ElementsAre((library.path() / "Film.mkv").string(),
                                    (library.path() / "clip.ts").string()));
@@ -126,7 +129,7 @@ TEST(FolderWalkTest, WalksNestedFoldersWithSubfolderFilesWhereTheyStand) {
     WriteFile(library.path() / "sub" / "deeper" / "c.mkv", "");
     WriteFile(library.path() / ".hidden.mkv", "");
 
-    const auto files = FindVideoFiles(root);
+    const auto files = FindVideoFiles(root, Rules());
     EXPECT_THAT(files, UnorderedElementsAre(root + "/a.mkv", root + "/.hidden.mkv",
                                             root + "/sub/b.MP4", root + "/sub/deeper/c.mkv"));
     // The subfolder's files stay together, with the deeper folder's inside them.
@@ -135,10 +138,10 @@ TEST(FolderWalkTest, WalksNestedFoldersWithSubfolderFilesWhereTheyStand) {
         std::find(files.begin(), files.end(), root + "/sub/deeper/c.mkv") - files.begin();
     EXPECT_EQ(std::abs(b - c), 1);
 
-    EXPECT_EQ(FindVideoFiles(root + "/"), files) << "a trailing separator changes nothing";
-    EXPECT_EQ(FindVideoFiles("  " + root + "/\t\n"), files) << "blanks are trimmed";
-    EXPECT_THAT(FindVideoFiles(root + "/missing"), IsEmpty());
-    EXPECT_THAT(FindVideoFiles(""), IsEmpty());
+    EXPECT_EQ(FindVideoFiles(root + "/", Rules()), files) << "a trailing separator changes nothing";
+    EXPECT_EQ(FindVideoFiles("  " + root + "/\t\n", Rules()), files) << "blanks are trimmed";
+    EXPECT_THAT(FindVideoFiles(root + "/missing", Rules()), IsEmpty());
+    EXPECT_THAT(FindVideoFiles("", Rules()), IsEmpty());
 }
 
 TEST(FolderWalkTest, FollowsLinksButEndsALinkCycle) {
@@ -152,7 +155,7 @@ TEST(FolderWalkTest, FollowsLinksButEndsALinkCycle) {
     WriteFile(elsewhere.path() / "b.mkv", "");
     std::filesystem::create_directory_symlink(elsewhere.path(), library.path() / "linked");
 
-    EXPECT_THAT(FindVideoFiles(root),
+    EXPECT_THAT(FindVideoFiles(root, Rules()),
                 UnorderedElementsAre(root + "/films/a.mkv", root + "/linked/b.mkv"));
 }
 
@@ -162,7 +165,7 @@ TEST(FolderWalkTest, NonUtf8NamesArePassedThroughByteForByte) {
     TempDir library;
     const std::string name = "caf\xE9 \xFF.mkv";  // Latin-1 bytes
     WriteFile(library.path() / name, "");
-    EXPECT_THAT(FindVideoFiles(library.path().string()),
+    EXPECT_THAT(FindVideoFiles(library.path().string(), Rules()),
                 ElementsAre(library.path().string() + "/" + name));
 }
 
@@ -175,7 +178,7 @@ std::vector<std::string> WalkAsNobody(const std::string& folder) {
         ::close(fds[0]);
         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         std::string out;
-        for (const auto& file : FindVideoFiles(folder)) out += file + "\n";
+        for (const auto& file : FindVideoFiles(folder, Rules())) out += file + "\n";
         const ssize_t written = ::write(fds[1], out.data(), out.size());
         ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 4);
     }
@@ -219,15 +222,15 @@ TEST(FolderWalkTest, ExcludedFolderIsJudgedByItsOwnNameOnly) {
     TempHome home;
     WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "sample;demo");
     LoadSettings();
-    EXPECT_TRUE(IsExcludedFolder("/films/Sample"));
-    EXPECT_TRUE(IsExcludedFolder("DEMO"));
-    EXPECT_FALSE(IsExcludedFolder("/films/Sample/other"));
-    EXPECT_FALSE(IsExcludedFolder("/films/sample/"));  // the last component is empty
-    EXPECT_FALSE(IsExcludedFolder("/films/samples"));
+    EXPECT_TRUE(Rules().IsExcludedFolder("/films/Sample"));
+    EXPECT_TRUE(Rules().IsExcludedFolder("DEMO"));
+    EXPECT_FALSE(Rules().IsExcludedFolder("/films/Sample/other"));
+    EXPECT_FALSE(Rules().IsExcludedFolder("/films/sample/"));  // the last component is empty
+    EXPECT_FALSE(Rules().IsExcludedFolder("/films/samples"));
 
     WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "sample;");
     LoadSettings();
-    EXPECT_TRUE(IsExcludedFolder("/films/"));
+    EXPECT_TRUE(Rules().IsExcludedFolder("/films/"));
 
     // Inside a walk, excluded names are not tested: a subfolder "Sample" is walked (when
     // samples as such are taken in).
@@ -235,7 +238,7 @@ TEST(FolderWalkTest, ExcludedFolderIsJudgedByItsOwnNameOnly) {
     LoadSettings();
     TempDir library;
     WriteFile(library.path() / "Sample" / "a.mkv", "");
-    EXPECT_EQ(FindVideoFiles(library.path().string()).size(), 1u);
+    EXPECT_EQ(FindVideoFiles(library.path().string(), Rules()).size(), 1u);
 }
 
 // A library kept as people keep it: each disc folder is one film under its entry file, a film
@@ -250,7 +253,7 @@ TEST(FolderWalkTest, DiscsAndPartsAreOneFilmAndExtrasAreLeftOut) {
         expected.push_back((library.path() / film.path).string());
     }
     if (!soundtrack.empty()) expected.push_back(soundtrack.string());  // judged by the probe
-    auto found = FindVideoFiles(library.path().string());
+    auto found = FindVideoFiles(library.path().string(), Rules());
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
@@ -263,7 +266,7 @@ TEST(FolderWalkTest, ExtrasAndTrashComeInWithTheSettingOff) {
     EXPECT_FALSE(SkipsExtras(GetSettings()));
     TempDir library;
     test::MakeFixtureLibrary(library.path());
-    const auto found = FindVideoFiles(library.path().string());
+    const auto found = FindVideoFiles(library.path().string(), Rules());
     for (const auto& extra : test::FixtureExtras()) {
         EXPECT_THAT(found, testing::Contains((library.path() / extra).string())) << extra;
     }
@@ -281,11 +284,12 @@ TEST(FolderWalkTest, ADiscFolderGivenAsTheLibraryIsItsOwnFilm) {
     WriteFile(library.path() / "BDMV" / "index.bdmv", "");
     WriteFile(library.path() / "BDMV" / "STREAM" / "00000.m2ts", "");
     const auto disc = (library.path() / "BDMV").string();
-    EXPECT_THAT(FindVideoFiles(disc), ElementsAre(disc + "/index.bdmv"));
-    EXPECT_THAT(FindVideoFiles(library.path().string()), ElementsAre(disc + "/index.bdmv"));
+    EXPECT_THAT(FindVideoFiles(disc, Rules()), ElementsAre(disc + "/index.bdmv"));
+    EXPECT_THAT(FindVideoFiles(library.path().string(), Rules()),
+                ElementsAre(disc + "/index.bdmv"));
     // A BDMV folder without its entry file holds no film.
     std::filesystem::remove(library.path() / "BDMV" / "index.bdmv");
-    EXPECT_THAT(FindVideoFiles(library.path().string()), IsEmpty());
+    EXPECT_THAT(FindVideoFiles(library.path().string(), Rules()), IsEmpty());
 }
 
 TEST(FolderWalkTest, SingleFilesStandForTheirDisc) {
@@ -300,7 +304,7 @@ TEST(FolderWalkTest, SingleFilesStandForTheirDisc) {
     WriteFile(library.path() / "Broken" / "BDMV" / "STREAM" / "00000.m2ts", "");
     WriteFile(library.path() / "Alien.mkv", "");
     WriteFile(library.path() / "notes.txt", "");
-    const auto patterns = VideoPatterns::FromSettings();
+    const auto patterns = Rules().patterns;
     EXPECT_EQ(FilmFileFor(root + "/Inception/BDMV/STREAM/00000.m2ts", patterns),
               root + "/Inception/BDMV/index.bdmv");
     EXPECT_EQ(FilmFileFor(root + "/Heat/VIDEO_TS/VTS_01_1.VOB", patterns),
@@ -318,7 +322,7 @@ TEST(FolderWalkTest, FilmInLibraryFollowsTheWalksRules) {
     TempDir library;
     test::MakeFixtureLibrary(library.path());
     const auto root = library.path().string();
-    const auto patterns = VideoPatterns::FromSettings();
+    const auto patterns = Rules().patterns;
     const auto film = [&](const std::string& file, bool skipExtras) {
         return FilmInLibrary(root, root + "/" + file, patterns, skipExtras);
     };

@@ -32,6 +32,7 @@ class ImportProgressTest : public testing::Test {
         WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
                      first.string() + "|" + second.string());
         LoadSettings();
+        scanner.SetRules(LibraryRules::From(GetSettings()));
         store.Create();
         scanner.SetProbeAfterImport(false);
         scanner.SetImportProgressHook([this](const ImportProgress& progress) {

@@ -40,6 +40,7 @@ class LibraryListingTest : public testing::Test {
   protected:
     void SetUp() override {
         LoadSettings();
+        scanner.SetRules(LibraryRules::From(GetSettings()));
         store.Create();
     }
 

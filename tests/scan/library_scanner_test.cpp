@@ -40,6 +40,7 @@ class LibraryScannerTest : public testing::Test {
         WriteSetting(ini::kFilterSection, ini::kExcludedFolders, "sample");
         WriteSetting(ini::kFilterSection, ini::kIgnoredWords, "1080P;x264");
         LoadSettings();
+        scanner.SetRules(LibraryRules::From(GetSettings()));
         store.Create();
         scanner.SetProbeAfterImport(false);
     }
@@ -110,6 +111,7 @@ TEST_F(LibraryScannerTest, ExcludedLibraryFolderIsSkippedButExcludedSubfoldersAr
     // The excluded names alone: samples as such are taken in here.
     WriteSetting(ini::kFilterSection, ini::kSkipExtras, "0");
     LoadSettings();
+    scanner.SetRules(LibraryRules::From(GetSettings()));
 
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
@@ -336,6 +338,7 @@ TEST(LibraryScannerBusyTest, SecondImportIsRefusedWhileOneRuns) {
     store.Create();
     GatedView view;
     LibraryScanner scanner(store, view.shown, nullptr, DefaultThumbnailMaker());
+    scanner.SetRules(LibraryRules::From(GetSettings()));
     scanner.SetProbeAfterImport(false);
     WriteFile(home.path() / "a.mkv", "");
 
@@ -381,17 +384,17 @@ TEST_F(LibraryScannerTest, StoppingEndsTheScanAndKeepsWhatWasStored) {
     EXPECT_EQ(store.AllRows().size(), 300u);
 }
 
-TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichReportsEveryNewVideo) {
+TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichStoresAndReportsEveryNewVideo) {
     std::mutex mutex;
     std::vector<std::string> probed;
     LibraryScanner probing(
         store, view.shown,
-        [&](const std::string& path, const std::string& info) {
+        [&](const std::string& path, const std::string&) {
             std::lock_guard lock(mutex);
             probed.push_back(path);
-            store.UpdateItem(path, "INFO", info);
         },
         DefaultThumbnailMaker());
+    probing.SetRules(LibraryRules::From(GetSettings()));
     const bool haveMediaInfo = LoadMediaInfo();
     const auto video = Video("a.mkv");
     ASSERT_TRUE(probing.StartLibraryScan());
@@ -401,7 +404,14 @@ TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichReportsEveryNewVideo) {
         GTEST_SKIP() << "libmediainfo is not installed";
     }
     EXPECT_THAT(probed, ElementsAre(video));
-    EXPECT_FALSE(store.GetItem(video, "INFO").empty());
+    // The scanner stored the text itself, and told the shown films.
+    const std::string info = store.GetItem(video, "INFO");
+    EXPECT_FALSE(info.empty());
+    ASSERT_EQ(view.Count(kLibraryGroup), 1);
+    EXPECT_TRUE(test::PollUntil([&] {
+        std::lock_guard lock(view.mutex);
+        return view.groups[kLibraryGroup][0].info == info;
+    }));
 }
 
 }  // namespace
@@ -416,6 +426,7 @@ TEST(LibraryScannerFailureTest, AStoreFailureEndsTheWorkerWithANotice) {
     VideoDatabase store;  // never opened
     test::RecordingView view;
     LibraryScanner scanner(store, view.shown, nullptr, DefaultThumbnailMaker());
+    scanner.SetRules(LibraryRules::From(GetSettings()));
     scanner.SetProbeAfterImport(false);
     test::WriteFile(home.path() / "a.mkv", "");
 

@@ -124,6 +124,7 @@ class LibraryWatcherTest : public testing::Test {
     }
 
     void StartWatcher(WatchOptions options = FastOptions()) {
+        options.rules = LibraryRules::From(GetSettings());
         watcher =
             std::make_unique<LibraryWatcher>(store, view.shown, CopyPoster, std::move(options));
         watcher->SetListener(&listener);
@@ -463,7 +464,7 @@ TEST_F(LibraryWatcherTest, StoresTheFilmsARescanWouldOfDiscsPartsAndExtras) {
     test::MakeFixtureLibrary(library / "copied");
     test::MakeFixtureLibrary(outside / "moved");
     fs::rename(outside / "moved", library / "moved");
-    auto expected = FindVideoFiles(library.string());
+    auto expected = FindVideoFiles(library.string(), LibraryRules::From(GetSettings()));
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(expected.size() % 2, 0u);
     const auto stored = [&] {

@@ -119,6 +119,7 @@ class ParallelImportTest : public testing::Test {
 
     void MakeScanner(ThumbnailMaker maker = DefaultThumbnailMaker()) {
         scanner.emplace(store, view.shown, nullptr, std::move(maker));
+        scanner->SetRules(LibraryRules::From(GetSettings()));
         scanner->SetProbeAfterImport(false);
     }
 

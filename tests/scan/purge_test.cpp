@@ -65,6 +65,7 @@ class PurgeTest : public testing::Test {
                      present.string() + "|" + unplugged.string() + "/| " + mountPoint.string() +
                          " ||" + notAFolder.string());
         LoadSettings();
+        scanner.SetRules(LibraryRules::From(GetSettings()));
         store.Create();
     }
 
@@ -100,7 +101,8 @@ TEST_F(PurgeTest, ForgetsRemovalsOfFilesThatAreGoneButNotOfReachableOrUnpluggedO
     const auto onStick = Film(unplugged / "stick.mkv", false);
     for (const auto& path : {here, gone, onStick}) store.DeleteItem(path);
 
-    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
+    const PurgeResult result =
+        PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
     EXPECT_EQ(result.removed, 0) << "removed films are not in the library";
     EXPECT_TRUE(store.IsRemoved(here)) << "its file is there: it stays out of the scans";
     EXPECT_FALSE(store.IsRemoved(gone));
@@ -117,7 +119,8 @@ TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
     const auto droppedGone = Film(home.path() / "usb2" / "dropped.mkv", false);  // not below usb
     const auto droppedHere = Film(home.path() / "elsewhere" / "dropped.mkv", true);
 
-    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
+    const PurgeResult result =
+        PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
 
     EXPECT_EQ(result.removed, 2);
     EXPECT_EQ(result.kept, 3);
@@ -141,7 +144,8 @@ TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
     // Once the disk is back and the file is really gone, the film goes too.
     fs::create_directories(unplugged / "a");
     WriteFile(unplugged / "other.mkv", "");
-    const PurgeResult again = PurgeMissingVideos(store, view.shown, listing);
+    const PurgeResult again =
+        PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
     EXPECT_EQ(again.removed, 1);
     EXPECT_EQ(again.kept, 2);
     EXPECT_FALSE(fs::exists(ThumbnailCachePath(onStick)));
@@ -152,7 +156,8 @@ TEST_F(PurgeTest, WithEveryFileThereNothingGoesButTheWallIsRefilled) {
     const auto b = Film(home.path() / "dropped.mkv", true);
     view.groups[kSearchGroup].push_back({"/stale", "stale", "", "", ""});
 
-    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
+    const PurgeResult result =
+        PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
     EXPECT_EQ(result.removed, 0);
     EXPECT_EQ(result.kept, 0);
     EXPECT_THAT(StoredPaths(), ElementsAre(a, b));
@@ -169,7 +174,8 @@ TEST(PurgeFailureTest, AStoreThatFailsGivesANoticeNotACrash) {
     LibraryScanner scanner{store, view.shown, nullptr, DefaultThumbnailMaker()};
     LibraryListing listing{store, scanner, view.shown};
 
-    const PurgeResult result = PurgeMissingVideos(store, view.shown, listing);
+    const PurgeResult result =
+        PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
     EXPECT_EQ(result.removed, 0);
     EXPECT_EQ(result.error, "影片数据库未打开");
     EXPECT_THAT(view.notices, ElementsAre("提示:删除失效数据未完成: 影片数据库未打开"));

@@ -31,6 +31,7 @@ class ScanRobustnessTest : public testing::Test {
     void SetUp() override {
         WriteSetting(ini::kFilterSection, ini::kLibraryFolders, library.string());
         LoadSettings();
+        scanner.SetRules(LibraryRules::From(GetSettings()));
         store.Create();
         scanner.SetProbeAfterImport(false);
     }

@@ -81,6 +81,14 @@ class RecordingView : public FilmEvents {
         }
         log.push_back("move " + from + " " + to);
     }
+    void FilmProbed(const std::string& path, const std::string& info) override {
+        std::lock_guard lock(mutex);
+        for (auto& items : groups) {
+            for (auto& item : items) {
+                if (item.path == path) item.info = info;
+            }
+        }
+    }
     void FilmRefreshed(const std::string& path, const std::string& thumbnail) override {
         std::lock_guard lock(mutex);
         log.push_back("refresh " + path + " " + thumbnail);
