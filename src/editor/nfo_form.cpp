@@ -139,8 +139,8 @@ void NfoForm::Search() {
         hitList_->clear();
     }
     yearFilter_ = searchText_ == nameTitle_ ? nameYear_ : std::string();
-    workers_.StartWebPageThread(*this, searchText_,
-                                SearchRequest(searchText_, yearFilter_, *settings), 0);
+    workers_.StartWebPageThread(
+        *this, searchText_, SearchRequest(searchText_, yearFilter_, *settings), WebPage::kSearch);
     searching_ = true;
     ShowSearchStatus(kSearchingText);
 }
@@ -162,14 +162,13 @@ void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag
         emit searchReplyHandled();
         return;
     }
-    const SearchHits found =
-        reply.find("\"results\":[]") != std::string::npos ? SearchHits{} : ReadSearchReply(reply);
+    const SearchHits found = ReadSearchReply(reply);
     if (found.empty() && !yearFilter_.empty()) {
         // Nothing of that year (the service may know the film a year off): all years.
         yearFilter_.clear();
         if (const auto settings = ServiceSettings()) {
             workers_.StartWebPageThread(*this, searchText_, SearchRequest(searchText_, *settings),
-                                        0);
+                                        WebPage::kSearch);
             searching_ = true;
             return;
         }
@@ -223,7 +222,8 @@ void NfoForm::SelectHit(int row) {
     if (!settings) return;
     // This also stops a poster download for another hit.
     language_ = settings->language;
-    workers_.StartWebPageThread(*this, hit.filmId, DetailRequest(hit.filmId, *settings), 1);
+    workers_.StartWebPageThread(*this, hit.filmId, DetailRequest(hit.filmId, *settings),
+                                WebPage::kDetail);
     info_->setText(kDetailLoadingText);
 
     std::error_code error;
@@ -314,13 +314,13 @@ void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag
         return;
     }
     if (const auto problem = ReceivedReplyProblem(reply); !problem.empty()) {
-        HandlePageFailed(1, tag, QString::fromStdString(problem));
+        HandlePageFailed(WebPage::kDetail, tag, QString::fromStdString(problem));
         return;
     }
     page_ = ReadDetailReply(reply, language_);
     if (TrimControls(page_.title).empty()) {
         // Nothing to save: a save would blank the film.
-        HandlePageFailed(1, tag, kNoFilmInReplyReason);
+        HandlePageFailed(WebPage::kDetail, tag, kNoFilmInReplyReason);
         return;
     }
 
@@ -369,8 +369,8 @@ void NfoForm::HandlePosterDownloaded(const std::string& id) {
     emit posterHandled();
 }
 
-void NfoForm::HandlePageFailed(int mode, const std::string& tag, const QString& reason) {
-    if (mode == 0) {
+void NfoForm::HandlePageFailed(WebPage page, const std::string& tag, const QString& reason) {
+    if (page == WebPage::kSearch) {
         if (tag == searchText_) {
             searching_ = false;
             ShowSearchStatus(kSearchFailedText + reason);
@@ -527,10 +527,10 @@ void NfoForm::OnPosterDownloaded(const std::string& id) {
         this, [this, id] { HandlePosterDownloaded(id); }, Qt::QueuedConnection);
 }
 
-void NfoForm::OnPageFailed(int mode, const std::string& tag, const WebResult& result) {
+void NfoForm::OnPageFailed(WebPage page, const std::string& tag, const WebResult& result) {
     const QString reason = QString::fromStdString(ReplyProblem(result));
     QMetaObject::invokeMethod(
-        this, [this, mode, tag, reason] { HandlePageFailed(mode, tag, reason); },
+        this, [this, page, tag, reason] { HandlePageFailed(page, tag, reason); },
         Qt::QueuedConnection);
 }
 

@@ -117,7 +117,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     void OnSearchReply(const std::string& reply, const std::string& tag) override;
     void OnDetailReply(const std::string& reply, const std::string& tag) override;
     void OnPosterDownloaded(const std::string& id) override;
-    void OnPageFailed(int mode, const std::string& tag, const WebResult& result) override;
+    void OnPageFailed(WebPage page, const std::string& tag, const WebResult& result) override;
     void OnPosterFailed(const std::string& id, const WebResult& result) override;
     void OnServerBusy(const std::string& tag, int seconds) override;
 
@@ -133,7 +133,7 @@ class NfoForm : public QDialog, public WebReplyTarget {
     void HandleSearchReply(const std::string& reply, const std::string& tag);
     void HandleDetailReply(const std::string& reply, const std::string& tag);
     void HandlePosterDownloaded(const std::string& id);
-    void HandlePageFailed(int mode, const std::string& tag, const QString& reason);
+    void HandlePageFailed(WebPage page, const std::string& tag, const QString& reason);
     void HandlePosterFailed(const std::string& id, const QString& reason);
     // The selected hit's poster cannot be had: says why, and lets the film be saved with the
     // thumbnail it has.

@@ -41,8 +41,8 @@ void WebWorkers::Retire(Worker& worker) {
 }
 
 void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbRequest request,
-                                    int mode) {
-    PageRequest data{std::move(request), &target, std::move(tag), mode};
+                                    WebPage page) {
+    PageRequest data{std::move(request), &target, std::move(tag), page};
     fetch_.thread.request_stop();
     download_.thread.request_stop();
     WaitFinished(fetch_);
@@ -69,8 +69,8 @@ void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, Tmd
                     const bool usable = result.ok() && result.status >= 200 &&
                                         result.status <= 299 && !result.body.empty();
                     if (!usable) {
-                        data.target->OnPageFailed(data.mode, data.tag, result);
-                    } else if (data.mode == 0) {
+                        data.target->OnPageFailed(data.page, data.tag, result);
+                    } else if (data.page == WebPage::kSearch) {
                         data.target->OnSearchReply(ValidUtf8(result.body), data.tag);
                     } else {
                         data.target->OnDetailReply(ValidUtf8(result.body), data.tag);

@@ -13,6 +13,9 @@
 
 namespace cineshelf {
 
+// Which page of the service a fetch asks for, and so which reply it brings.
+enum class WebPage { kSearch, kDetail };
+
 // The window that receives what the web workers bring. Every call comes on a worker thread and
 // its texts are valid for the duration of the call only; an implementation hands a copy to the
 // window's thread. It must never wait for the thread that calls WebWorkers::Stop (or destroys
@@ -24,17 +27,17 @@ class WebReplyTarget {
     // Whether the window still exists; nothing is delivered to a window that is gone.
     virtual bool Exists() const = 0;
 
-    // The reply of a fetch in mode 0 and the tag it was started with.
+    // The reply of a search fetch and the tag it was started with.
     virtual void OnSearchReply(const std::string& reply, const std::string& tag) = 0;
-    // The reply of a fetch in any other mode and its tag.
+    // The reply of a detail fetch and its tag.
     virtual void OnDetailReply(const std::string& reply, const std::string& tag) = 0;
     // The poster of film `id` is complete in the output file.
     virtual void OnPosterDownloaded(const std::string& id) = 0;
 
     // A fetch that was not stopped brought no reply to use: the request
     // failed or timed out, the server answered with an HTTP status other than 2xx (the body
-    // holds its error reply) or with nothing. Mode and tag as the fetch was started.
-    virtual void OnPageFailed(int mode, const std::string& tag, const WebResult& result) = 0;
+    // holds its error reply) or with nothing. Page and tag as the fetch was started.
+    virtual void OnPageFailed(WebPage page, const std::string& tag, const WebResult& result) = 0;
     // A download of film `id`'s poster that was not stopped failed; no
     // file was left behind.
     virtual void OnPosterFailed(const std::string& id, const WebResult& result) = 0;
@@ -50,7 +53,7 @@ struct PageRequest {
     TmdbRequest request;               // the complete request address and its headers
     WebReplyTarget* target = nullptr;  // receives the reply
     std::string tag;                   // tag returned with the reply
-    int mode = 0;                      // 0 search reply, anything else detail reply
+    WebPage page = WebPage::kSearch;   // which reply it brings
 };
 
 // Parameters of one download worker.
@@ -80,11 +83,13 @@ class WebWorkers {
     // Stops the running fetch and download, waits until the previous fetch worker has finished
     // its request, then sends `request` on a new worker (FetchFromService: a busy service is
     // told to target.OnServerBusy and asked again) and returns. A non-empty 2xx reply goes to
-    // target.OnSearchReply (mode 0) or OnDetailReply (other modes) with `tag`; anything else
+    // target.OnSearchReply or OnDetailReply, as `page` says, with `tag`; anything else
     // to target.OnPageFailed.
-    void StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbRequest request, int mode);
-    void StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url, int mode) {
-        StartWebPageThread(target, std::move(tag), TmdbRequest{std::move(url), {}}, mode);
+    void StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbRequest request,
+                            WebPage page);
+    void StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url,
+                            WebPage page) {
+        StartWebPageThread(target, std::move(tag), TmdbRequest{std::move(url), {}}, page);
     }
 
     // Stops the running download, waits until it has finished, then downloads the poster

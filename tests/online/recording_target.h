@@ -52,10 +52,10 @@ class RecordingTarget : public WebReplyTarget {
     void OnPosterDownloaded(const std::string& id) override {
         Record({Delivered::kPosterDownloaded, id, ""});
     }
-    void OnPageFailed(int mode, const std::string& tag, const WebResult& result) override {
+    void OnPageFailed(WebPage page, const std::string& tag, const WebResult& result) override {
         KeepFailure(result);
-        Record(
-            {Delivered::kPageFailed, std::to_string(mode) + " " + DescribeWebError(result), tag});
+        const std::string kind = page == WebPage::kSearch ? "search " : "detail ";
+        Record({Delivered::kPageFailed, kind + DescribeWebError(result), tag});
     }
     void OnPosterFailed(const std::string& id, const WebResult& result) override {
         KeepFailure(result);

@@ -465,7 +465,8 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     server.Route("/3/movie/550", test::Reply(detail));
 
     WebWorkers workers;
-    workers.StartWebPageThread(target, "搏击 俱乐部", SearchAddress("搏击 俱乐部"), 0);
+    workers.StartWebPageThread(target, "搏击 俱乐部", SearchAddress("搏击 俱乐部"),
+                               WebPage::kSearch);
     ASSERT_TRUE(target.WaitFor(1));
     const auto first = target.Deliveries()[0];
     EXPECT_EQ(first.message, test::Delivered::kSearchReply);
@@ -473,7 +474,8 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     const auto hits = ReadSearchReply(first.text);
     ASSERT_EQ(hits.size(), 20u);
 
-    workers.StartWebPageThread(target, hits[0].filmId, DetailAddress(hits[0].filmId), 1);
+    workers.StartWebPageThread(target, hits[0].filmId, DetailAddress(hits[0].filmId),
+                               WebPage::kDetail);
     ASSERT_TRUE(target.WaitFor(2));
     workers.Stop();
     const auto second = target.Deliveries()[1];
@@ -495,7 +497,7 @@ TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {
     LOAD_FIXTURE(invalidKey, "jdrouet-invalid-api-key.json");
     server.Route("/3/search/movie", test::Reply(invalidKey, 401));
     WebWorkers workers;
-    workers.StartWebPageThread(target, "Heat", SearchAddress("Heat"), 0);
+    workers.StartWebPageThread(target, "Heat", SearchAddress("Heat"), WebPage::kSearch);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries()[0].message, test::Delivered::kPageFailed);

@@ -61,19 +61,16 @@ std::chrono::milliseconds Timed(F&& start) {
                                                                  begin);
 }
 
-TEST_F(WebWorkersTest, TheModeChoosesSearchOrDetailReply) {
+TEST_F(WebWorkersTest, ThePageChoosesSearchOrDetailReply) {
     WebWorkers workers;
-    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), 0);
+    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), WebPage::kSearch);
     ASSERT_TRUE(target.WaitFor(1));
-    workers.StartWebPageThread(target, "949", server.Url("/fast"), 1);
+    workers.StartWebPageThread(target, "949", server.Url("/fast"), WebPage::kDetail);
     ASSERT_TRUE(target.WaitFor(2));
-    workers.StartWebPageThread(target, "7", server.Url("/fast"), 7);
-    ASSERT_TRUE(target.WaitFor(3));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
               (std::vector<Delivery>{{Delivered::kSearchReply, "fast reply", "Heat"},
-                                     {Delivered::kDetailReply, "fast reply", "949"},
-                                     {Delivered::kDetailReply, "fast reply", "7"}}));
+                                     {Delivered::kDetailReply, "fast reply", "949"}}));
 }
 
 TEST_F(WebWorkersTest, AFetchWithoutAUsableReplyReportsWhy) {
@@ -100,14 +97,14 @@ TEST_F(WebWorkersTest, AFetchWithoutAUsableReplyReportsWhy) {
     for (const auto& [url, error, status, why] : cases) {
         const auto before = target.Deliveries().size();
         const auto took = Timed([&] {
-            workers.StartWebPageThread(target, "tag", url, 1);
+            workers.StartWebPageThread(target, "tag", url, WebPage::kDetail);
             ASSERT_TRUE(target.WaitFor(before + 1)) << url;
         });
         EXPECT_LT(took, 5s) << "within the request's time limit: " << url;
         const auto delivery = target.Deliveries().back();
         EXPECT_EQ(delivery.message, Delivered::kPageFailed) << url;
         EXPECT_EQ(delivery.tag, "tag");
-        EXPECT_TRUE(delivery.text.starts_with("1 " + why)) << delivery.text;
+        EXPECT_TRUE(delivery.text.starts_with("detail " + why)) << delivery.text;
         const auto result = target.Failures().back();
         EXPECT_EQ(result.error, error) << url;
         EXPECT_EQ(result.status, status) << url;
@@ -132,11 +129,12 @@ TEST_F(WebWorkersTest, AFailedDownloadReportsWhyAndLeavesNoFile) {
 
 TEST_F(WebWorkersTest, ANewFetchStopsTheRunningOneWhichSendsNothing) {
     WebWorkers workers;  // the product's 10 s limit
-    workers.StartWebPageThread(target, "first", server.Url("/slow"), 0);
+    workers.StartWebPageThread(target, "first", server.Url("/slow"), WebPage::kSearch);
     ASSERT_TRUE(server.WaitForRequests(1));
     // The first worker is waiting for its reply; the second start ends that wait at once.
-    const auto took =
-        Timed([&] { workers.StartWebPageThread(target, "second", server.Url("/fast"), 0); });
+    const auto took = Timed([&] {
+        workers.StartWebPageThread(target, "second", server.Url("/fast"), WebPage::kSearch);
+    });
     EXPECT_LT(took, 5s);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
@@ -152,7 +150,7 @@ TEST_F(WebWorkersTest, ANewFetchStopsARunningDownloadWhichDeletesItsFile) {
         poster);
     ASSERT_TRUE(server.WaitForRequests(1));
     ASSERT_TRUE(test::PollUntil([&] { return bytesArrived.load(); }));
-    workers.StartWebPageThread(target, "550", server.Url("/fast"), 1);
+    workers.StartWebPageThread(target, "550", server.Url("/fast"), WebPage::kDetail);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
@@ -225,7 +223,7 @@ TEST_F(WebWorkersTest, APosterPathThatIsNotAPlainPathIsNeverRequested) {
 TEST_F(WebWorkersTest, NothingIsSentToATargetThatIsGone) {
     target.exists = false;
     WebWorkers workers;
-    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), 0);
+    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), WebPage::kSearch);
     ASSERT_TRUE(WaitIdle(workers));
     workers.StartDownLoadThread(target, "550", "/ok.jpg", {}, poster);
     ASSERT_TRUE(WaitIdle(workers));
@@ -238,7 +236,7 @@ TEST_F(WebWorkersTest, NothingIsSentToATargetThatIsGone) {
 TEST_F(WebWorkersTest, StopEndsStalledWorkersAtOnce) {
     WebWorkers workers;
     // A new fetch would stop the download, so the fetch goes first.
-    workers.StartWebPageThread(target, "Heat", server.Url("/slow"), 0);
+    workers.StartWebPageThread(target, "Heat", server.Url("/slow"), WebPage::kSearch);
     workers.StartDownLoadThread(target, "550", "/stalls.jpg", {}, poster);
     ASSERT_TRUE(server.WaitForRequests(2));
     const auto took = Timed([&] { workers.Stop(); });
@@ -247,7 +245,7 @@ TEST_F(WebWorkersTest, StopEndsStalledWorkersAtOnce) {
     EXPECT_EQ(FilesInPosterFolder(), 0u);
 
     // The same workers serve again after a stop.
-    workers.StartWebPageThread(target, "again", server.Url("/fast"), 0);
+    workers.StartWebPageThread(target, "again", server.Url("/fast"), WebPage::kSearch);
     ASSERT_TRUE(target.WaitFor(1));
 }
 
@@ -265,10 +263,10 @@ TEST_F(WebWorkersTest, AStarterNeverWaitsForAWorkerThatIsBusySending) {
         }
     };
     WebWorkers workers;
-    workers.StartWebPageThread(target, "first", server.Url("/fast"), 0);
+    workers.StartWebPageThread(target, "first", server.Url("/fast"), WebPage::kSearch);
     entered.wait();
     auto second = std::async(std::launch::async, [&] {
-        workers.StartWebPageThread(target, "second", server.Url("/fast"), 0);
+        workers.StartWebPageThread(target, "second", server.Url("/fast"), WebPage::kSearch);
     });
     const bool returned = second.wait_for(10s) == std::future_status::ready;
     release.set_value();
