@@ -1,6 +1,7 @@
 #include "scan/shown_films.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace cineshelf {
 
@@ -14,19 +15,23 @@ void ShownFilms::Unsubscribe(FilmEvents& subscriber) {
     std::erase(subscribers_, &subscriber);
 }
 
-std::vector<std::string>& ShownFilms::Paths(int group) {
-    return paths_[group == kSearchGroup ? kSearchGroup : kLibraryGroup];
+ShownFilms::PathKey ShownFilms::KeyOf(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+}
+
+std::vector<ShownFilms::PathKey>& ShownFilms::Keys(int group) {
+    return keys_[group == kSearchGroup ? kSearchGroup : kLibraryGroup];
 }
 
 int ShownFilms::Count(int group) const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(paths_[group == kSearchGroup ? kSearchGroup : kLibraryGroup].size());
+    return static_cast<int>(keys_[group == kSearchGroup ? kSearchGroup : kLibraryGroup].size());
 }
 
 bool ShownFilms::Holds(int group, std::string_view path) const {
     std::lock_guard lock(mutex_);
-    const auto& paths = paths_[group == kSearchGroup ? kSearchGroup : kLibraryGroup];
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
+    const auto& keys = keys_[group == kSearchGroup ? kSearchGroup : kLibraryGroup];
+    return std::find(keys.begin(), keys.end(), KeyOf(path)) != keys.end();
 }
 
 template <typename Event>
@@ -46,18 +51,19 @@ void ShownFilms::Tell(Event&& event) {
 
 void ShownFilms::Empty(int group) {
     std::lock_guard lock(mutex_);
-    Paths(group).clear();
+    Keys(group).clear();
     TellKept([&](FilmEvents& s) { s.GroupEmptied(group); });
 }
 
 void ShownFilms::Add(int group, const WallItem& film, FilmArrival arrival) {
     std::lock_guard lock(mutex_);
-    auto& paths = Paths(group);
+    auto& keys = Keys(group);
+    const PathKey key = KeyOf(film.path);
     if (arrival == FilmArrival::kWatched &&
-        std::find(paths.begin(), paths.end(), film.path) != paths.end()) {
+        std::find(keys.begin(), keys.end(), key) != keys.end()) {
         return;
     }
-    paths.push_back(film.path);
+    keys.push_back(key);
     TellKept([&](FilmEvents& s) { s.FilmAdded(group, film, arrival); });
 }
 
@@ -75,7 +81,7 @@ void ShownFilms::Change(const std::string& path, const std::string& title,
 void ShownFilms::Move(const std::string& from, const std::string& to,
                       const std::string& thumbnail) {
     std::lock_guard lock(mutex_);
-    for (auto& paths : paths_) std::replace(paths.begin(), paths.end(), from, to);
+    for (auto& keys : keys_) std::replace(keys.begin(), keys.end(), KeyOf(from), KeyOf(to));
     TellKept([&](FilmEvents& s) { s.FilmMoved(from, to, thumbnail); });
 }
 
@@ -91,7 +97,7 @@ void ShownFilms::SetInfo(const std::string& path, const std::string& info) {
 
 void ShownFilms::Remove(const std::string& path) {
     std::lock_guard lock(mutex_);
-    for (auto& paths : paths_) std::erase(paths, path);
+    for (auto& keys : keys_) std::erase(keys, KeyOf(path));
     TellKept([&](FilmEvents& s) { s.FilmRemoved(path); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -58,12 +59,16 @@ class ShownFilms {
     void TellKept(Event&& event);
     template <typename Event>
     void Tell(Event&& event);
-    std::vector<std::string>& Paths(int group);
+    // A film is kept by its path's hash: 8 bytes where the path would take about a hundred
+    // (a large library lists 100,000 films); two paths of one hash are not to be met.
+    using PathKey = std::size_t;
+    static PathKey KeyOf(std::string_view path);
+    std::vector<PathKey>& Keys(int group);
 
     // Recursive: a subscriber told of a change may make another on the same thread.
     mutable std::recursive_mutex mutex_;
     std::vector<FilmEvents*> subscribers_;
-    std::vector<std::string> paths_[2];
+    std::vector<PathKey> keys_[2];
 };
 
 }  // namespace cineshelf
