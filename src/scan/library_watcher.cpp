@@ -87,9 +87,8 @@ bool LibraryWatcher::State::ReadEvents() {
 }
 
 void LibraryWatcher::State::OnEvent(const inotify_event& event) {
-    const auto now = Clock::now();
     if ((event.mask & IN_Q_OVERFLOW) != 0) {
-        overflowed = true;
+        changes.EventsLost();
         return;
     }
     const auto found = watches.find(event.wd);
@@ -108,48 +107,42 @@ void LibraryWatcher::State::OnEvent(const inotify_event& event) {
     const std::string path = watch.folder + event.name;
     const bool isFolder = (event.mask & IN_ISDIR) != 0;
     if ((event.mask & IN_MOVED_FROM) != 0) {
-        moves[event.cookie] = {path, isFolder, now};
+        changes.MoveStarted(event.cookie, path, isFolder);
     } else if ((event.mask & IN_MOVED_TO) != 0) {
-        const auto start = moves.find(event.cookie);
-        if (start != moves.end()) {
-            const MoveStart from = start->second;
-            moves.erase(start);
-            Moved(from, path, isFolder, watch.root);
+        if (const auto from = changes.MoveEnded(event.cookie)) {
+            Moved(*from, path, isFolder, watch.root);
         } else if (isFolder) {
             NewFolder(watch.root, path + "/");
         } else {
-            Touched(path, watch, now);
+            Touched(path, watch);
         }
     } else if ((event.mask & IN_CREATE) != 0) {
         if (isFolder) {
             NewFolder(watch.root, path + "/");
         } else {
-            Touched(path, watch, now);
+            Touched(path, watch);
         }
     } else if ((event.mask & (IN_MODIFY | IN_CLOSE_WRITE)) != 0) {
-        if (!isFolder) Touched(path, watch, now);
+        if (!isFolder) Touched(path, watch);
     } else if ((event.mask & IN_DELETE) != 0 && !isFolder) {
-        Deleted(path, watch.root, now);
+        Deleted(path, watch.root);
     }
 }
 
-void LibraryWatcher::State::Touched(const std::string& path, const Watch& watch,
-                                    Clock::time_point now) {
+void LibraryWatcher::State::Touched(const std::string& path, const Watch& watch) {
     if (IsVideo(path) || (patterns.Matches(path) && IsInsideDiscFolder(path))) {
-        if (auto film = FilmOf(path)) imports[*film] = {now + Options().settleTime, false, -1};
+        if (auto film = FilmOf(path)) changes.Written(*film);
     } else if (IsSidecarName(FileName(path))) {
-        auto& [due, names] = sidecars[watch.folder];
-        due = now + Options().sidecarDelay;
-        names.insert(std::string(FileName(path)));
+        changes.SidecarWritten(watch.folder, std::string(FileName(path)));
     }
 }
 
-void LibraryWatcher::State::Deleted(const std::string& path, std::size_t root,
-                                    Clock::time_point now) {
-    imports.erase(path);
-    if (!IsVideo(path)) return;
-    removals[path] = root;
-    roots[root].lastDelete = now;
+void LibraryWatcher::State::Deleted(const std::string& path, std::size_t root) {
+    if (IsVideo(path)) {
+        changes.Deleted(path, root);
+    } else {
+        changes.DropImport(path);
+    }
 }
 
 void LibraryWatcher::State::NewFolder(std::size_t root, const std::string& folder) {
@@ -158,36 +151,34 @@ void LibraryWatcher::State::NewFolder(std::size_t root, const std::string& folde
         FallBack(root, true);
         return;
     }
-    const auto due = Clock::now() + Options().settleTime;
+    const auto arrived = changes.Now();
     for (const auto& path : found) {
-        if (auto film = FilmOf(path)) imports[std::move(*film)] = {due, false, -1};
+        if (auto film = FilmOf(path)) changes.Written(*film, arrived);
     }
 }
 
 void LibraryWatcher::State::Moved(const MoveStart& from, const std::string& to, bool isFolder,
                                   std::size_t root) {
     if (!isFolder) {
-        const auto pending = imports.find(from.path);
-        std::optional<PendingImport> settling;
-        if (pending != imports.end()) {
-            settling = pending->second;
-            imports.erase(pending);
-        }
+        const auto settling = changes.TakeImport(from.path);
         if (IsVideo(from.path) && IsVideo(to) && MoveFilm(from.path, to)) {
             // Moved with its row; a write it was settling from goes on under the new name.
-            if (settling) imports[to] = *settling;
+            if (settling) changes.PutImport(to, *settling);
         } else if (IsVideo(to)) {
             // Still being copied, or arriving under a video's name: it settles as a new one.
             if (auto film = FilmOf(to)) {
-                imports[*film] = settling.value_or(
-                    PendingImport{Clock::now() + Options().settleTime, false, -1});
+                if (settling) {
+                    changes.PutImport(*film, *settling);
+                } else {
+                    changes.Written(*film);
+                }
             }
         } else if (IsVideo(from.path)) {
-            Deleted(from.path, RootOf(from.path).value_or(root), Clock::now());
+            Deleted(from.path, RootOf(from.path).value_or(root));
         }
         // An NFO or poster saved as a new file renamed over the old one.
         if (!IsVideo(to) && IsSidecarName(FileName(to))) {
-            Touched(to, {to.substr(0, to.rfind('/') + 1), root}, Clock::now());
+            Touched(to, {to.substr(0, to.rfind('/') + 1), root});
         }
         return;
     }
@@ -195,16 +186,7 @@ void LibraryWatcher::State::Moved(const MoveStart& from, const std::string& to, 
     const std::string newFolder = to + "/";
     RenameWatches(oldFolder, newFolder, root);
     if (!watchOf.contains(newFolder)) NewFolder(root, newFolder);  // it was not watched
-    std::vector<std::pair<std::string, PendingImport>> settling;
-    for (auto it = imports.begin(); it != imports.end();) {
-        if (it->first.starts_with(oldFolder)) {
-            settling.emplace_back(newFolder + it->first.substr(oldFolder.size()), it->second);
-            it = imports.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& [path, pending] : settling) imports[path] = pending;
+    changes.MoveImportsBelow(oldFolder, newFolder);
     for (const auto& path : StoredBelow(oldFolder)) {
         MoveFilm(path, newFolder + path.substr(oldFolder.size()));
     }
@@ -213,17 +195,14 @@ void LibraryWatcher::State::Moved(const MoveStart& from, const std::string& to, 
 void LibraryWatcher::State::MovedOut(const MoveStart& from) {
     const auto root = RootOf(from.path);
     if (!root) return;
-    const auto now = Clock::now();
     if (!from.folder) {
-        Deleted(from.path, *root, now);
+        Deleted(from.path, *root);
         return;
     }
     const std::string folder = from.path + "/";
     RemoveWatchesBelow(folder, true);
-    for (auto it = imports.begin(); it != imports.end();) {
-        it = it->first.starts_with(folder) ? imports.erase(it) : std::next(it);
-    }
-    for (const auto& path : StoredBelow(folder)) Deleted(path, *root, now);
+    changes.DropImportsBelow(folder);
+    for (const auto& path : StoredBelow(folder)) Deleted(path, *root);
 }
 
 std::vector<std::string> LibraryWatcher::State::StoredBelow(const std::string& folder) {
@@ -348,117 +327,75 @@ void LibraryWatcher::State::Rescan(std::size_t index) {
     ++owner.rescans_;
     const Root& root = roots[index];
     std::unordered_set<std::string> present;
-    const auto now = Clock::now();
+    const auto now = changes.Now();
     for (auto& path : FindVideoFiles(root.folder, Options().rules)) {
         if (Store().HasItem(path)) {
             RefreshFilm(path, false);
-        } else if (!imports.contains(path)) {
-            imports[path] = {now, root.rescanned, -1};
+        } else {
+            changes.Found(path, root.rescanned, now);
         }
         present.insert(std::move(path));
     }
     for (const auto& path : StoredBelow(root.prefix)) {
-        if (!present.contains(path) && IsSurelyMissing(path)) removals[path] = index;
+        if (!present.contains(path) && IsSurelyMissing(path)) changes.Missing(path, index);
     }
 }
 
 bool LibraryWatcher::State::DoDue() {
-    const auto now = Clock::now();
+    const auto now = changes.Now();
     int budget = kSliceSize;
 
-    for (auto it = moves.begin(); it != moves.end();) {
-        if (now - it->second.at >= kMoveWait) {
-            const MoveStart from = it->second;
-            it = moves.erase(it);
-            MovedOut(from);
-        } else {
-            ++it;
-        }
-    }
-
-    if (overflowed) {
-        overflowed = false;
+    changes.TakeMovesOut(now, [this](const MoveStart& from) { MovedOut(from); });
+    if (changes.TakeEventsLost()) {
         for (std::size_t index = 0; index < roots.size(); ++index) {
             if (!roots[index].rescanned && !roots[index].lost) Rescan(index);
         }
     }
-    for (std::size_t index = 0; index < roots.size(); ++index) {
-        Root& root = roots[index];
-        if ((!root.lost && !root.rescanned) || now < root.nextCheck) continue;
-        if (root.lost) {
-            SetUpRoot(index);
-            if (!root.lost) Rescan(index);
-        } else {
-            root.nextCheck = now + Options().rescanInterval;
-            Rescan(index);
-        }
-    }
+    CheckDueRoots(now);
 
-    std::vector<std::string> due;
-    for (const auto& [path, pending] : imports) {
-        if (pending.due <= now) due.push_back(path);
-    }
-    std::sort(due.begin(), due.end());  // a burst arrives on the wall in name order
-    for (const auto& path : due) {
+    for (const auto& path : changes.DueImports(now)) {
         if (budget <= 0 || stop.stop_requested()) break;
         --budget;
         ImportIfSettled(path, now);
     }
-
-    for (auto it = sidecars.begin(); it != sidecars.end() && budget > 0;) {
-        if (it->second.first <= now) {
-            const auto folder = it->first;
-            const auto names = std::move(it->second.second);
-            it = sidecars.erase(it);
+    budget -= changes.TakeDueSidecars(
+        now, budget, [this](const std::string& folder, const std::set<std::string>& names) {
             RefreshFolder(folder, names);
-            --budget;
-        } else {
-            ++it;
-        }
-    }
-
-    for (auto it = removals.begin(); it != removals.end() && budget > 0;) {
-        const std::size_t index = it->second;
-        if (now < roots[index].lastDelete + Options().removalDelay) {
-            ++it;
-            continue;
-        }
-        const std::string path = it->first;
-        it = removals.erase(it);
-        --budget;
-        // Back again (replaced), or its library folder gone or unmounted: nothing to remove.
-        if (!IsSurelyMissing(path) || !IsLibraryFolderReachable(roots[index].folder)) {
-            continue;
-        }
-        // A film's first part gone while others stay: the next part stands for it now.
-        if (const auto next = NextPart(path)) {
-            if (!Store().HasItem(*next)) MoveFilm(path, *next);
-            continue;
-        }
-        RemoveFilm(path);
-    }
+        });
+    budget -=
+        changes.TakeDueRemovals(now, budget, [this](const std::string& path, std::size_t index) {
+            // Back again (replaced), or its library folder gone or unmounted: nothing to remove.
+            if (!IsSurelyMissing(path) || !IsLibraryFolderReachable(roots[index].folder)) return;
+            // A film's first part gone while others stay: the next part stands for it now.
+            if (const auto next = NextPart(path)) {
+                if (!Store().HasItem(*next)) MoveFilm(path, *next);
+                return;
+            }
+            RemoveFilm(path);
+        });
     return budget <= 0;
 }
 
+void LibraryWatcher::State::CheckDueRoots(Clock::time_point now) {
+    for (const std::size_t index : changes.DueRootChecks(now)) {
+        if (roots[index].lost) {
+            SetUpRoot(index);
+            if (!roots[index].lost) Rescan(index);
+        } else {
+            changes.RescanRootAfter(index, Options().rescanInterval);
+            Rescan(index);
+        }
+    }
+}
+
 void LibraryWatcher::State::ImportIfSettled(const std::string& path, Clock::time_point now) {
-    auto& pending = imports[path];
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        imports.erase(path);
+        changes.DropImport(path);
         return;
     }
-    const auto written = ModificationTime(info);
-    const auto quiet = std::chrono::system_clock::now() - written;
-    const bool sizeHeld = !pending.polled || pending.size == info.st_size;
-    if (quiet + kClockSlack < Options().settleTime || !sizeHeld) {
-        // Still being written: looked at again once it could have settled.
-        pending.size = info.st_size;
-        const auto left = Options().settleTime - std::chrono::duration_cast<Clock::duration>(
-                                                     std::max(quiet, decltype(quiet){}));
-        pending.due = now + std::max<Clock::duration>(left, Options().settleTime / 4);
-        return;
-    }
-    imports.erase(path);
+    const auto sinceWritten = std::chrono::system_clock::now() - ModificationTime(info);
+    if (!changes.Settled(path, {info.st_size, sinceWritten}, now)) return;
     // A part arriving ahead of one stored: the film's row follows its first part.
     if (const auto film = FilmOf(path); !film || *film != path) return;
     for (const auto& part : FilmPartsOf(path)) {
@@ -474,22 +411,9 @@ void LibraryWatcher::State::ImportIfSettled(const std::string& path, Clock::time
 }
 
 int LibraryWatcher::State::Timeout() const {
-    std::optional<Clock::time_point> next;
-    const auto consider = [&next](Clock::time_point at) {
-        if (!next || at < *next) next = at;
-    };
-    for (const auto& [path, pending] : imports) consider(pending.due);
-    for (const auto& [folder, entry] : sidecars) consider(entry.first);
-    for (const auto& [path, root] : removals) {
-        consider(roots[root].lastDelete + Options().removalDelay);
-    }
-    for (const auto& [cookie, start] : moves) consider(start.at + kMoveWait);
-    for (const auto& root : roots) {
-        if (root.lost || root.rescanned) consider(root.nextCheck);
-    }
-    if (overflowed) return 0;
+    const auto next = changes.NextDue();
     if (!next) return -1;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - changes.Now());
     return static_cast<int>(std::clamp<long long>(wait.count(), 0, 60'000));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The state of the watcher's thread, shared by the two halves of its work: the folders
+// The state of the watcher's thread, shared by the two files of its work: the folders
 // watched (watch_tree.cpp: the library folders, the inotify tree, mount changes) and what the
-// changes do to the library (library_watcher.cpp). Only those two include it.
+// changes do to the library (library_watcher.cpp). When each change is due is the change
+// queue's to say (change_queue.h, on the steady clock). Only those two files include it.
 
 #include <sys/inotify.h>
 #include <sys/types.h>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "scan/change_queue.h"
 #include "scan/file_system.h"
 #include "scan/folder_walk.h"
 #include "scan/library_scanner.h"
@@ -26,7 +28,7 @@
 
 namespace cineshelf {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ChangeQueue::Clock;
 
 inline constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE |
                                                 IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE |
@@ -34,12 +36,6 @@ inline constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_MODIFY | IN_CLOSE
 // Files imported, removed or refreshed per round before the events are read again, so that a
 // burst keeps the queue drained and a stop is heard within one slice.
 inline constexpr int kSliceSize = 32;
-// A library folder that is gone is looked for again this often (until it is back).
-inline constexpr auto kLostFolderCheck = std::chrono::seconds(5);
-// An IN_MOVED_FROM without its IN_MOVED_TO after this long moved out of the library.
-inline constexpr auto kMoveWait = std::chrono::milliseconds(500);
-// mtime and the events come from different clocks: this much earlier still counts as settled.
-inline constexpr auto kClockSlack = std::chrono::milliseconds(50);
 
 inline std::string AsciiLower(std::string_view text) {
     std::string lower(text);
@@ -79,23 +75,12 @@ struct LibraryWatcher::State {
         dev_t device = 0;
         ino_t inode = 0;
         long fileSystem = 0;
-        Clock::time_point nextCheck{};
-        Clock::time_point lastDelete{};
     };
     struct Watch {
         std::string folder;  // with a trailing "/"
         std::size_t root = 0;
     };
-    struct PendingImport {
-        Clock::time_point due{};
-        bool polled = false;  // no events: the size must also hold between two looks
-        off_t size = -1;
-    };
-    struct MoveStart {
-        std::string path;
-        bool folder = false;
-        Clock::time_point at{};
-    };
+    using MoveStart = ChangeQueue::MoveStart;
 
     LibraryWatcher& owner;
     LibraryScanner importer;
@@ -106,12 +91,8 @@ struct LibraryWatcher::State {
     std::vector<Root> roots;
     std::unordered_map<int, Watch> watches;
     std::map<std::string, int> watchOf;  // folder (with "/") -> watch descriptor
-    std::unordered_map<std::string, PendingImport> imports;
-    std::unordered_map<std::string, std::size_t> removals;  // path -> root
-    std::map<std::string, std::pair<Clock::time_point, std::set<std::string>>> sidecars;
-    std::unordered_map<std::uint32_t, MoveStart> moves;
+    ChangeQueue changes;
     std::stop_token stop;  // a stop ends a slice after the file it is on
-    bool overflowed = false;
     int addedCount = 0, updatedCount = 0, movedCount = 0, removedCount = 0;  // this round
 
     State(LibraryWatcher& watcher, int fd)
@@ -119,7 +100,9 @@ struct LibraryWatcher::State {
           importer(watcher.store_, watcher.shown_, {}, watcher.makeThumbnail_),
           patterns(watcher.options_.rules.patterns),
           skipExtras(watcher.options_.rules.skipExtras),
-          inotifyFd(fd) {
+          inotifyFd(fd),
+          changes({watcher.options_.settleTime, watcher.options_.removalDelay,
+                   watcher.options_.sidecarDelay}) {
         importer.SetProbeAfterImport(false);
         importer.SetArrival(FilmArrival::kWatched);
         mountsFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
@@ -172,9 +155,9 @@ struct LibraryWatcher::State {
 
     void OnEvent(const inotify_event& event);
 
-    void Touched(const std::string& path, const Watch& watch, Clock::time_point now);
+    void Touched(const std::string& path, const Watch& watch);
 
-    void Deleted(const std::string& path, std::size_t root, Clock::time_point now);
+    void Deleted(const std::string& path, std::size_t root);
 
     // A folder appeared (made, or moved in from outside): watched, and its videos imported.
     void NewFolder(std::size_t root, const std::string& folder);
@@ -220,6 +203,9 @@ struct LibraryWatcher::State {
     bool DoDue();
 
     void ImportIfSettled(const std::string& path, Clock::time_point now);
+
+    // Library folders due for a look: one gone is looked for, one rescanned is rescanned.
+    void CheckDueRoots(Clock::time_point now);
 
     // When poll() should wake next; -1 for never (only events can bring work).
     int Timeout() const;

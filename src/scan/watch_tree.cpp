@@ -37,7 +37,7 @@ void LibraryWatcher::State::SetUpRoot(std::size_t index) {
     if (::stat(root.folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         ::statfs(root.folder.c_str(), &system) != 0) {
         root.lost = true;
-        root.nextCheck = Clock::now() + kLostFolderCheck;
+        changes.RootLost(index);
         return;
     }
     root.lost = false;
@@ -49,6 +49,7 @@ void LibraryWatcher::State::SetUpRoot(std::size_t index) {
         return;
     }
     root.rescanned = false;
+    changes.RootWatched(index);
     if (!AddTree(index, root.prefix, nullptr)) FallBack(index, true);
 }
 
@@ -57,7 +58,7 @@ void LibraryWatcher::State::FallBack(std::size_t index, bool watchLimit) {
     Root& root = roots[index];
     root.rescanned = true;
     root.watchLimit = watchLimit;
-    root.nextCheck = Clock::now() + Options().rescanInterval;
+    changes.RescanRootAfter(index, Options().rescanInterval);
     if (!root.announced) {
         root.announced = true;
         Shown().SetStatus(WatchFallbackText(root.folder, watchLimit, Options().rescanInterval));
@@ -116,7 +117,7 @@ void LibraryWatcher::State::LoseRoot(std::size_t index) {
     Root& root = roots[index];
     if (root.lost) return;
     root.lost = true;
-    root.nextCheck = Clock::now() + kLostFolderCheck;
+    changes.RootLost(index);
     RemoveWatchesBelow(root.prefix, true);
 }
 
