@@ -61,6 +61,27 @@ FilterPanel::FilterPanel(MainWindow& window, QWidget* button)
 }
 
 void FilterPanel::Build(const std::array<std::vector<FacetCount>, kFacetCount>& facets) {
+    QWidget* body = AddScrolledBody();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(6);
+    AddHeader(body, column);
+    bool any = false;
+    for (int index = 0; index < kFacetCount; ++index) {
+        if (facets[index].empty()) continue;
+        any = true;
+        const auto facet = static_cast<Facet>(index);
+        AddFacetChoices(body, column, facet, facets[index]);
+        if (facet == Facet::kDecade) AddYearRange(body, column);
+    }
+    if (!any) {
+        auto* empty = new QLabel(QStringLiteral("媒体库中还没有影片"), body);
+        column->addWidget(empty);
+    }
+    column->addStretch();
+}
+
+QWidget* FilterPanel::AddScrolledBody() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     auto* scroll = new QScrollArea(this);
@@ -70,10 +91,10 @@ void FilterPanel::Build(const std::array<std::vector<FacetCount>, kFacetCount>& 
     outer->addWidget(scroll);
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(6);
+    return body;
+}
 
+void FilterPanel::AddHeader(QWidget* body, QVBoxLayout* column) {
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("分类查找"), body);
     title->setObjectName(QStringLiteral("filter-title"));
@@ -87,79 +108,72 @@ void FilterPanel::Build(const std::array<std::vector<FacetCount>, kFacetCount>& 
     connect(clear, &QPushButton::clicked, this, &FilterPanel::Clear);
     header->addWidget(clear);
     column->addLayout(header);
+}
 
-    bool any = false;
-    for (int index = 0; index < kFacetCount; ++index) {
-        const auto facet = static_cast<Facet>(index);
-        const auto& values = facets[index];
-        if (values.empty()) continue;
-        any = true;
-        auto* name = new QLabel(QString::fromUtf8(kFacetNames[index].data(),
-                                                  static_cast<int>(kFacetNames[index].size())),
-                                body);
-        name->setFont(theme::UiFont(9, QFont::DemiBold));
-        column->addSpacing(4);
-        column->addWidget(name);
-        auto* grid = new QGridLayout;
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(5);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            auto* choice = new QPushButton(body);
-            const QString text = FacetValueText(facet, values[i]);
-            choice->setText(fontMetrics().elidedText(text, Qt::ElideMiddle, 100));
-            choice->setToolTip(text);
-            choice->setFont(theme::UiFont(9));
-            choice->setCheckable(true);
-            choice->setChecked(filter_.Of(facet).contains(values[i].value));
-            choice->setCursor(Qt::PointingHandCursor);
-            choice->setFocusPolicy(Qt::NoFocus);
-            choice->setObjectName(QStringLiteral("filter-value"));
-            choice->setProperty("facet", index);
-            choice->setProperty("value", QString::fromStdString(values[i].value));
-            connect(choice, &QPushButton::toggled, this,
-                    [this, facet, value = values[i].value](bool checked) {
-                        Choose(facet, value, checked);
-                    });
-            grid->addWidget(choice, static_cast<int>(i) / kColumns, static_cast<int>(i) % kColumns);
-        }
-        for (int c = 0; c < kColumns; ++c) grid->setColumnStretch(c, 1);
-        column->addLayout(grid);
-        if (facet == Facet::kDecade) {
-            auto* years = new QHBoxLayout;
-            years->setSpacing(6);
-            auto* from = new QSpinBox(body);
-            auto* to = new QSpinBox(body);
-            for (QSpinBox* box : {from, to}) {
-                box->setRange(kFirstYear - 1, 2100);
-                box->setSpecialValueText(QStringLiteral("不限"));
-                box->setFont(theme::UiFont(9));
-                box->setFixedWidth(80);
-            }
-            from->setObjectName(QStringLiteral("filter-year-from"));
-            to->setObjectName(QStringLiteral("filter-year-to"));
-            from->setValue(filter_.yearFrom != 0 ? filter_.yearFrom : kFirstYear - 1);
-            to->setValue(filter_.yearTo != 0 ? filter_.yearTo : kFirstYear - 1);
-            const auto changed = [this, from, to] {
-                const int first = from->value() < kFirstYear ? 0 : from->value();
-                const int last = to->value() < kFirstYear ? 0 : to->value();
-                SetYearRange(first, last);
-            };
-            // Taken when the user is done with a box, not at every digit typed.
-            connect(from, &QSpinBox::editingFinished, this, changed);
-            connect(to, &QSpinBox::editingFinished, this, changed);
-            years->addWidget(new QLabel(QStringLiteral("年份"), body));
-            years->addWidget(from);
-            years->addWidget(new QLabel(QStringLiteral("至"), body));
-            years->addWidget(to);
-            years->addStretch();
-            column->addLayout(years);
-        }
+void FilterPanel::AddFacetChoices(QWidget* body, QVBoxLayout* column, Facet facet,
+                                  const std::vector<FacetCount>& values) {
+    const auto index = static_cast<int>(facet);
+    auto* name = new QLabel(
+        QString::fromUtf8(kFacetNames[index].data(), static_cast<int>(kFacetNames[index].size())),
+        body);
+    name->setFont(theme::UiFont(9, QFont::DemiBold));
+    column->addSpacing(4);
+    column->addWidget(name);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        auto* choice = new QPushButton(body);
+        const QString text = FacetValueText(facet, values[i]);
+        choice->setText(fontMetrics().elidedText(text, Qt::ElideMiddle, 100));
+        choice->setToolTip(text);
+        choice->setFont(theme::UiFont(9));
+        choice->setCheckable(true);
+        choice->setChecked(filter_.Of(facet).contains(values[i].value));
+        choice->setCursor(Qt::PointingHandCursor);
+        choice->setFocusPolicy(Qt::NoFocus);
+        choice->setObjectName(QStringLiteral("filter-value"));
+        choice->setProperty("facet", index);
+        choice->setProperty("value", QString::fromStdString(values[i].value));
+        connect(choice, &QPushButton::toggled, this,
+                [this, facet, value = values[i].value](bool checked) {
+                    Choose(facet, value, checked);
+                });
+        grid->addWidget(choice, static_cast<int>(i) / kColumns, static_cast<int>(i) % kColumns);
     }
-    if (!any) {
-        auto* empty = new QLabel(QStringLiteral("媒体库中还没有影片"), body);
-        column->addWidget(empty);
+    for (int c = 0; c < kColumns; ++c) grid->setColumnStretch(c, 1);
+    column->addLayout(grid);
+}
+
+void FilterPanel::AddYearRange(QWidget* body, QVBoxLayout* column) {
+    auto* years = new QHBoxLayout;
+    years->setSpacing(6);
+    auto* from = new QSpinBox(body);
+    auto* to = new QSpinBox(body);
+    for (QSpinBox* box : {from, to}) {
+        box->setRange(kFirstYear - 1, 2100);
+        box->setSpecialValueText(QStringLiteral("不限"));
+        box->setFont(theme::UiFont(9));
+        box->setFixedWidth(80);
     }
-    column->addStretch();
+    from->setObjectName(QStringLiteral("filter-year-from"));
+    to->setObjectName(QStringLiteral("filter-year-to"));
+    from->setValue(filter_.yearFrom != 0 ? filter_.yearFrom : kFirstYear - 1);
+    to->setValue(filter_.yearTo != 0 ? filter_.yearTo : kFirstYear - 1);
+    const auto changed = [this, from, to] {
+        const int first = from->value() < kFirstYear ? 0 : from->value();
+        const int last = to->value() < kFirstYear ? 0 : to->value();
+        SetYearRange(first, last);
+    };
+    // Taken when the user is done with a box, not at every digit typed.
+    connect(from, &QSpinBox::editingFinished, this, changed);
+    connect(to, &QSpinBox::editingFinished, this, changed);
+    years->addWidget(new QLabel(QStringLiteral("年份"), body));
+    years->addWidget(from);
+    years->addWidget(new QLabel(QStringLiteral("至"), body));
+    years->addWidget(to);
+    years->addStretch();
+    column->addLayout(years);
 }
 
 void FilterPanel::Choose(Facet facet, const std::string& value, bool chosen) {

@@ -37,7 +37,14 @@ class FilterPanel : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The panel's parts, top to bottom: the scrolled body, the title with 清除, each facet's
+    // name and values (the decade with the year range below them).
     void Build(const std::array<std::vector<FacetCount>, kFacetCount>& facets);
+    QWidget* AddScrolledBody();
+    void AddHeader(QWidget* body, QVBoxLayout* column);
+    void AddFacetChoices(QWidget* body, QVBoxLayout* column, Facet facet,
+                         const std::vector<FacetCount>& values);
+    void AddYearRange(QWidget* body, QVBoxLayout* column);
     void Apply();
 
     MainWindow& window_;

@@ -202,7 +202,7 @@ void MainWindow::ConnectWall() {
     connect(wall_.get(), &ImageList::titleRenamed, this,
             [this](const QString& path, const QString& title) {
                 const std::string film = PathBytes(path);
-                UpdateColumn({film, "name", title.toStdString()});
+                UpdateColumn({film, FilmColumn::kName, title.toStdString()});
                 if (film == shownFilm_) ShowLibraryTitle(film);
             });
     connect(searchEdit_, &SearchEdit::searchRequested, this,
@@ -353,7 +353,7 @@ void MainWindow::ShowFilm(const QString& path, const QString& info) {
 void MainWindow::ShowFilm(const std::string& path) {
     std::string info;
     try {
-        if (!path.empty()) info = library_.Store().GetItem(path, "INFO");
+        if (!path.empty()) info = library_.Store().GetItem(path, FilmColumn::kInfo);
     } catch (const std::exception&) {
         // Shown without its technical line; the next probe fills it in.
     }
@@ -370,7 +370,7 @@ void MainWindow::ShowLibraryTitle(const std::string& path) {
     if (path.empty() || shutDown_) return;
     std::string title;
     try {
-        title = library_.Store().GetItem(path, "name");
+        title = library_.Store().GetItem(path, FilmColumn::kName);
     } catch (const std::exception&) {
         return;  // the NFO's title stays
     }

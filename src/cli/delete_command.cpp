@@ -12,7 +12,7 @@ namespace {
 int Delete(const std::string& path) {
     VideoDatabase store;
     store.Create();
-    if (store.GetItem(path, "Path").empty()) {
+    if (store.GetItem(path, FilmColumn::kPath).empty()) {
         std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(path) << '\n';
         return kExitFailure;
     }

@@ -20,7 +20,7 @@ int SetPrivate(const PrivateOptions& options) {
     store.Create();
     int failures = 0;
     for (const auto& path : options.paths) {
-        if (store.GetItem(path, "Path").empty()) {
+        if (store.GetItem(path, FilmColumn::kPath).empty()) {
             std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(path) << '\n';
             ++failures;
             continue;

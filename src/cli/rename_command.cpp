@@ -21,11 +21,11 @@ int Rename(const RenameOptions& options) {
     }
     VideoDatabase store;
     store.Create();
-    if (store.GetItem(options.path, "Path").empty()) {
+    if (store.GetItem(options.path, FilmColumn::kPath).empty()) {
         std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(options.path) << '\n';
         return kExitFailure;
     }
-    store.UpdateItem(options.path, "name", options.title);
+    store.UpdateItem(options.path, FilmColumn::kName, options.title);
     std::cout << "已改名: " << Printable(options.title) << '\n';
     return kExitOk;
 }

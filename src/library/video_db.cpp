@@ -4,21 +4,15 @@
 #include <array>
 #include <system_error>
 
+#include "library/ascii_case.h"
 #include "library/program_folder.h"
 #include "library/search_fold.h"
 
 namespace cineshelf {
 namespace {
 
-constexpr std::array<std::string_view, 6> kColumns = {"Name",    "Path", "Actor",
-                                                      "RunTime", "Show", "INFO"};
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        return lower(x) == lower(y);
-    });
-}
+constexpr std::array kColumns = {FilmColumn::kName, FilmColumn::kPath, FilmColumn::kActor,
+                                 FilmColumn::kRunTime, FilmColumn::kInfo};
 
 // Holds the connection's mutex, so a multi-statement operation runs as one step.
 class ConnectionLock {
@@ -146,6 +140,31 @@ bool CreateSideTables(sqlite3* db) {
 
 }  // namespace
 
+std::string_view SqlName(FilmColumn column) {
+    switch (column) {
+        case FilmColumn::kName:
+            return "Name";
+        case FilmColumn::kPath:
+            return "Path";
+        case FilmColumn::kActor:
+            return "Actor";
+        case FilmColumn::kRunTime:
+            return "RunTime";
+        case FilmColumn::kInfo:
+            return "INFO";
+    }
+    throw StoreError("未知的数据列");
+}
+
+FilmColumn FilmColumnNamed(std::string_view name) {
+    for (const FilmColumn column : kColumns) {
+        if (EqualsIgnoringAsciiCase(SqlName(column), name)) {
+            return column;
+        }
+    }
+    throw StoreError("未知的数据列: " + std::string(name));
+}
+
 void VideoDatabase::Create() { Create(DataFolder()); }
 
 void VideoDatabase::Create(const std::filesystem::path& folder) {
@@ -219,15 +238,6 @@ sqlite3* VideoDatabase::Connection() const {
     return connection_.get();
 }
 
-void VideoDatabase::CheckColumnName(std::string_view column) {
-    for (const auto name : kColumns) {
-        if (SameIgnoringAsciiCase(name, column)) {
-            return;
-        }
-    }
-    throw StoreError("未知的数据列: " + std::string(column));
-}
-
 bool VideoDatabase::AddItem(std::string_view name, std::string_view path, std::string_view actor,
                             std::string_view runTime) {
     sqlite3* db = Connection();
@@ -298,23 +308,20 @@ void VideoDatabase::ForgetItem(std::string_view path) {
     transaction.Commit();
 }
 
-std::string VideoDatabase::GetItem(std::string_view path, std::string_view column) {
-    CheckColumnName(column);
+std::string VideoDatabase::GetItem(std::string_view path, FilmColumn column) {
     sqlite3* db = Connection();
     SqliteStatement statement(
-        db, "SELECT " + std::string(column) + ",Path FROM testTable WHERE Path = ?");
+        db, "SELECT " + std::string(SqlName(column)) + ",Path FROM testTable WHERE Path = ?");
     if (!statement.Bind(1, path).Step()) {
         return {};
     }
     return statement.Text(0);
 }
 
-void VideoDatabase::UpdateItem(std::string_view path, std::string_view column,
-                               std::string_view text) {
-    CheckColumnName(column);
+void VideoDatabase::UpdateItem(std::string_view path, FilmColumn column, std::string_view text) {
     sqlite3* db = Connection();
     ConnectionLock lock(db);
-    if (SameIgnoringAsciiCase(column, "Path")) {
+    if (column == FilmColumn::kPath) {
         // A film moved on disk stays private where it went.
         WriteTransaction transaction(db);
         SqliteStatement move(db, "UPDATE testTable SET Path = ? WHERE Path = ?");
@@ -331,12 +338,12 @@ void VideoDatabase::UpdateItem(std::string_view path, std::string_view column,
         return;
     }
     SqliteStatement statement(
-        db, "UPDATE testTable SET " + std::string(column) + " = ? WHERE Path = ?");
+        db, "UPDATE testTable SET " + std::string(SqlName(column)) + " = ? WHERE Path = ?");
     statement.Bind(1, text).Bind(2, path).Step();
     // Whatever changed the row's texts (an editor's save, a changed NFO taken in) may have
     // changed the film's files too: its wall record is made again at the next listing. The
     // probe's technical text is not part of the record.
-    if (!SameIgnoringAsciiCase(column, "INFO")) DropFilmRecord(db, path);
+    if (column != FilmColumn::kInfo) DropFilmRecord(db, path);
 }
 
 std::string VideoDatabase::ListingSql(std::string_view condition, std::string_view order) const {

@@ -21,11 +21,21 @@ struct FilmList {
     std::vector<std::string> infoTexts;  // the technical texts
 };
 
+// The columns of testTable the program reads and writes (Show is never used).
+enum class FilmColumn { kName, kPath, kActor, kRunTime, kInfo };
+
+// The column's name as testTable spells it: "Name", "Path", "Actor", "RunTime", "INFO".
+std::string_view SqlName(FilmColumn column);
+
+// The column a text from outside the program names, in any letter case of SqlName. Throws
+// StoreError ("未知的数据列: " and the text) for any other text.
+FilmColumn FilmColumnNamed(std::string_view name);
+
 // A request to change one column of one row.
 struct ColumnUpdate {
-    std::string path;    // the row's Path
-    std::string column;  // the column
-    std::string text;    // the new text
+    std::string path;   // the row's Path
+    FilmColumn column;  // the column
+    std::string text;   // the new text
 };
 
 // One whole row of the table (Show is never used and left out).
@@ -94,7 +104,7 @@ inline constexpr std::string_view kCreateNoVideoFilmsSql =
 
 // The library store: one SQLite connection to Data/Video.db, shared by the UI thread and the
 // workers (SQLite's serialized mode; each operation holds the connection's mutex while it runs).
-// Every value is bound as a parameter; column names come only from the table's own columns.
+// Every value is bound as a parameter; column names come only from FilmColumn's SqlName.
 class VideoDatabase {
   public:
     std::filesystem::path dataFolder;    // the Data folder
@@ -122,8 +132,8 @@ class VideoDatabase {
     // gone), and forgets an earlier removal of the path.
     void ForgetItem(std::string_view path);
     // Column `column` of the row of `path`, or "" when there is no such row.
-    std::string GetItem(std::string_view path, std::string_view column);
-    void UpdateItem(std::string_view path, std::string_view column, std::string_view text);
+    std::string GetItem(std::string_view path, FilmColumn column);
+    void UpdateItem(std::string_view path, FilmColumn column, std::string_view text);
 
     // The listings fill every list of FilmList. While private films are hidden they leave
     // them out.
@@ -184,9 +194,6 @@ class VideoDatabase {
     std::int64_t ChangeCount();
 
     void Close();
-
-    // Throws StoreError unless `column` is one of the table's columns (any letter case).
-    static void CheckColumnName(std::string_view column);
 
   private:
     enum Fill : unsigned { kPath = 1, kName = 2, kActor = 4, kInfo = 8 };

@@ -394,34 +394,39 @@ Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
     return Kind::kWord;
 }
 
-NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
-                     int depth) {
-    NameReading reading;
-    std::string name(rawName);
-    if (!ignoredKeywords.empty()) name = StripIgnoredKeywords(name, ignoredKeywords);
-    // "heat-sample": the sample of a release, named after it.
+// "heat-sample": the sample of a release, named after it. Cuts the marker off `name`.
+bool CutSampleSuffix(std::string& name) {
     for (std::string_view separator : {"-"sv, "."sv, "_"sv, " "sv}) {
         const std::string suffix = std::string(separator) + "sample";
         if (name.size() > suffix.size() && Lower(name).ends_with(suffix)) {
             name.erase(name.size() - suffix.size());
-            reading.sample = true;
-            break;
+            return true;
         }
     }
-    name = RemoveSiteAddresses(std::move(name));
+    return false;
+}
 
-    std::vector<Group> groups;
-    const std::string rest = TakeGroups(name, groups, latestYear);
-    std::string bracketYear;
+// A year in brackets ("(2019)", "[2019]"): the last one names the year.
+std::string BracketYear(const std::vector<Group>& groups, int latestYear) {
+    std::string year;
     for (const Group& group : groups) {
         const std::string content = TrimPunctuation(group.content);
-        if (IsYear(content, latestYear)) bracketYear = content;
+        if (IsYear(content, latestYear)) year = content;
     }
+    return year;
+}
 
-    std::vector<Token> tokens = Tokenize(rest);
+// The words of a name outside brackets and what each is, element i of each list belonging to
+// word i.
+struct ClassifiedWords {
+    std::vector<Token> tokens;
     std::vector<Kind> kinds;
-    std::vector<bool> strongParts;
-    std::vector<int> parts;
+    std::vector<int> parts;         // the part number of a kPart word
+    std::vector<bool> strongParts;  // a kPart word that ends the title ("CD1", not "Part 2")
+};
+
+ClassifiedWords ClassifyWords(std::vector<Token> tokens, int latestYear) {
+    ClassifiedWords words;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         int part = 0;
         bool strongPart = false;
@@ -437,47 +442,57 @@ NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords,
             tokens[i].text += ' ' + tokens[i + 1].text;
             tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         }
-        kinds.push_back(kind);
-        parts.push_back(part);
-        strongParts.push_back(strongPart);
+        words.kinds.push_back(kind);
+        words.parts.push_back(part);
+        words.strongParts.push_back(strongPart);
     }
+    words.tokens = std::move(tokens);
+    return words;
+}
 
-    std::size_t firstStrong = tokens.size();
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
+// The first word that certainly ends the title (a release tag, "sample", a disc number), or
+// the number of words.
+std::size_t FirstStrongTag(const ClassifiedWords& words) {
+    const auto& kinds = words.kinds;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
         const bool cuts = kinds[i] == Kind::kStrongTag || kinds[i] == Kind::kSample ||
-                          (kinds[i] == Kind::kPart && strongParts[i]);
-        if (cuts) {
-            firstStrong = i;
-            break;
-        }
+                          (kinds[i] == Kind::kPart && words.strongParts[i]);
+        if (cuts) return i;
     }
-    // The year: the last plausible one before the tags that leaves a title before it.
-    std::optional<std::size_t> yearAt;
-    if (bracketYear.empty()) {
-        auto lastYearIn = [&](std::size_t from, std::size_t to) -> std::optional<std::size_t> {
-            std::optional<std::size_t> found;
-            for (std::size_t i = from; i < to; ++i) {
-                if (kinds[i] != Kind::kYear) continue;
-                bool titleBefore = false;
-                for (std::size_t j = 0; j < i; ++j) {
-                    titleBefore = titleBefore || kinds[j] == Kind::kWord || kinds[j] == Kind::kYear;
-                }
-                if (titleBefore) found = i;
-            }
-            return found;
-        };
-        yearAt = lastYearIn(0, firstStrong);
-        if (!yearAt) yearAt = lastYearIn(firstStrong, tokens.size());
-        if (yearAt) reading.year = tokens[*yearAt].text;
-    } else {
-        reading.year = bracketYear;
-    }
+    return kinds.size();
+}
 
-    std::size_t cut = std::min(firstStrong, yearAt.value_or(tokens.size()));
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
+// The year: the last plausible one before the tags that leaves a title before it, else the
+// last such one after them.
+std::optional<std::size_t> FindYear(const ClassifiedWords& words, std::size_t firstStrong) {
+    const auto& kinds = words.kinds;
+    auto lastYearIn = [&](std::size_t from, std::size_t to) -> std::optional<std::size_t> {
+        std::optional<std::size_t> found;
+        for (std::size_t i = from; i < to; ++i) {
+            if (kinds[i] != Kind::kYear) continue;
+            bool titleBefore = false;
+            for (std::size_t j = 0; j < i; ++j) {
+                titleBefore = titleBefore || kinds[j] == Kind::kWord || kinds[j] == Kind::kYear;
+            }
+            if (titleBefore) found = i;
+        }
+        return found;
+    };
+    std::optional<std::size_t> yearAt = lastYearIn(0, firstStrong);
+    if (!yearAt) yearAt = lastYearIn(firstStrong, kinds.size());
+    return yearAt;
+}
+
+// Where the title ends: at the first strong tag, the year or a part marker after them (whose
+// number and sample mark go into `reading`), before weak tags that close a name without year.
+std::size_t TitleEnd(const ClassifiedWords& words, std::size_t firstStrong,
+                     std::optional<std::size_t> yearAt, NameReading& reading) {
+    const auto& kinds = words.kinds;
+    std::size_t cut = std::min(firstStrong, yearAt.value_or(kinds.size()));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] == Kind::kSample) reading.sample = true;
-        if (kinds[i] == Kind::kPart && (i >= cut || i + 1 == tokens.size())) {
-            reading.part = parts[i];
+        if (kinds[i] == Kind::kPart && (i >= cut || i + 1 == kinds.size())) {
+            reading.part = words.parts[i];
             cut = std::min(cut, i);
         }
     }
@@ -486,28 +501,58 @@ NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords,
     if (!yearAt || cut != *yearAt) {
         while (cut > 1 && kinds[cut - 1] == Kind::kWeakTag) --cut;
     }
+    return cut;
+}
 
+// The words before `cut` but the tags, joined as they were written.
+std::string JoinTitle(const ClassifiedWords& words, std::size_t cut) {
     std::string title;
     for (std::size_t i = 0; i < cut; ++i) {
-        if (kinds[i] == Kind::kStrongTag || kinds[i] == Kind::kSample) continue;
-        if (!title.empty() && !tokens[i].gluedToPrevious) title += ' ';
-        title += tokens[i].text;
+        if (words.kinds[i] == Kind::kStrongTag || words.kinds[i] == Kind::kSample) continue;
+        if (!title.empty() && !words.tokens[i].gluedToPrevious) title += ' ';
+        title += words.tokens[i].text;
     }
-    reading.title = TrimPunctuation(std::move(title));
+    return TrimPunctuation(std::move(title));
+}
 
-    // Everything was in square brackets ("[流浪地球][2019][1080p]"): the first group that
-    // names something is the title.
-    if (reading.title.empty() && depth == 0) {
-        for (const Group& group : groups) {
-            if (group.keepsText) continue;
-            const NameReading inner = ReadName(group.content, {}, latestYear, depth + 1);
-            if (!inner.title.empty() && !inner.weak) {
-                reading.title = inner.title;
-                if (reading.year.empty()) reading.year = inner.year;
-                break;
-            }
+// Everything was in square brackets ("[流浪地球][2019][1080p]"): the first group that names
+// something is the title.
+void TitleFromGroups(const std::vector<Group>& groups, int latestYear, int depth,
+                     NameReading& reading) {
+    for (const Group& group : groups) {
+        if (group.keepsText) continue;
+        const NameReading inner = ReadName(group.content, {}, latestYear, depth + 1);
+        if (!inner.title.empty() && !inner.weak) {
+            reading.title = inner.title;
+            if (reading.year.empty()) reading.year = inner.year;
+            return;
         }
     }
+}
+
+NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
+                     int depth) {
+    NameReading reading;
+    std::string name(rawName);
+    if (!ignoredKeywords.empty()) name = StripIgnoredKeywords(name, ignoredKeywords);
+    reading.sample = CutSampleSuffix(name);
+    name = RemoveSiteAddresses(std::move(name));
+
+    std::vector<Group> groups;
+    const std::string rest = TakeGroups(name, groups, latestYear);
+    const std::string bracketYear = BracketYear(groups, latestYear);
+    const ClassifiedWords words = ClassifyWords(Tokenize(rest), latestYear);
+
+    const std::size_t firstStrong = FirstStrongTag(words);
+    std::optional<std::size_t> yearAt;
+    if (bracketYear.empty()) {
+        yearAt = FindYear(words, firstStrong);
+        if (yearAt) reading.year = words.tokens[*yearAt].text;
+    } else {
+        reading.year = bracketYear;
+    }
+    reading.title = JoinTitle(words, TitleEnd(words, firstStrong, yearAt, reading));
+    if (reading.title.empty() && depth == 0) TitleFromGroups(groups, latestYear, depth, reading);
     reading.weak = reading.title.empty() || IsGenericName(reading.title);
     return reading;
 }

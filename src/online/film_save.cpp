@@ -163,9 +163,9 @@ std::vector<ColumnUpdate> FilmColumnUpdates(const std::string& video, const Film
         actors += (actors.empty() ? "" : "|") + name;
     }
     std::vector<ColumnUpdate> updates;
-    for (auto& [column, text] : {std::pair<const char*, std::string>{"name", page.title},
-                                 {"runtime", page.releaseDate},
-                                 {"actor", std::move(actors)}}) {
+    for (auto& [column, text] : {std::pair<FilmColumn, std::string>{FilmColumn::kName, page.title},
+                                 {FilmColumn::kRunTime, page.releaseDate},
+                                 {FilmColumn::kActor, std::move(actors)}}) {
         if (!text.empty()) updates.push_back(ColumnUpdate{video, column, text});
     }
     return updates;

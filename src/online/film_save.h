@@ -75,9 +75,9 @@ struct FilmNfoOutcome {
 // written.
 FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetails& page);
 
-// The changes of the film's store row, in the order they are made: the title ("name"), the
-// release date ("runtime", the column that holds the premiere date), then the cast's names
-// joined with "|" as a scan stores them ("actor"); each only when the page has it.
+// The changes of the film's store row, in the order they are made: the title (Name), the
+// release date (RunTime, the column that holds the premiere date), then the cast's names
+// joined with "|" as a scan stores them (Actor); each only when the page has it.
 std::vector<ColumnUpdate> FilmColumnUpdates(const std::string& video, const FilmDetails& page);
 
 // What happened to the film's thumbnail.

@@ -207,6 +207,95 @@ class HeaderList {
     curl_slist* list_ = nullptr;
 };
 
+// How the run of a transfer ended.
+struct TransferEnd {
+    CURLcode outcome = CURLE_OK;
+    bool done = false;      // libcurl finished the transfer; `outcome` says how
+    bool timedOut = false;  // a deadline passed first
+};
+
+// Drives the attached request until libcurl finishes it, a stop is requested or a deadline
+// passes: `limits.completion` without a byte arriving (from the start until the first one),
+// `limits.total` in all.
+TransferEnd RunTransfer(const CurlRequest& context, const Transfer& transfer,
+                        const WebLimits& limits) {
+    TransferEnd end;
+    // Wakes the wait below the moment a stop is requested.
+    std::stop_callback wake(transfer.stop, [&context] { curl_multi_wakeup(context.multi); });
+    const auto start = Clock::now();
+    while (true) {
+        int running = 0;
+        if (curl_multi_perform(context.multi, &running) != CURLM_OK) {
+            end.outcome = CURLE_FAILED_INIT;
+            end.done = true;
+            return end;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(context.multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                end.outcome = message->data.result;
+                end.done = true;
+            }
+        }
+        if (end.done || transfer.stop.stop_requested()) {
+            return end;
+        }
+        const auto now = Clock::now();
+        const auto deadline =
+            std::min((transfer.started ? transfer.lastActivity : start) + limits.completion,
+                     start + limits.total);
+        if (now >= deadline) {
+            end.timedOut = true;
+            return end;
+        }
+        const auto wait = std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(100));
+        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
+        curl_multi_poll(context.multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+    }
+}
+
+// The reply's status, the server's Retry-After and the bytes taken.
+void ReadReply(CURL* easy, const Transfer& transfer, WebResult& result) {
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_off_t retryAfter = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK) {
+        result.retryAfterSeconds = static_cast<std::int64_t>(retryAfter);
+    }
+    result.bytes = transfer.received;
+}
+
+// What failed, if anything: a stop, a deadline, the size cap, the status and the sink come
+// before libcurl's own error, which they cause.
+void JudgeTransfer(CURL* easy, const TransferEnd& end, const Transfer& transfer,
+                   const char* errorBuffer, WebResult& result) {
+    long redirects = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    const CURLcode outcome = end.outcome;
+    if (transfer.stop.stop_requested()) {
+        result.error = WebError::kStopped;
+    } else if (end.timedOut || outcome == CURLE_OPERATION_TIMEDOUT) {
+        result.error = WebError::kTimeout;
+    } else if (transfer.tooBig || outcome == CURLE_FILESIZE_EXCEEDED) {
+        result.error = WebError::kTooBig;
+    } else if (transfer.badStatus ||
+               (end.done && outcome == CURLE_OK && transfer.needSuccessStatus &&
+                !IsSuccessStatus(result.status))) {
+        result.error = WebError::kHttpStatus;
+    } else if (transfer.sinkFailed == SinkFailure::kFile) {
+        result.error = WebError::kFile;
+    } else if (transfer.sinkFailed == SinkFailure::kMemory) {
+        result.error = WebError::kNetwork;
+        result.detail = "out of memory";
+    } else if ((outcome == CURLE_URL_MALFORMAT || outcome == CURLE_UNSUPPORTED_PROTOCOL) &&
+               redirects == 0) {
+        result.error = WebError::kBadAddress;
+    } else if (outcome != CURLE_OK) {
+        result.error = WebError::kNetwork;
+        result.detail =
+            MaskSecrets(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome));
+    }
+}
+
 // Runs one GET to its end, its stop or its deadline; the body goes to transfer.sink.
 WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& limits) {
     WebResult result;
@@ -230,78 +319,9 @@ WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& l
         result.detail = "libcurl";
         return result;
     }
-
-    CURLcode outcome = CURLE_OK;
-    bool done = false;
-    bool timedOut = false;
-    {
-        // Wakes the wait below the moment a stop is requested.
-        std::stop_callback wake(transfer.stop, [&context] { curl_multi_wakeup(context.multi); });
-        const auto start = Clock::now();
-        while (true) {
-            int running = 0;
-            if (curl_multi_perform(context.multi, &running) != CURLM_OK) {
-                outcome = CURLE_FAILED_INIT;
-                done = true;
-                break;
-            }
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(context.multi, &queued)) {
-                if (message->msg == CURLMSG_DONE) {
-                    outcome = message->data.result;
-                    done = true;
-                }
-            }
-            if (done || transfer.stop.stop_requested()) {
-                break;
-            }
-            const auto now = Clock::now();
-            const auto deadline =
-                std::min((transfer.started ? transfer.lastActivity : start) + limits.completion,
-                         start + limits.total);
-            if (now >= deadline) {
-                timedOut = true;
-                break;
-            }
-            const auto wait =
-                std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(100));
-            const auto waitMs =
-                std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
-            curl_multi_poll(context.multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
-        }
-    }
-
-    curl_easy_getinfo(context.easy, CURLINFO_RESPONSE_CODE, &result.status);
-    curl_off_t retryAfter = 0;
-    if (curl_easy_getinfo(context.easy, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK) {
-        result.retryAfterSeconds = static_cast<std::int64_t>(retryAfter);
-    }
-    long redirects = 0;
-    curl_easy_getinfo(context.easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    result.bytes = transfer.received;
-
-    if (transfer.stop.stop_requested()) {
-        result.error = WebError::kStopped;
-    } else if (timedOut || outcome == CURLE_OPERATION_TIMEDOUT) {
-        result.error = WebError::kTimeout;
-    } else if (transfer.tooBig || outcome == CURLE_FILESIZE_EXCEEDED) {
-        result.error = WebError::kTooBig;
-    } else if (transfer.badStatus || (done && outcome == CURLE_OK && transfer.needSuccessStatus &&
-                                      !IsSuccessStatus(result.status))) {
-        result.error = WebError::kHttpStatus;
-    } else if (transfer.sinkFailed == SinkFailure::kFile) {
-        result.error = WebError::kFile;
-    } else if (transfer.sinkFailed == SinkFailure::kMemory) {
-        result.error = WebError::kNetwork;
-        result.detail = "out of memory";
-    } else if ((outcome == CURLE_URL_MALFORMAT || outcome == CURLE_UNSUPPORTED_PROTOCOL) &&
-               redirects == 0) {
-        result.error = WebError::kBadAddress;
-    } else if (outcome != CURLE_OK) {
-        result.error = WebError::kNetwork;
-        result.detail =
-            MaskSecrets(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome));
-    }
+    const TransferEnd end = RunTransfer(context, transfer, limits);
+    ReadReply(context.easy, transfer, result);
+    JudgeTransfer(context.easy, end, transfer, errorBuffer, result);
     return result;
 }
 

@@ -204,9 +204,9 @@ void FilmRecordKeeper::TakeNameFromFile(const std::string& path, const Sidecars&
         return;
     }
     try {
-        store_.UpdateItem(path, "Name", file.title);
-        if (!file.date.empty() && store_.GetItem(path, "RunTime").empty()) {
-            store_.UpdateItem(path, "RunTime", file.date);
+        store_.UpdateItem(path, FilmColumn::kName, file.title);
+        if (!file.date.empty() && store_.GetItem(path, FilmColumn::kRunTime).empty()) {
+            store_.UpdateItem(path, FilmColumn::kRunTime, file.date);
         }
         title = file.title;
     } catch (const std::exception&) {
@@ -248,8 +248,8 @@ std::vector<ListedFilm> FilmRecordKeeper::List(FilmList rows) {
         const std::string& path = rows.paths[i];
         if (path.empty()) continue;
         std::string& title = rows.titles[i];
-        std::string info =
-            i < rows.infoTexts.size() ? std::move(rows.infoTexts[i]) : store_.GetItem(path, "INFO");
+        std::string info = i < rows.infoTexts.size() ? std::move(rows.infoTexts[i])
+                                                     : store_.GetItem(path, FilmColumn::kInfo);
         FilmRecord* record = rowRecords[i];
         // A record is moved into its film: a path listed twice is looked up the second time.
         if (freshness[i] == Freshness::kStale || record->path.empty()) {

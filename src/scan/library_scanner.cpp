@@ -165,22 +165,22 @@ std::optional<FollowedNfo> FollowChangedNfo(VideoDatabase& store, const std::str
     const NfoRefresh refresh = RefreshNfoCache(path, [&](const NfoRefresh& change) {
         // The title last: whoever sees the new title sees the rest of the change too.
         if (const auto after = date(change.after); after != date(change.before)) {
-            store.UpdateItem(path, "runtime", after);
+            store.UpdateItem(path, FilmColumn::kRunTime, after);
             changed = true;
         }
         if (const auto after = actors(change.after); after != actors(change.before)) {
-            store.UpdateItem(path, "Actor", after);
+            store.UpdateItem(path, FilmColumn::kActor, after);
             changed = true;
         }
         if (const auto after = title(change.after); after != title(change.before)) {
-            store.UpdateItem(path, "name", after);
+            store.UpdateItem(path, FilmColumn::kName, after);
             changed = true;
         }
     });
     if (!changed) {
         return std::nullopt;
     }
-    FollowedNfo followed{store.GetItem(path, "Name"), date(refresh.after)};
+    FollowedNfo followed{store.GetItem(path, FilmColumn::kName), date(refresh.after)};
     if (followed.date.empty()) {
         followed.date = kNoDateText;
     }
@@ -251,7 +251,7 @@ bool LibraryScanner::AddVideo(std::string_view path, std::string_view title, boo
         }
         if (restored) {
             FollowChangedNfo(store_, videoPath);
-            shownTitle = store_.GetItem(videoPath, "Name");
+            shownTitle = store_.GetItem(videoPath, FilmColumn::kName);
         } else {
             RefreshNfoCache(videoPath);  // the new row is made from the renewed copy
         }
@@ -315,7 +315,7 @@ void LibraryScanner::AppendAdded(const std::string& path, Sidecars file) {
     if (!FileExists(file.thumbnail)) {
         file.thumbnail.clear();
     }
-    std::string info = store_.GetItem(path, "INFO");
+    std::string info = store_.GetItem(path, FilmColumn::kInfo);
     shown_.Add(kLibraryGroup,
                {path, std::move(file.title), std::move(file.thumbnail), std::move(file.date),
                 std::move(info)},
@@ -339,7 +339,7 @@ void LibraryScanner::AddSearchHit(std::string_view path, std::string_view title)
     if (!FileExists(file.thumbnail)) {
         file.thumbnail.clear();
     }
-    std::string info = store_.GetItem(videoPath, "INFO");
+    std::string info = store_.GetItem(videoPath, FilmColumn::kInfo);
     shown_.Add(kSearchGroup,
                {videoPath, std::move(file.title), std::move(file.thumbnail), std::move(file.date),
                 std::move(info)},
@@ -628,7 +628,7 @@ void LibraryScanner::ProbeWorker(std::stop_token stop) {
     std::vector<std::string> withoutVideo;
     const auto stored = [this](const std::string& path, const std::string& info) {
         try {
-            store_.UpdateItem(path, "INFO", info);
+            store_.UpdateItem(path, FilmColumn::kInfo, info);
         } catch (const std::exception&) {
             return;  // the store is closing; the next probe run reads the file again
         }

@@ -220,7 +220,7 @@ bool LibraryWatcher::State::MoveFilm(const std::string& from, const std::string&
         Store().ForgetItem(to);
         Shown().Remove(to);
     }
-    Store().UpdateItem(from, "Path", to);
+    Store().UpdateItem(from, FilmColumn::kPath, to);
     // The cached copies follow the film; any the new path had (a film that was there
     // before) describe another file.
     const auto thumbnail = ThumbnailCachePath(to);

@@ -177,7 +177,7 @@ TEST_F(AutoMatchTest, ARunSavesTheSureFilmAndTheReviewWindowSavesTheChosenCandid
     EXPECT_NE(written.find("<title>机械战警</title>"), std::string::npos) << written;
     EXPECT_NE(written.find("Peter Weller"), std::string::npos);
     EXPECT_EQ(WallTitle(sure), "机械战警");
-    EXPECT_EQ(window.Library().Store().GetItem(sure, "name"), "机械战警");
+    EXPECT_EQ(window.Library().Store().GetItem(sure, FilmColumn::kName), "机械战警");
     EXPECT_TRUE(fs::exists(window.Wall().ItemData(0, window.Wall().FindItem(0, sure))->thumbnail))
         << "the poster became the film's thumbnail";
     // Doubtful and unknown: nothing written; the user's NFO untouched and not looked up.
@@ -216,7 +216,7 @@ TEST_F(AutoMatchTest, ARunSavesTheSureFilmAndTheReviewWindowSavesTheChosenCandid
     const std::string chosen = test::ReadFile(NfoOf(doubtful));
     EXPECT_NE(chosen.find("<title>新机械战警</title>"), std::string::npos) << chosen;
     EXPECT_EQ(WallTitle(doubtful), "新机械战警");
-    EXPECT_EQ(window.Library().Store().GetItem(doubtful, "name"), "新机械战警");
+    EXPECT_EQ(window.Library().Store().GetItem(doubtful, FilmColumn::kName), "新机械战警");
     EXPECT_TRUE(reviewWindow->Films().empty());
     Shoot(reviewWindow, "match-review-done");
     reviewWindow->close();

@@ -51,7 +51,7 @@ TEST_F(LibraryFollowTest, TheOpenWindowFollowsItsLibraryFolderOnDisk) {
     RecordProperty("last_write_to_wall_ms", static_cast<int>(sinceWrite.elapsed()));
     EXPECT_LT(sinceWrite.elapsed(), 3000);
     EXPECT_EQ(Title(film), "新片");
-    EXPECT_EQ(window.Library().Store().GetItem(film, "Name"), "新片");
+    EXPECT_EQ(window.Library().Store().GetItem(film, FilmColumn::kName), "新片");
 
     // Its NFO edited by another program: the wall and the detail panel show the new title.
     window.Wall().SelectItem(kLibraryGroup, Item(film));

@@ -80,7 +80,7 @@ class LockTest : public test::MainWindowTest {
         FAIL() << "not on the wall: " << path;
     }
     bool InStore(const std::string& path) {
-        return !window.Library().Store().GetItem(path, "Path").empty();
+        return !window.Library().Store().GetItem(path, FilmColumn::kPath).empty();
     }
     QString UnlockTip() { return Button(main_id::kUnlockButton)->toolTip(); }
     // The title bar as a picture, when CINESHELF_SHOT_DIR names a folder for it.

@@ -139,13 +139,13 @@ TEST_F(MainWindowTest, DropWhileAnImportRunsIsRefusedAndImportsNothing) {
 
     // (The probe that follows an import may still run: it does not hold the import slot.)
     ASSERT_TRUE(WaitUntil([&] { return !window.Library().Scanner().IsImportRunning(); }));
-    EXPECT_EQ(window.Library().Store().GetItem(outside, "Path"), "");
+    EXPECT_EQ(window.Library().Store().GetItem(outside, FilmColumn::kPath), "");
     EXPECT_EQ(window.Library().Store().AllRows().size(), 200u);
 
     // The same drop once the scan is over is imported.
     window.ImportPaths({QString::fromStdString(outside)});
     ASSERT_TRUE(WaitUntil([&] { return !window.Library().Scanner().IsImportRunning(); }));
-    EXPECT_EQ(window.Library().Store().GetItem(outside, "Path"), outside);
+    EXPECT_EQ(window.Library().Store().GetItem(outside, FilmColumn::kPath), outside);
     EXPECT_EQ(notifier.notices.size(), 1u);
 }
 

@@ -182,11 +182,11 @@ TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
     };
 
     renameTo("异形 (1979)");
-    EXPECT_EQ(window.Library().Store().GetItem(alien, "name"), "异形 (1979)");
+    EXPECT_EQ(window.Library().Store().GetItem(alien, FilmColumn::kName), "异形 (1979)");
     EXPECT_EQ(Wall().ItemData(0, 0)->title, "异形 (1979)");
 
     renameTo("");
-    EXPECT_EQ(window.Library().Store().GetItem(alien, "name"), "异形 (1979)")
+    EXPECT_EQ(window.Library().Store().GetItem(alien, FilmColumn::kName), "异形 (1979)")
         << "empty text cancels";
     EXPECT_EQ(Wall().ItemData(0, 0)->title, "异形 (1979)");
 }
@@ -194,7 +194,7 @@ TEST_F(WallCommandsTest, RenameCommitsThroughTheStoreAndAnEmptyTextCancels) {
 TEST_F(WallCommandsTest, DeleteSelectsTheNextItemAndKeepsTheFiles) {
     ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
     window.Commands().Run(WallCommand::kDelete);
-    EXPECT_EQ(window.Library().Store().GetItem(brazil, "Path"), "");
+    EXPECT_EQ(window.Library().Store().GetItem(brazil, FilmColumn::kPath), "");
     EXPECT_TRUE(std::filesystem::exists(brazil)) << "the video stays on disk";
     ASSERT_EQ(Wall().Count(0), 2);
     EXPECT_EQ(PathAt(0, 1), casablanca);
@@ -219,7 +219,7 @@ TEST_F(WallCommandsTest, DeletingASearchResultRemovesItsLibraryTwin) {
     EXPECT_EQ(Wall().Count(1), 0);
     EXPECT_EQ(Wall().Count(0), 2);
     EXPECT_EQ(Wall().FindItem(0, brazil), -1);
-    EXPECT_EQ(window.Library().Store().GetItem(brazil, "Path"), "");
+    EXPECT_EQ(window.Library().Store().GetItem(brazil, FilmColumn::kPath), "");
 }
 
 TEST_F(WallCommandsTest, DownloadInfoOpensTheEditorForTheCurrentFilm) {
@@ -284,7 +284,7 @@ TEST_F(WallCommandsTest, KeyboardShortcutsRunTheCommands) {
 
     QTest::keyClick(sink, Qt::Key_Delete);
     EXPECT_EQ(Wall().Count(0), 2);
-    EXPECT_EQ(window.Library().Store().GetItem(alien, "Path"), "");
+    EXPECT_EQ(window.Library().Store().GetItem(alien, FilmColumn::kPath), "");
 
     window.ListLibrary("Casablanca", ListingMode::kSearch);
     ASSERT_TRUE(Wall().IsGroupExpanded(1));
@@ -317,7 +317,7 @@ TEST_F(WallCommandsTest, TheBarOffersUndoAndTheCountFollowsAtOnce) {
     EXPECT_FALSE(Bar().isVisible());
     EXPECT_THAT(Paths(0), ElementsAre(alien, brazil, casablanca)) << "back in its place";
     EXPECT_EQ(Wall().CurrentItem(), std::make_optional(std::make_pair(0, 1)));
-    EXPECT_EQ(window.Library().Store().GetItem(brazil, "Name"), "Brazil");
+    EXPECT_EQ(window.Library().Store().GetItem(brazil, FilmColumn::kName), "Brazil");
     EXPECT_FALSE(window.Library().Store().IsRemoved(brazil));
     EXPECT_EQ(StatusText(), "已恢复《Brazil》,共3个结果。");
     EXPECT_FALSE(window.Commands().CanUndoDelete()) << "undone once only";

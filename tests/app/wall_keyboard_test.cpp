@@ -134,7 +134,7 @@ TEST_F(WallKeyboardTest, EscCancelsARenameAndEnterCommitsItIntoThePanel) {
     QTest::keyClick(box, Qt::Key_Escape);
     ASSERT_TRUE(WaitUntil([&] { return !Wall().IsRenaming(); }));
     QApplication::processEvents();
-    EXPECT_EQ(window.Library().Store().GetItem(paths[0], "name"), "Film 00")
+    EXPECT_EQ(window.Library().Store().GetItem(paths[0], FilmColumn::kName), "Film 00")
         << "Esc stores nothing";
     EXPECT_EQ(Wall().ItemData(0, 0)->title, "Film 00");
     EXPECT_EQ(Shown(), "Film 00");
@@ -148,7 +148,7 @@ TEST_F(WallKeyboardTest, EscCancelsARenameAndEnterCommitsItIntoThePanel) {
     box->insert(QStringLiteral("新的名字"));  // typed through an input method
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !Wall().IsRenaming(); }));
-    EXPECT_EQ(window.Library().Store().GetItem(paths[1], "name"), "新的名字");
+    EXPECT_EQ(window.Library().Store().GetItem(paths[1], FilmColumn::kName), "新的名字");
     EXPECT_TRUE(WaitUntil([&] { return Shown() == "新的名字"; }))
         << "the panel shows the new title, not the NFO's: " << Shown();
     // Shown again later, the film keeps the library's title.

@@ -89,7 +89,7 @@ class NoSink : public FilmSaveSink {
   public:
     void ThumbnailSaved(const Sidecars&, const FilmDetails&, ThumbnailOutcome) override {}
     void UpdateColumn(const ColumnUpdate& request) override {
-        columns.push_back(request.column + "=" + request.text);
+        columns.push_back(std::string(SqlName(request.column)) + "=" + request.text);
     }
     void Notice(std::string_view, std::string_view) override {}
     std::vector<std::string> columns;
@@ -163,7 +163,7 @@ TEST_F(KeptFieldTest, KeptActorsKeepTheirRolesAndPhotosAndTheStoreRowItsActors) 
     const std::string text = test::ReadFile(nfo);
     EXPECT_THAT(text, HasSubstr("        <role>Neil McCauley</role>\n"
                                 "        <thumb>https://image.example/deniro.jpg</thumb>\n"));
-    EXPECT_THAT(sink.columns, ElementsAre("name=Heat Again", "runtime=2024-02-02"));
+    EXPECT_THAT(sink.columns, ElementsAre("Name=Heat Again", "RunTime=2024-02-02"));
 }
 
 // The poster the user put beside the video, and the thumbnail made of it.
@@ -215,7 +215,7 @@ TEST_F(PosterBesideTest, TheUsersChoiceReplacesTheThumbnailButNotThePicture) {
     EXPECT_EQ(after.title, "Heat Again");
     EXPECT_EQ(after.runtimeMinutes, "170");
     EXPECT_EQ(after.studio, "Warner Bros.");
-    EXPECT_THAT(sink.columns, ElementsAre("name=Heat Again"));
+    EXPECT_THAT(sink.columns, ElementsAre("Name=Heat Again"));
 }
 
 TEST(RealFilesKeptTest, AnEmptyFilmFromTheServiceLeavesAFullMediaCentreNfo) {

@@ -419,10 +419,10 @@ TEST_F(FilmNfoTest, AFolderThatIsNotWritableKeepsItsNfo) {
 
 TEST(FilmColumnUpdatesTest, TitleThenTheReleaseDateThenTheActors) {
     const auto updates = FilmColumnUpdates("/films/Heat.mkv", SmallPage());
-    const std::pair<const char*, const char*> expected[] = {
-        {"name", "Heat"},
-        {"runtime", "1995-12-15"},
-        {"actor", "Al Pacino|Robert De Niro|Val Kilmer"}};
+    const std::pair<FilmColumn, const char*> expected[] = {
+        {FilmColumn::kName, "Heat"},
+        {FilmColumn::kRunTime, "1995-12-15"},
+        {FilmColumn::kActor, "Al Pacino|Robert De Niro|Val Kilmer"}};
     ASSERT_EQ(updates.size(), std::size(expected));
     for (std::size_t i = 0; i < updates.size(); ++i) {
         EXPECT_EQ(updates[i].path, "/films/Heat.mkv");
@@ -519,7 +519,7 @@ class RecordingSink : public FilmSaveSink {
                         std::filesystem::path(sidecars.thumbnail).filename().string());
     }
     void UpdateColumn(const ColumnUpdate& request) override {
-        calls.push_back("1212 " + request.column + "=" + request.text);
+        calls.push_back("1212 " + std::string(SqlName(request.column)) + "=" + request.text);
     }
     void Notice(std::string_view text, std::string_view caption) override {
         calls.push_back("notice " + std::string(caption) + ":" + std::string(text));
@@ -539,9 +539,9 @@ TEST_F(PreparedPosterTest, SaveGoesThumbnailRowThenNfo) {
     const auto outcome = SaveFilm(video.string(), SmallPage(),
                                   PreparedPoster::Make(download, video, RealMaker), sink);
     const std::string digestName = thumbnail.filename().string();
-    EXPECT_THAT(sink.calls, ElementsAre("thumbnail 0 Heat " + digestName, "1212 name=Heat",
-                                        "1212 runtime=1995-12-15",
-                                        "1212 actor=Al Pacino|Robert De Niro|Val Kilmer"));
+    EXPECT_THAT(sink.calls, ElementsAre("thumbnail 0 Heat " + digestName, "1212 Name=Heat",
+                                        "1212 RunTime=1995-12-15",
+                                        "1212 Actor=Al Pacino|Robert De Niro|Val Kilmer"));
     EXPECT_EQ(outcome.thumbnail, ThumbnailOutcome::kReplaced);
     // No NFO anywhere yet: the new one goes beside the video, and into the cache.
     EXPECT_EQ(outcome.nfo.sidecar, home.path() / "films" / "Heat.nfo");
@@ -562,8 +562,8 @@ TEST_F(PreparedPosterTest, SaveReportsBusyFilesAndGoesOn) {
     EXPECT_THAT(
         sink.calls,
         ElementsAre("notice 文件占用:海报文件占用,请稍后再试",
-                    "thumbnail 3 Heat " + thumbnail.filename().string(), "1212 name=Heat",
-                    "1212 runtime=1995-12-15", "1212 actor=Al Pacino|Robert De Niro|Val Kilmer",
+                    "thumbnail 3 Heat " + thumbnail.filename().string(), "1212 Name=Heat",
+                    "1212 RunTime=1995-12-15", "1212 Actor=Al Pacino|Robert De Niro|Val Kilmer",
                     "notice 提示:无法写入影片旁的 NFO 文件, 影片信息只保存到了程序的缓存中:\n" +
                         nfo.string(),
                     "notice :NFO被占用"));
@@ -608,7 +608,7 @@ TEST_F(PreparedPosterTest, SaveUpdatesTheNfoBesideTheVideoEvenWhenTheCacheHadACo
     EXPECT_EQ(test::ReadFile(nfo).find("studio"), std::string::npos);
     EXPECT_NE(test::ReadFile(nfo).find("<uniqueid>949</uniqueid>"), std::string::npos);
     EXPECT_EQ(test::ReadFile(NfoCachePath(video)), test::ReadFile(nfo));
-    EXPECT_EQ(sink.calls.back(), "1212 runtime=1995-12-15") << "no actor column change";
+    EXPECT_EQ(sink.calls.back(), "1212 RunTime=1995-12-15") << "no actor column change";
     EXPECT_EQ(outcome.thumbnail, ThumbnailOutcome::kKept);
     EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
 }

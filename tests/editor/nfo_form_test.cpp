@@ -55,7 +55,7 @@ class TestHost {
 
     void Apply(const FilmSaved& saved) {
         ApplyFilmSaved(saved, wall, [this](const ColumnUpdate& request) {
-            calls.push_back("1212 " + request.column + "=" + request.text);
+            calls.push_back("1212 " + std::string(SqlName(request.column)) + "=" + request.text);
             store.UpdateItem(request.path, request.column, request.text);
         });
         calls.push_back("1513 " + saved.path);
@@ -486,7 +486,7 @@ TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndKeepsTheThumbnailAndWhatItLack
     // actors.
     EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
     EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
-    EXPECT_THAT(host.calls, ElementsAre("1212 name=Better Than Me", "1513 " + video.string()));
+    EXPECT_THAT(host.calls, ElementsAre("1212 Name=Better Than Me", "1513 " + video.string()));
 }
 
 TEST_F(NfoFormTest, ProgressTexts) {
@@ -594,7 +594,7 @@ TEST_P(NfoFormDetailFailureTest, SaysWhyAndNeverOffersASave) {
     form->Save();  // the hidden button does nothing: no list of changes either
     EXPECT_EQ(form->ChangeList(), nullptr);
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Heat.1995");
+    EXPECT_EQ(host.store.GetItem(video.string(), FilmColumn::kName), "Heat.1995");
     EXPECT_EQ(test::ReadFile(home.path() / "films" / "Heat.1995.nfo"), nfoBefore);
     EXPECT_EQ(LookupSidecars(video).title, "Heat") << "the film keeps its title";
     EXPECT_THAT(notifier.notices, IsEmpty());
@@ -673,8 +673,8 @@ TEST_P(NfoFormPosterFailureTest, SavesWithoutItAfterSayingSo) {
 
     SaveAsListed();
     EXPECT_THAT(notifier.notices, IsEmpty());
-    EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
-                                        "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
+    EXPECT_THAT(host.calls, ElementsAre("1212 Name=Fight Club", "1212 RunTime=1999-10-15",
+                                        "1212 Actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
                                         "1513 " + video.string()));
     // The film keeps its old thumbnail; the NFO is written.
     EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
@@ -718,7 +718,7 @@ TEST_F(NfoFormTest, ATempFolderThatCannotBeMadeSavesWithoutThePoster) {
     EXPECT_EQ(RequestsFor(std::string("/t/p/w500") + kFightClubPoster), 0u);
     SaveAsListed();
     EXPECT_TRUE(test::Near(test::CornerColour(thumbnail), Qt::red));
-    EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Fight Club");
+    EXPECT_EQ(host.store.GetItem(video.string(), FilmColumn::kName), "Fight Club");
 }
 
 // --- Saving --------------------------------------------------------------------------------
@@ -739,17 +739,17 @@ TEST_F(NfoFormTest, SaveWritesTheNfoThumbnailWallAndStoreThenShowsTheFilm) {
     EXPECT_EQ(finished.count(), 0) << "the list of changes comes first";
     ConfirmChanges();
 
-    EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
-                                        "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
+    EXPECT_THAT(host.calls, ElementsAre("1212 Name=Fight Club", "1212 RunTime=1999-10-15",
+                                        "1212 Actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
                                         "1513 " + video.string()));
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_FALSE(form->isVisible());
 
     // The store row.
-    EXPECT_EQ(host.store.GetItem(video.string(), "Name"), "Fight Club");
-    EXPECT_EQ(host.store.GetItem(video.string(), "RunTime"), "1999-10-15");
-    EXPECT_EQ(host.store.GetItem(video.string(), "Actor"),
+    EXPECT_EQ(host.store.GetItem(video.string(), FilmColumn::kName), "Fight Club");
+    EXPECT_EQ(host.store.GetItem(video.string(), FilmColumn::kRunTime), "1999-10-15");
+    EXPECT_EQ(host.store.GetItem(video.string(), FilmColumn::kActor),
               "Edward Norton|Brad Pitt|Helena Bonham Carter");
     // The new actor's label finds the film.
     EXPECT_THAT(host.store.SearchActors("Brad Pitt").paths, ElementsAre(video.string()));
@@ -832,8 +832,8 @@ TEST_F(NfoFormTest, BusyFilesAreReportedAndTheSaveStillCloses) {
                 ElementsAre("文件占用:海报文件占用,请稍后再试",
                             "提示:无法写入影片旁的 NFO 文件, 影片信息只保存到了程序的缓存中:\n" +
                                 nfo.string()));
-    EXPECT_THAT(host.calls, ElementsAre("1212 name=Fight Club", "1212 runtime=1999-10-15",
-                                        "1212 actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
+    EXPECT_THAT(host.calls, ElementsAre("1212 Name=Fight Club", "1212 RunTime=1999-10-15",
+                                        "1212 Actor=Edward Norton|Brad Pitt|Helena Bonham Carter",
                                         "1513 " + video.string()));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(test::ReadFile(thumbnail / "inside"), "x");

@@ -61,7 +61,7 @@ TEST(StoreSharingTest, ADatabaseInRollbackJournalModeOpensAndKeepsItsRows) {
 
     VideoDatabase store;
     ASSERT_NO_THROW(store.Create(file.parent_path()));
-    EXPECT_EQ(store.GetItem("/f/alien.mkv", "Name"), "Alien");
+    EXPECT_EQ(store.GetItem("/f/alien.mkv", FilmColumn::kName), "Alien");
     EXPECT_TRUE(store.AddItem("B", "/f/b.mkv", "", ""));
     store.Close();
     OtherConnection after(file);

@@ -65,11 +65,11 @@ TEST_F(VideoDBTest, ApostrophesAndOtherBytesRoundTrip) {
     const std::string name = "It's a 'test'; DROP TABLE testTable; --";
     const std::string path = "/films/O'Brien/\xFF\xFE odd.mkv";
     ASSERT_TRUE(store.AddItem(name, path, "Conan O'Brien|Z", "2001-01-01"));
-    EXPECT_EQ(store.GetItem(path, "Name"), name);
+    EXPECT_EQ(store.GetItem(path, FilmColumn::kName), name);
     EXPECT_THAT(store.SearchActors("O'Brien").paths, ElementsAre(path));
     EXPECT_THAT(store.Search("o'brien").paths, ElementsAre(path)) << "found by its folder";
-    store.UpdateItem(path, "name", "Don't");
-    EXPECT_EQ(store.GetItem(path, "NAME"), "Don't");
+    store.UpdateItem(path, FilmColumn::kName, "Don't");
+    EXPECT_EQ(store.GetItem(path, FilmColumn::kName), "Don't");
     store.DeleteItem(path);
     EXPECT_THAT(store.SortName().paths, IsEmpty());
 }
@@ -78,7 +78,7 @@ TEST_F(VideoDBTest, LetterCaseOfPathsMatters) {
     EXPECT_TRUE(store.AddItem("a", "/m/Film.mkv", "", ""));
     EXPECT_TRUE(store.AddItem("b", "/m/film.mkv", "", ""));
     EXPECT_EQ(store.AllRows().size(), 2u);
-    EXPECT_EQ(store.GetItem("/M/FILM.MKV", "Name"), "");
+    EXPECT_EQ(store.GetItem("/M/FILM.MKV", FilmColumn::kName), "");
 }
 
 struct SearchCase {
@@ -166,7 +166,7 @@ TEST_F(VideoDBTest, SortByDateTakesBareYearsAmongTheDatesAndUndatedLast) {
     EXPECT_THAT(sorted.titles, ElementsAre("y2020", "d2019", "d2001", "y1999", "none"));
     EXPECT_EQ(sorted.actors.size(), 5u) << "one actor text per row";
     EXPECT_EQ(sorted.infoTexts.size(), 5u);
-    EXPECT_EQ(store.GetItem("/4", "RunTime"), "2020");
+    EXPECT_EQ(store.GetItem("/4", FilmColumn::kRunTime), "2020");
 }
 
 TEST_F(VideoDBTest, SortByNameAndRandomListEveryRow) {
@@ -191,10 +191,10 @@ TEST_F(VideoDBTest, EmptyTableGivesEmptyResults) {
 
 TEST_F(VideoDBTest, InfoIsEmptyUntilProbedAndMissingRowsReadEmpty) {
     store.AddItem("a", "/a", "", "");
-    EXPECT_EQ(store.GetItem("/a", "INFO"), "");
-    store.UpdateItem("/a", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
-    EXPECT_EQ(store.GetItem("/a", "INFO"), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
-    EXPECT_EQ(store.GetItem("/missing", "INFO"), "");
+    EXPECT_EQ(store.GetItem("/a", FilmColumn::kInfo), "");
+    store.UpdateItem("/a", FilmColumn::kInfo, "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    EXPECT_EQ(store.GetItem("/a", FilmColumn::kInfo), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    EXPECT_EQ(store.GetItem("/missing", FilmColumn::kInfo), "");
 }
 
 TEST_F(VideoDBTest, UnprobedListsTheRowsWithoutTechnicalTextInLibraryOrder) {
@@ -202,7 +202,7 @@ TEST_F(VideoDBTest, UnprobedListsTheRowsWithoutTechnicalTextInLibraryOrder) {
     store.AddItem("b", "/b", "", "");
     store.AddItem("c", "/c", "", "");
     store.AddItem("d", "/d", "", "");
-    store.UpdateItem("/b", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.UpdateItem("/b", FilmColumn::kInfo, "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     {
         // Another program may leave the column NULL; a number is a text the probe wrote.
         sqlite3* db = nullptr;
@@ -222,18 +222,48 @@ TEST_F(VideoDBTest, UnprobedListsTheRowsWithoutTechnicalTextInLibraryOrder) {
         << "hidden while locked, as in every listing";
 }
 
-TEST_F(VideoDBTest, OnlyTheTableColumnsAreAccepted) {
+TEST(FilmColumnTest, EachColumnHasTheTablesOwnName) {
+    for (const auto column : {FilmColumn::kName, FilmColumn::kPath, FilmColumn::kActor,
+                              FilmColumn::kRunTime, FilmColumn::kInfo}) {
+        const std::string name(SqlName(column));
+        EXPECT_NE(kCreateTableSql.find("[" + name + "]"), std::string_view::npos) << name;
+        EXPECT_EQ(FilmColumnNamed(name), column) << name;
+    }
+}
+
+TEST(FilmColumnTest, ANameFromOutsideIsTakenInAnyLetterCaseOfTheTables) {
+    EXPECT_EQ(FilmColumnNamed("name"), FilmColumn::kName);
+    EXPECT_EQ(FilmColumnNamed("NAME"), FilmColumn::kName);
+    EXPECT_EQ(FilmColumnNamed("runtime"), FilmColumn::kRunTime);
+    EXPECT_EQ(FilmColumnNamed("info"), FilmColumn::kInfo);
+    for (const std::string_view text :
+         {"Name FROM testTable; --", "Name = 'x', Path", "", "Names", "Nam", "rowid"}) {
+        try {
+            FilmColumnNamed(text);
+            ADD_FAILURE() << text;
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.what(), "未知的数据列: " + std::string(text));
+        }
+    }
+}
+
+TEST_F(VideoDBTest, EveryColumnIsReadAndWrittenByItsName) {
     store.AddItem("a", "/a", "", "");
-    EXPECT_THROW(store.GetItem("/a", "Name FROM testTable; --"), StoreError);
-    EXPECT_THROW(store.UpdateItem("/a", "Name = 'x', Path", "y"), StoreError);
-    EXPECT_EQ(store.GetItem("/a", "Path"), "/a");
+    for (const auto column :
+         {FilmColumn::kName, FilmColumn::kActor, FilmColumn::kRunTime, FilmColumn::kInfo}) {
+        const std::string text = "text of " + std::string(SqlName(column));
+        store.UpdateItem("/a", column, text);
+        EXPECT_EQ(store.GetItem("/a", column), text);
+    }
+    EXPECT_EQ(store.GetItem("/a", FilmColumn::kName), "text of Name");
+    EXPECT_EQ(store.GetItem("/a", FilmColumn::kPath), "/a");
 }
 
 TEST_F(VideoDBTest, OperationsWithoutAConnectionReportAnError) {
     store.Close();
     EXPECT_THROW(store.AddItem("a", "/a", "", ""), StoreError);
     EXPECT_THROW(store.SortName(), StoreError);
-    EXPECT_THROW(store.GetItem("/a", "INFO"), StoreError);
+    EXPECT_THROW(store.GetItem("/a", FilmColumn::kInfo), StoreError);
 }
 
 TEST_F(VideoDBTest, SharedConnectionServesSeveralThreads) {
@@ -256,8 +286,9 @@ TEST_F(VideoDBTest, SharedConnectionServesSeveralThreads) {
 
 TEST_F(VideoDBTest, RemovalIsRememberedBesideTheLibraryTable) {
     store.AddItem("Alien", "/m/alien.mkv", "Sigourney Weaver|Tom Skerritt", "1979-05-25");
-    store.UpdateItem("/m/alien.mkv", "name", "异形 (我的标题)");
-    store.UpdateItem("/m/alien.mkv", "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.UpdateItem("/m/alien.mkv", FilmColumn::kName, "异形 (我的标题)");
+    store.UpdateItem("/m/alien.mkv", FilmColumn::kInfo,
+                     "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     store.AddItem("Heat", "/m/heat.mkv", "", "1995");
     EXPECT_FALSE(store.IsRemoved("/m/alien.mkv"));
 
@@ -291,7 +322,7 @@ TEST_F(VideoDBTest, RemovalIsRememberedBesideTheLibraryTable) {
 
 TEST_F(VideoDBTest, RestoringPutsTheRowBackAsItWas) {
     store.AddItem("Heat", "/m/heat.mkv", "Al Pacino", "1995");  // a bare year is a number
-    store.UpdateItem("/m/heat.mkv", "name", "盗火线");
+    store.UpdateItem("/m/heat.mkv", FilmColumn::kName, "盗火线");
     store.AddItem("Dated", "/m/dated.mkv", "", "2001-01-01");
     store.AddItem("None", "/m/none.mkv", "", "");
     const auto sortedBefore = store.SortRunTime().titles;
@@ -300,9 +331,9 @@ TEST_F(VideoDBTest, RestoringPutsTheRowBackAsItWas) {
     EXPECT_FALSE(store.RestoreItem("/m/dated.mkv")) << "not removed";
     EXPECT_TRUE(store.RestoreItem("/m/heat.mkv"));
     EXPECT_FALSE(store.IsRemoved("/m/heat.mkv"));
-    EXPECT_EQ(store.GetItem("/m/heat.mkv", "Name"), "盗火线");
-    EXPECT_EQ(store.GetItem("/m/heat.mkv", "Actor"), "Al Pacino");
-    EXPECT_EQ(store.GetItem("/m/heat.mkv", "INFO"), "");
+    EXPECT_EQ(store.GetItem("/m/heat.mkv", FilmColumn::kName), "盗火线");
+    EXPECT_EQ(store.GetItem("/m/heat.mkv", FilmColumn::kActor), "Al Pacino");
+    EXPECT_EQ(store.GetItem("/m/heat.mkv", FilmColumn::kInfo), "");
     EXPECT_EQ(store.SortRunTime().titles, sortedBefore) << "the year is a number again";
     EXPECT_THAT(store.RemovedItems(), IsEmpty());
     EXPECT_FALSE(store.RestoreItem("/m/heat.mkv")) << "restored once only";
@@ -317,7 +348,7 @@ TEST_F(VideoDBTest, RestoreAllAndAPathStoredAgainMeanwhile) {
 
     EXPECT_EQ(store.RestoreAllItems(), 2);
     EXPECT_EQ(store.AllRows().size(), 3u);
-    EXPECT_EQ(store.GetItem("/b.mkv", "Name"), "new b");
+    EXPECT_EQ(store.GetItem("/b.mkv", FilmColumn::kName), "new b");
     EXPECT_FALSE(store.IsRemoved("/b.mkv"));
     EXPECT_EQ(store.RestoreAllItems(), 0);
 }
@@ -364,7 +395,7 @@ TEST_F(VideoDBTest, RemovalsOfAnEarlierLayoutAreRestored) {
     EXPECT_TRUE(store.IsRemoved("/old.mkv"));
     EXPECT_TRUE(store.RestoreItem("/old.mkv"));
     EXPECT_THAT(store.Search({}).paths, ElementsAre("/a.mkv", "/old.mkv"));
-    EXPECT_EQ(store.GetItem("/old.mkv", "Name"), "旧片");
+    EXPECT_EQ(store.GetItem("/old.mkv", FilmColumn::kName), "旧片");
     store.DeleteItem("/a.mkv");
     EXPECT_TRUE(store.RestoreItem("/a.mkv"));
     EXPECT_THAT(store.Search({}).paths, ElementsAre("/a.mkv", "/old.mkv"));
@@ -451,7 +482,7 @@ namespace {
 TEST_F(VideoDBTest, AMovedFilmStaysPrivate) {
     store.AddItem("Alien", "/old/alien.mkv", "", "");
     store.SetPrivate("/old/alien.mkv", true);
-    store.UpdateItem("/old/alien.mkv", "Path", "/new/alien.mkv");
+    store.UpdateItem("/old/alien.mkv", FilmColumn::kPath, "/new/alien.mkv");
     EXPECT_TRUE(store.IsPrivate("/new/alien.mkv"));
     EXPECT_FALSE(store.IsPrivate("/old/alien.mkv"));
     store.SetPrivateHidden(true);
@@ -485,7 +516,7 @@ TEST_F(VideoDBTest, FilesWithoutVideoStayStoredButOffTheListings) {
     EXPECT_THAT(store.Search("").paths, ElementsAre("/a.mkv", "/s.mp4"));
     store.SetNoVideoHidden(true);
 
-    store.UpdateItem("/s.mp4", "Path", "/music/s.mp4");
+    store.UpdateItem("/s.mp4", FilmColumn::kPath, "/music/s.mp4");
     EXPECT_THAT(store.NoVideoPaths(), ElementsAre("/music/s.mp4"));
     EXPECT_EQ(store.CountItems(), 1);
 

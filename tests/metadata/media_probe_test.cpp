@@ -269,7 +269,7 @@ TEST_F(StoreProbeTest, AMissingLibraryMeansNoProbe) {
     EXPECT_EQ(Probe(missing), 0u);
     EXPECT_THAT(results, IsEmpty());
     EXPECT_FALSE(ProbeFile(missing, home.path() / "gone.mkv").opened);
-    EXPECT_EQ(store.GetItem((home.path() / "gone.mkv").string(), "INFO"), "");
+    EXPECT_EQ(store.GetItem((home.path() / "gone.mkv").string(), FilmColumn::kInfo), "");
 }
 
 TEST_F(StoreProbeTest, ALibraryWithoutTheEntryPointsIsNeverCalled) {
@@ -292,7 +292,7 @@ TEST_F(StoreProbeTest, ProbesRowsWithoutInfoOnceAndNeverWritesTheStore) {
     store.AddItem("Sample", mkv, "", "2019");
     store.AddItem("Gone", gone, "", "");
     store.AddItem("Known", mp4, "", "");
-    store.UpdateItem(mp4, "INFO", "1,2,3,4,5,6,7,8");
+    store.UpdateItem(mp4, FilmColumn::kInfo, "1,2,3,4,5,6,7,8");
     store.AddItem("Avi", avi, "", "");
 
     // The probe runs on a worker thread, as in the program.
@@ -304,15 +304,15 @@ TEST_F(StoreProbeTest, ProbesRowsWithoutInfoOnceAndNeverWritesTheStore) {
                 ElementsAre(Pair(mkv, "1080,720,108536,Matroska,31.024,3:2,AC-3,740KBS"),
                             Pair(gone, ",,,,,,,"),
                             Pair(avi, "256,144,65658,AVI,30.000,16:9,MPEG Audio,79.5KBS")));
-    EXPECT_EQ(store.GetItem(mkv, "INFO"), "");  // the receiver stores, not the probe
-    EXPECT_EQ(store.GetItem(mp4, "INFO"), "1,2,3,4,5,6,7,8");
+    EXPECT_EQ(store.GetItem(mkv, FilmColumn::kInfo), "");  // the receiver stores, not the probe
+    EXPECT_EQ(store.GetItem(mp4, FilmColumn::kInfo), "1,2,3,4,5,6,7,8");
 
-    for (const auto& [path, info] : results) store.UpdateItem(path, "INFO", info);
+    for (const auto& [path, info] : results) store.UpdateItem(path, FilmColumn::kInfo, info);
     results.clear();
     EXPECT_EQ(Probe(Library()), 0u);  // the missing file is not probed again either
     EXPECT_THAT(results, IsEmpty());
 
-    store.UpdateItem(gone, "INFO", "");  // an emptied text is probed again
+    store.UpdateItem(gone, FilmColumn::kInfo, "");  // an emptied text is probed again
     EXPECT_EQ(Probe(Library()), 1u);
     EXPECT_THAT(results, ElementsAre(Pair(gone, ",,,,,,,")));
 }

@@ -130,7 +130,7 @@ class FilterListingTest : public testing::Test {
                 test::WriteFile(folder / "Linked.nfo", "https://www.themoviedb.org/movie/603\n");
             }
             ASSERT_TRUE(store.AddItem(film.name, video.native(), film.actors, film.date));
-            if (!film.info.empty()) store.UpdateItem(video.native(), "INFO", film.info);
+            if (!film.info.empty()) store.UpdateItem(video.native(), FilmColumn::kInfo, film.info);
         }
         listing.ListLibrary({}, ListingMode::kSearch);
     }

@@ -217,12 +217,12 @@ const auto kChangeCases = testing::Values(
                1},
     ChangeCase{"row changed by the store (a rename)",
                [](FilmRecordKeeperTest& test) {
-                   test.store.UpdateItem(test.Video("Ran").native(), "Name", "乱");
+                   test.store.UpdateItem(test.Video("Ran").native(), FilmColumn::kName, "乱");
                },
                1},
     ChangeCase{"technical text stored by the probe",
                [](FilmRecordKeeperTest& test) {
-                   test.store.UpdateItem(test.Video("Heat").native(), "INFO",
+                   test.store.UpdateItem(test.Video("Heat").native(), FilmColumn::kInfo,
                                          "1920,1080,1,MKV,24,16:9,AAC,1");
                },
                0},

@@ -86,9 +86,9 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
         EXPECT_EQ(item.thumbnail, "") << "no poster, so the wall shows its placeholder";
     }
     EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 1)) << "the last stored film";
-    EXPECT_EQ(store.GetItem(alien, "Actor"), "Sigourney Weaver|Tom Skerritt");
-    EXPECT_EQ(store.GetItem(alien, "RunTime"), "1979-05-25");
-    EXPECT_EQ(store.GetItem(film, "Name"), "Heat");
+    EXPECT_EQ(store.GetItem(alien, FilmColumn::kActor), "Sigourney Weaver|Tom Skerritt");
+    EXPECT_EQ(store.GetItem(alien, FilmColumn::kRunTime), "1979-05-25");
+    EXPECT_EQ(store.GetItem(film, FilmColumn::kName), "Heat");
 
     // A second scan finds nothing new; the first film is selected.
     view.barTexts.clear();
@@ -192,13 +192,13 @@ class NfoEditTest : public LibraryScannerTest {
 TEST_F(NfoEditTest, ReloadTakesInAnNfoEditedElsewhere) {
     EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver", "In space."));
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "Alien");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "Alien");
 
     EditNfo(NfoText("异形", "1979-06-22", "Tom Skerritt", "In space."));
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "异形");
-    EXPECT_EQ(store.GetItem(video, "RunTime"), "1979-06-22");
-    EXPECT_EQ(store.GetItem(video, "Actor"), "Tom Skerritt");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "异形");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kRunTime), "1979-06-22");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kActor), "Tom Skerritt");
     EXPECT_EQ(Shown(), "异形 / 1979-06-22") << "the wall item follows at once";
     NfoData cached;
     ASSERT_TRUE(ReadNfo(NfoCachePath(video), cached));
@@ -210,35 +210,38 @@ TEST_F(NfoEditTest, ReloadTakesInAnNfoEditedElsewhere) {
     LibraryListing listing(store, scanner, view.shown);
     listing.ListLibrary({}, ListingMode::kSearch);
     EXPECT_EQ(Shown(), "Alien (1979) / 1979-06-22");
-    EXPECT_EQ(store.GetItem(video, "Name"), "Alien (1979)");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "Alien (1979)");
 }
 
 TEST_F(NfoEditTest, RenameLastsUntilTheNfoTitleChanges) {
     EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver", "In space."));
     Reload();
-    store.UpdateItem(video, "name", "我的异形");  // renamed on the wall
+    store.UpdateItem(video, FilmColumn::kName, "我的异形");  // renamed on the wall
 
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形") << "an unchanged NFO";
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "我的异形") << "an unchanged NFO";
 
     EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver", "In space."), 60);
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形") << "saved again without a change";
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "我的异形")
+        << "saved again without a change";
 
     EditNfo(NfoText("Alien", "1979-05-25", "John Hurt", "Nobody hears you scream."));
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形") << "a change that leaves the title";
-    EXPECT_EQ(store.GetItem(video, "Actor"), "John Hurt");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "我的异形")
+        << "a change that leaves the title";
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kActor), "John Hurt");
 
     EditNfo(NfoText("Alien: Director's Cut", "1979-05-25", "John Hurt"));
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "Alien: Director's Cut") << "the NFO's new title";
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "Alien: Director's Cut")
+        << "the NFO's new title";
 }
 
 TEST_F(NfoEditTest, NfoAddedAndCopiedByTheDetailPanelIsStillTakenIn) {
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "Alien");  // from the file name
-    EXPECT_EQ(store.GetItem(video, "RunTime"), "");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "Alien");  // from the file name
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kRunTime), "");
 
     // An NFO saved beside the film while it is on the wall; showing the film copies it.
     EditNfo(NfoText("异形", "1979-05-25", "Sigourney Weaver"));
@@ -246,9 +249,9 @@ TEST_F(NfoEditTest, NfoAddedAndCopiedByTheDetailPanelIsStillTakenIn) {
     ASSERT_TRUE(std::filesystem::exists(NfoCachePath(video)));
 
     Reload();
-    EXPECT_EQ(store.GetItem(video, "Name"), "异形");
-    EXPECT_EQ(store.GetItem(video, "RunTime"), "1979-05-25");
-    EXPECT_EQ(store.GetItem(video, "Actor"), "Sigourney Weaver");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "异形");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kRunTime), "1979-05-25");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kActor), "Sigourney Weaver");
 }
 
 // ---- Films the user removed ----
@@ -260,8 +263,8 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
     ASSERT_EQ(store.AllRows().size(), 2u);
-    store.UpdateItem(alien, "name", "我的异形");
-    store.UpdateItem(alien, "INFO", "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    store.UpdateItem(alien, FilmColumn::kName, "我的异形");
+    store.UpdateItem(alien, FilmColumn::kInfo, "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     store.DeleteItem(alien);  // the wall's 删除; the file stays
 
     // Reloading leaves it out and says so.
@@ -279,10 +282,10 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     view.groups[kLibraryGroup].clear();
     ASSERT_TRUE(scanner.StartDropImport({alien}));
     WaitUntilIdle(scanner);
-    EXPECT_EQ(store.GetItem(alien, "Name"), "我的异形");
-    EXPECT_EQ(store.GetItem(alien, "RunTime"), "1979-05-25");
-    EXPECT_EQ(store.GetItem(alien, "Actor"), "Sigourney Weaver|Tom Skerritt");
-    EXPECT_EQ(store.GetItem(alien, "INFO"), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
+    EXPECT_EQ(store.GetItem(alien, FilmColumn::kName), "我的异形");
+    EXPECT_EQ(store.GetItem(alien, FilmColumn::kRunTime), "1979-05-25");
+    EXPECT_EQ(store.GetItem(alien, FilmColumn::kActor), "Sigourney Weaver|Tom Skerritt");
+    EXPECT_EQ(store.GetItem(alien, FilmColumn::kInfo), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("我的异形"));
     EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入1个未扫描的视频");
     EXPECT_FALSE(store.IsRemoved(alien));
@@ -296,7 +299,7 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
 TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
     EditNfo(NfoText("Alien", "1979-05-25", "Sigourney Weaver"));
     Reload();
-    store.UpdateItem(video, "name", "我的异形");
+    store.UpdateItem(video, FilmColumn::kName, "我的异形");
     store.DeleteItem(video);
     // While it was away, another program changed the date in its NFO.
     EditNfo(NfoText("Alien", "2003-10-31", "Sigourney Weaver"));
@@ -306,8 +309,8 @@ TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
     view.groups[kLibraryGroup].clear();  // as the wall's 删除 did
     ASSERT_TRUE(scanner.StartDropImport({video}));
     WaitUntilIdle(scanner);
-    EXPECT_EQ(store.GetItem(video, "Name"), "我的异形");
-    EXPECT_EQ(store.GetItem(video, "RunTime"), "2003-10-31");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "我的异形");
+    EXPECT_EQ(store.GetItem(video, FilmColumn::kRunTime), "2003-10-31");
     EXPECT_EQ(Shown(), "我的异形 / 2003-10-31");
 }
 
@@ -405,7 +408,7 @@ TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichStoresAndReportsEveryNewVide
     }
     EXPECT_THAT(probed, ElementsAre(video));
     // The scanner stored the text itself, and told the shown films.
-    const std::string info = store.GetItem(video, "INFO");
+    const std::string info = store.GetItem(video, FilmColumn::kInfo);
     EXPECT_FALSE(info.empty());
     ASSERT_EQ(view.Count(kLibraryGroup), 1);
     EXPECT_TRUE(test::PollUntil([&] {

@@ -190,7 +190,7 @@ TEST_F(LibraryWatcherTest, VideoCopiedInSlowlyIsImportedOnceAfterItSettles) {
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()));
     EXPECT_GE(delay, 1900ms);
     EXPECT_LT(delay, 3s);
-    EXPECT_EQ(store.GetItem(video.string(), "Name"), "Slow");
+    EXPECT_EQ(store.GetItem(video.string(), FilmColumn::kName), "Slow");
 
     // Writing it again later (closing it too) brings no second item.
     std::this_thread::sleep_for(options.settleTime + 500ms);
@@ -228,7 +228,7 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
         ASSERT_TRUE(Reported("新增 " + before)) << "the import's round is over";
         ++films;
         const std::string title = std::string("我的标题 ") + move.name;
-        store.UpdateItem(before, "name", title);
+        store.UpdateItem(before, FilmColumn::kName, title);
         WriteFile(ThumbnailCachePath(before), "thumbnail");
         WriteFile(NfoCachePath(before), Nfo("缓存", "2001-01-01"));
 
@@ -238,7 +238,7 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
         ASSERT_TRUE(PollUntil([&] { return store.HasItem(after) && !store.HasItem(before); }));
         ASSERT_TRUE(Reported("移动 " + before + " " + after)) << "the move's round is over";
 
-        EXPECT_EQ(store.GetItem(after, "Name"), title);
+        EXPECT_EQ(store.GetItem(after, FilmColumn::kName), title);
         EXPECT_EQ(StoredCount(), films) << "a duplicate or a lost row";
         EXPECT_EQ(ReadFile(ThumbnailCachePath(after)), "thumbnail");
         EXPECT_FALSE(fs::exists(ThumbnailCachePath(before)));
@@ -253,13 +253,13 @@ TEST_F(LibraryWatcherTest, AVideoMovedOverAnotherStoredOneKeepsItsOwnRowAndNoneO
     StartWatcher();
     const std::string mine = ImportedVideo("Mine.mkv");
     const std::string theirs = ImportedVideo("Theirs.mkv");
-    store.UpdateItem(mine, "name", "我的标题");
+    store.UpdateItem(mine, FilmColumn::kName, "我的标题");
     WriteFile(ThumbnailCachePath(theirs), "their thumbnail");
     WriteFile(NfoCachePath(theirs), Nfo("他们的", "1990-01-01"));
 
     fs::rename(mine, theirs);
     ASSERT_TRUE(PollUntil([&] { return !store.HasItem(mine); }));
-    EXPECT_EQ(store.GetItem(theirs, "Name"), "我的标题");
+    EXPECT_EQ(store.GetItem(theirs, FilmColumn::kName), "我的标题");
     EXPECT_EQ(StoredCount(), 1);
     EXPECT_FALSE(fs::exists(ThumbnailCachePath(theirs))) << "the other film's picture";
     EXPECT_FALSE(fs::exists(NfoCachePath(theirs))) << "the other film's NFO";
@@ -277,7 +277,7 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
         const std::string folder = std::string("Nfo ") + rewrite.name;
         WriteFile(library / folder / "Film.nfo", Nfo("旧标题", "1999-01-01"));
         const std::string video = ImportedVideo(folder + "/Film.mkv");
-        ASSERT_EQ(store.GetItem(video, "Name"), "旧标题");
+        ASSERT_EQ(store.GetItem(video, FilmColumn::kName), "旧标题");
         // The import's round ends (its wall item and its line) before the other program
         // writes: an edit landing inside that round is taken in with the import itself.
         ASSERT_TRUE(Reported("新增 " + video));
@@ -292,9 +292,9 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
         } else {
             WriteFile(library / folder / "Film.nfo", Nfo("新标题", "2001-02-03"));
         }
-        ASSERT_TRUE(PollUntil([&] { return store.GetItem(video, "Name") == "新标题"; }));
+        ASSERT_TRUE(PollUntil([&] { return store.GetItem(video, FilmColumn::kName) == "新标题"; }));
         EXPECT_LT(Clock::now() - written, 3s);
-        EXPECT_EQ(store.GetItem(video, "RunTime"), "2001-02-03");
+        EXPECT_EQ(store.GetItem(video, FilmColumn::kRunTime), "2001-02-03");
         ASSERT_TRUE(PollUntil([&] { return view.Item(video)->title == "新标题"; }));
         EXPECT_EQ(view.Item(video)->date, "2001-02-03");
         // The wall's texts change first; the refresh and the line follow once the film's
@@ -477,14 +477,15 @@ TEST_F(LibraryWatcherTest, StoresTheFilmsARescanWouldOfDiscsPartsAndExtras) {
     std::this_thread::sleep_for(FastOptions().settleTime * 2);
     EXPECT_EQ(stored(), expected);
     for (const auto& film : test::FixtureFilms()) {
-        EXPECT_EQ(store.GetItem((library / "moved" / film.path).string(), "Name"), film.title);
+        EXPECT_EQ(store.GetItem((library / "moved" / film.path).string(), FilmColumn::kName),
+                  film.title);
     }
 }
 
 TEST_F(LibraryWatcherTest, AFilmInPartsFollowsItsFirstPart) {
     StartWatcher();
     const auto second = ImportedVideo("Kill Bill/Kill.Bill.CD2.mkv");
-    EXPECT_EQ(store.GetItem(second, "Name"), "Kill Bill");
+    EXPECT_EQ(store.GetItem(second, FilmColumn::kName), "Kill Bill");
     // The first part arrives later: the film's row goes over to it.
     const auto first = Video("Kill Bill/Kill.Bill.CD1.mkv");
     ASSERT_TRUE(Reported("移动 " + second + " " + first));
@@ -512,7 +513,7 @@ TEST_F(LibraryWatcherTest, ADiscDeletedAsAWholeLeavesTheLibrary) {
     fs::rename(outside / "discs" / "Heat (1995)", library / "Heat (1995)");
     const auto entry = (library / "Heat (1995)" / "VIDEO_TS" / "VIDEO_TS.IFO").string();
     ASSERT_TRUE(Reported("新增 " + entry));
-    EXPECT_EQ(store.GetItem(entry, "Name"), "Heat");
+    EXPECT_EQ(store.GetItem(entry, FilmColumn::kName), "Heat");
     EXPECT_EQ(StoredCount(), 2);
     fs::remove_all(library / "Heat (1995)");
     ASSERT_TRUE(Reported("移除 " + entry));

@@ -275,7 +275,7 @@ TEST_F(ParallelImportTest, AFilmStoredMeanwhileByAnotherProgramGetsNoWallItem) {
         if (path != meanwhile) expectedWall.push_back(path);
     }
     EXPECT_THAT(WallPaths(), ElementsAreArray(expectedWall));
-    EXPECT_EQ(store.GetItem(meanwhile, "Name"), "别处存入");
+    EXPECT_EQ(store.GetItem(meanwhile, FilmColumn::kName), "别处存入");
     EXPECT_EQ(store.AllRows().size(), static_cast<std::size_t>(kFilms));
     EXPECT_EQ(view.LastBarText(), ScanDoneText(kFilms - 1));
 }

@@ -38,8 +38,8 @@ class RemovedFilmsDialogTest : public testing::Test {
                                         std::string("/f/caf\xe9.mkv")}) {
             store.AddItem("", path, "", "");
         }
-        store.UpdateItem("/f/alien.mkv", "name", "我的异形");
-        store.UpdateItem("/f/heat.mkv", "name", "盗火线");
+        store.UpdateItem("/f/alien.mkv", FilmColumn::kName, "我的异形");
+        store.UpdateItem("/f/heat.mkv", FilmColumn::kName, "盗火线");
         for (const char* path : {"/f/alien.mkv", "/f/heat.mkv", "/f/caf\xe9.mkv"}) {
             store.DeleteItem(path);
         }
@@ -101,7 +101,7 @@ TEST_F(RemovedFilmsDialogTest, BringsBackTheChosenFilmsAfterAYes) {
     answer = true;
     Button(*dialog, settings_id::kRestoreSelectedButton)->click();
     EXPECT_TRUE(store.HasItem("/f/caf\xe9.mkv")) << "the path's own bytes";
-    EXPECT_EQ(store.GetItem("/f/alien.mkv", "Name"), "我的异形");
+    EXPECT_EQ(store.GetItem("/f/alien.mkv", FilmColumn::kName), "我的异形");
     EXPECT_TRUE(store.IsRemoved("/f/heat.mkv"));
     EXPECT_THAT(Titles(*dialog), ElementsAre("盗火线"));
     EXPECT_EQ(dialog->Restored(), 2);

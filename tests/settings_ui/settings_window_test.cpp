@@ -813,7 +813,7 @@ TEST_F(SettingsWindowTest, LibraryPageBringsRemovedFilmsBack) {
     store.Create();
     store.AddItem("Alien", "/f/alien.mkv", "", "1979-05-25");
     store.AddItem("Heat", "/f/heat.mkv", "", "");
-    store.UpdateItem("/f/alien.mkv", "name", "我的异形");
+    store.UpdateItem("/f/alien.mkv", FilmColumn::kName, "我的异形");
     store.DeleteItem("/f/alien.mkv");
     store.DeleteItem("/f/heat.mkv");
     std::vector<int> restoredCalls;
@@ -840,7 +840,7 @@ TEST_F(SettingsWindowTest, LibraryPageBringsRemovedFilmsBack) {
     inTheList([](RemovedFilmsDialog& list) { list.RestoreAll(); });
     Click(settings_id::kRestoreRemovedButton);
     EXPECT_THAT(restoredCalls, ElementsAre(2));
-    EXPECT_EQ(store.GetItem("/f/alien.mkv", "Name"), "我的异形");
+    EXPECT_EQ(store.GetItem("/f/alien.mkv", FilmColumn::kName), "我的异形");
     EXPECT_TRUE(store.HasItem("/f/heat.mkv"));
     EXPECT_TRUE(store.RemovedItems().empty());
     EXPECT_THAT(Text(settings_id::kRemovedFilmsText).toStdString(), HasSubstr("已恢复 2 部影片"));
