@@ -21,11 +21,7 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
            EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
 }
 
-std::string Lowered(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = AsciiLower(c);
-    return lower;
-}
+std::string Lowered(std::string_view text) { return AsciiLower(text); }
 
 // The last component of a path and the folder before it ("" when there is none).
 struct LastTwo {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/ascii_case.h"
 #include "scan/change_queue.h"
 #include "scan/file_system.h"
 #include "scan/folder_walk.h"
@@ -36,14 +37,6 @@ inline constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_MODIFY | IN_CLOSE
 // Files imported, removed or refreshed per round before the events are read again, so that a
 // burst keeps the queue drained and a stop is heard within one slice.
 inline constexpr int kSliceSize = 32;
-
-inline std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 inline std::string_view FileName(std::string_view path) {
     const auto slash = path.rfind('/');
