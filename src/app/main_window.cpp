@@ -9,15 +9,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "app/delete_follow.h"
 #include "app/empty_library_hint.h"
@@ -26,7 +23,6 @@
 #include "app/library_matching.h"
 #include "app/listing_overlay.h"
 #include "app/main_window_ids.h"
-#include "app/password_prompt.h"
 #include "app/title_bar.h"
 #include "app/view_options_popup.h"
 #include "app/window_film_events.h"
@@ -265,7 +261,6 @@ void MainWindow::ListRestOfLibrary() {
     library_.Listing().ListRestOfLibrary();
     // The watcher sets up its watches once the first listing is whole: on a small machine its
     // thousands of calls would slow the window's first paint. (Applying again changes nothing.)
-    library_.UseSettings(GetSettings());
     library_.FollowLibraryFolders();
 }
 

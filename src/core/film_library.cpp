@@ -57,7 +57,7 @@ void FilmLibrary::FollowLibraryFolders() {
     StopWatching();
     if (!WatchesLibrary(settings) || settings.libraryFolders.empty()) return;
     WatchOptions options;
-    options.rules = LibraryRules::From(settings);
+    options.rules = scanner_.Rules();
     watcher_ = std::make_unique<LibraryWatcher>(store_, shown_, makeThumbnail_, std::move(options));
     watcher_->SetImportedHook([this] { scanner_.StartProbe(); });
     if (!watcher_->Start()) watcher_.reset();

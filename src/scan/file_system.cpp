@@ -15,6 +15,13 @@ bool IsBlankOrControl(char c) {
 
 }  // namespace
 
+std::string_view FileExtension(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+}
+
 std::string_view TrimFolder(std::string_view folder) {
     while (!folder.empty() && IsBlankOrControl(folder.front())) folder.remove_prefix(1);
     while (!folder.empty() && IsBlankOrControl(folder.back())) folder.remove_suffix(1);

@@ -20,6 +20,10 @@ struct DirCloser {
 // count (the folder walk, the clean-up and the watcher read it the same way).
 std::string_view TrimFolder(std::string_view folder);
 
+// The extension of the last component of `path`, from its last dot, dot included; empty
+// without a dot.
+std::string_view FileExtension(std::string_view path);
+
 // Whether the entry `path` (of directory entry type `type`) is a folder; a link or an entry
 // of unknown type is looked at.
 bool IsFolder(const std::string& path, unsigned char type);

@@ -18,17 +18,6 @@
 namespace cineshelf {
 namespace {
 
-bool SameAsciiUpper(std::string_view a, std::string_view b) {
-    return AsciiUpper(a) == AsciiUpper(b);
-}
-
-std::string_view Extension(std::string_view path) {
-    const auto slash = path.rfind('/');
-    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
-}
-
 // A folder's entries as the walk first reads them.
 struct Entry {
     std::string name;
@@ -48,7 +37,8 @@ std::optional<std::string> DiscEntryAmong(const std::string& folder,
 }
 
 bool IsDiscFolderName(std::string_view name) {
-    return SameAsciiUpper(name, kBluRayFolderName) || SameAsciiUpper(name, kDvdFolderName);
+    return EqualsIgnoringAsciiCase(name, kBluRayFolderName) ||
+           EqualsIgnoringAsciiCase(name, kDvdFolderName);
 }
 
 // The entry file of a disc in `folder` (with its trailing "/"), read from the disk.
@@ -169,7 +159,7 @@ std::optional<std::string> FilmFileFor(std::string_view path, const VideoPattern
     if (DiscEntryKind(path) != DiscKind::kNone) return std::string(path);
     if (!IsInsideDiscFolder(path)) {
         // A DVD copied loose into the film's folder: its VOBs go with its VIDEO_TS.IFO.
-        const std::string extension = AsciiUpper(Extension(path));
+        const std::string extension = AsciiUpper(FileExtension(path));
         if (extension == ".VOB" || extension == ".IFO" || extension == ".BUP") {
             if (auto entry = DiscEntryIn(std::string(path.substr(0, path.rfind('/') + 1)))) {
                 return entry;

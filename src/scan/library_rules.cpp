@@ -3,18 +3,9 @@
 #include "library/ascii_case.h"
 #include "library/settings.h"
 #include "library/split_text.h"
+#include "scan/file_system.h"
 
 namespace cineshelf {
-namespace {
-
-std::string_view Extension(std::string_view path) {
-    const auto slash = path.rfind('/');
-    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
-}
-
-}  // namespace
 
 VideoPatterns::VideoPatterns(std::string_view patternList) {
     for (const auto& entry : SplitText(patternList, ";")) {
@@ -24,7 +15,7 @@ VideoPatterns::VideoPatterns(std::string_view patternList) {
 }
 
 bool VideoPatterns::Matches(std::string_view path) const {
-    const std::string extension = AsciiUpper(Extension(path));
+    const std::string extension = AsciiUpper(FileExtension(path));
     for (const auto& candidate : extensions_) {
         if (candidate == extension) return true;
     }
