@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -7,11 +6,11 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "library/executor.h"
 #include "metadata/thumbnail.h"
 
 namespace cineshelf::cli {
@@ -131,22 +130,13 @@ int ConvertBatch(const CliContext& context, const fs::path& outDir,
     std::vector<Job> jobs = PlanJobs(outDir, sources, runnable);
 
     const auto started = std::chrono::steady_clock::now();
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::clamp<std::size_t>(runnable, 1, cores);
-    std::atomic<std::size_t> next{0};
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
-                for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                    if (jobs[i].run) {
-                        jobs[i].result = TryMakePosterThumbnail(jobs[i].source, jobs[i].target);
-                        jobs[i].outcome = Describe(jobs[i].result);
-                    }
-                }
-            });
+    const std::size_t threads = std::clamp<std::size_t>(runnable, 1, Executor::Cores());
+    Executor::Shared().ParallelFor(jobs.size(), static_cast<unsigned>(threads), [&](std::size_t i) {
+        if (jobs[i].run) {
+            jobs[i].result = TryMakePosterThumbnail(jobs[i].source, jobs[i].target);
+            jobs[i].outcome = Describe(jobs[i].result);
         }
-    }
+    });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

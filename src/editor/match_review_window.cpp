@@ -20,7 +20,7 @@
 #include "metadata/thumbnail.h"
 #include "online/get_web.h"
 #include "online/service_save.h"
-#include "online/task_queue.h"
+#include "library/task_queue.h"
 #include "platform/element_id.h"
 #include "platform/text.h"
 #include "style/button_style.h"

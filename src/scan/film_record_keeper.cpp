@@ -8,11 +8,11 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "library/executor.h"
 #include "metadata/cache_paths.h"
 #include "metadata/film_layout.h"
 #include "metadata/nfo.h"
@@ -94,14 +94,14 @@ Freshness Check(const FilmRecord& record, std::int64_t folderTime, std::int64_t 
     return Freshness::kFreshChecked;
 }
 
-// The folder times of a large listing's rows, asked on a thread of their own while the
+// The folder times of a large listing's rows, asked on a pool thread while the
 // records are read from the store: the two take about as long.
 class RowFolderTimes {
   public:
     explicit RowFolderTimes(const FilmList& rows) {
         if (rows.paths.size() < kParallelCheckFrom) return;
         times_.resize(rows.paths.size(), kMissing);
-        asking_ = std::jthread([this, &rows] {
+        asking_ = Executor::Shared().Start([this, &rows](std::stop_token) {
             FolderTimes folders;
             for (std::size_t i = 0; i < rows.paths.size(); ++i) {
                 times_[i] = folders.Of(ParentFolder(rows.paths[i]));
@@ -111,13 +111,13 @@ class RowFolderTimes {
 
     // One time per row once they have all been asked, or none for a short listing.
     const std::vector<std::int64_t>& Times() {
-        if (asking_.joinable()) asking_.join();
+        asking_.Wait();
         return times_;
     }
 
   private:
     std::vector<std::int64_t> times_;
-    std::jthread asking_;
+    Job asking_;
 };
 
 // The freshness of each row's record (kStale where there is none), checked in slices on every
@@ -137,19 +137,13 @@ std::vector<Freshness> CheckAll(const std::vector<FilmRecord*>& records,
             freshness[i] = Check(*records[i], folderTime, cacheState);
         }
     };
-    const std::size_t slices =
-        records.size() < kParallelCheckFrom
-            ? 1
-            : std::clamp(std::thread::hardware_concurrency(), 1U, kMostCheckThreads);
+    const unsigned slices =
+        records.size() < kParallelCheckFrom ? 1 : std::min(Executor::Cores(), kMostCheckThreads);
     const std::size_t sliceSize = (records.size() + slices - 1) / slices;
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t slice = 1; slice < slices; ++slice) {
-            const std::size_t begin = slice * sliceSize;
-            helpers.emplace_back(checkSlice, begin, std::min(records.size(), begin + sliceSize));
-        }
-        checkSlice(0, std::min(records.size(), sliceSize));
-    }
+    Executor::Shared().ParallelFor(slices, slices, [&](std::size_t slice) {
+        const std::size_t begin = slice * sliceSize;
+        checkSlice(begin, std::min(records.size(), begin + sliceSize));
+    });
     return freshness;
 }
 

@@ -5,16 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <future>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 
 #include "library/atomic_file.h"
+#include "library/executor.h"
+#include "library/task_queue.h"
 #include "metadata/cache_paths.h"
 #include "metadata/film_layout.h"
 #include "metadata/media_probe.h"
@@ -64,59 +63,6 @@ class SlotRelease {
 
   private:
     WorkerSlot* slot_;
-};
-
-// A few threads that run jobs in the order they were given. Jobs not started when the pool
-// is destroyed are dropped (their futures then report a broken promise); the running ones
-// finish, and every thread is joined before the destructor returns.
-class WorkPool {
-  public:
-    explicit WorkPool(unsigned threads) {
-        for (unsigned i = 0; i < threads; ++i) {
-            threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
-        }
-    }
-    ~WorkPool() {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.clear();
-        }
-        for (auto& thread : threads_) {
-            thread.request_stop();
-        }
-        threads_.clear();  // joins
-    }
-    WorkPool(const WorkPool&) = delete;
-    WorkPool& operator=(const WorkPool&) = delete;
-
-    void Submit(std::packaged_task<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-
-  private:
-    void Run(std::stop_token stop) {
-        for (;;) {
-            std::packaged_task<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) {
-                    return;  // asked to stop
-                }
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<std::packaged_task<void()>> jobs_;
-    std::vector<std::jthread> threads_;  // last: joined before the queue goes
 };
 
 }  // namespace
@@ -401,7 +347,7 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
     // The file work of the new videos ahead (sidecar look-ups, thumbnails) runs on every
     // core, while this worker takes the results strictly in file order and does the store
     // writes, the wall appends and the progress, as one video after another would.
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned threads = Executor::Cores();
     const int lookAhead = static_cast<int>(threads) * 4;
     std::vector<std::future<PreparedVideo>> prepared(files.size());
     // A path listed twice (a dropped file and its folder) is prepared once, so that no two
@@ -419,7 +365,9 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
         return !storedBefore.contains(path) && !IsGone(path) && !store_.IsRemoved(path);
     };
     int scheduled = 0;
-    WorkPool pool(threads);  // destroyed first: joined before anything it reads goes
+    // Stopped first (when this function ends): the waiting look-ups are dropped, their futures
+    // reporting a broken promise, and the running ones finish before anything they read goes.
+    TaskQueue pool(threads);
     const auto scheduleUpTo = [&](int last) {
         for (const int end = std::min(last, total); scheduled < end && !stop.stop_requested();
              ++scheduled) {
@@ -427,9 +375,10 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
             if (!isNew(file) || !preparing.insert(file).second) {
                 continue;
             }
-            std::packaged_task<PreparedVideo()> task([this, &file] { return PrepareVideo(file); });
-            prepared[static_cast<std::size_t>(scheduled)] = task.get_future();
-            pool.Submit(std::packaged_task<void()>(std::move(task)));
+            auto task = std::make_shared<std::packaged_task<PreparedVideo()>>(
+                [this, &file] { return PrepareVideo(file); });
+            prepared[static_cast<std::size_t>(scheduled)] = task->get_future();
+            pool.Add([task](std::stop_token) { (*task)(); });
         }
     };
     for (int done = 0; done < total;) {

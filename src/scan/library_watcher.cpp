@@ -434,21 +434,20 @@ LibraryWatcher::LibraryWatcher(VideoDatabase& store, ShownFilms& shown,
 LibraryWatcher::~LibraryWatcher() { Stop(); }
 
 bool LibraryWatcher::Start() {
-    if (thread_.joinable()) return false;
+    if (thread_.Valid()) return false;
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) return false;
     ready_ = false;
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    thread_ = Executor::Shared().Start([this](std::stop_token stop) { Run(stop); });
     return true;
 }
 
 void LibraryWatcher::Stop() {
-    if (!thread_.joinable()) return;
-    thread_.request_stop();
+    if (!thread_.Valid()) return;
+    thread_.RequestStop();
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
-    thread_.join();
-    thread_ = {};
+    thread_ = Job();  // waits
     ::close(wakeFd_);
     wakeFd_ = -1;
 }

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "library/executor.h"
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
 #include "scan/library_rules.h"
@@ -84,7 +84,7 @@ class LibraryWatcher {
     bool Start();
     // Stops and joins the thread; any thread but the watcher's own. Idempotent.
     void Stop();
-    bool IsRunning() const { return thread_.joinable(); }
+    bool IsRunning() const { return thread_.Valid(); }
     // Whether the watches of every folder are set up (tests wait for this before changing
     // files).
     bool IsReady() const { return ready_; }
@@ -104,7 +104,7 @@ class LibraryWatcher {
     int wakeFd_ = -1;
     std::atomic<bool> ready_{false};
     std::atomic<int> rescans_{0};
-    std::jthread thread_;
+    Job thread_;
 };
 
 }  // namespace cineshelf

@@ -11,32 +11,25 @@ bool WorkerSlot::IsRunning() const {
 
 bool WorkerSlot::HasLiveThreads() const {
     std::lock_guard lock(mutex_);
-    return std::any_of(workers_.begin(), workers_.end(),
-                       [](const Worker& w) { return !w.done->load(); });
+    return std::any_of(workers_.begin(), workers_.end(), [](const Job& w) { return !w.Done(); });
 }
 
 bool WorkerSlot::Start(std::function<void(std::stop_token)> work) {
-    std::vector<Worker> finished;
+    std::vector<Job> finished;
     {
         std::lock_guard lock(mutex_);
         if (running_) {
             return false;
         }
         running_ = true;
-        // Threads that have returned are joined (outside the lock) so the list stays short.
+        // Workers that have returned are let go (outside the lock) so the list stays short.
         auto split = std::stable_partition(workers_.begin(), workers_.end(),
-                                           [](const Worker& w) { return !w.done->load(); });
+                                           [](const Job& w) { return !w.Done(); });
         std::move(split, workers_.end(), std::back_inserter(finished));
         workers_.erase(split, workers_.end());
-
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        workers_.push_back({std::jthread([work = std::move(work), done](std::stop_token stop) {
-                                work(stop);
-                                done->store(true);
-                            }),
-                            done});
+        workers_.push_back(Executor::Shared().Start(std::move(work)));
     }
-    finished.clear();  // joins
+    finished.clear();
     return true;
 }
 
@@ -46,13 +39,13 @@ void WorkerSlot::Release() {
 }
 
 void WorkerSlot::StopAndJoin() {
-    std::vector<Worker> workers;
+    std::vector<Job> workers;
     {
         std::lock_guard lock(mutex_);
         workers.swap(workers_);
     }
-    for (auto& worker : workers) worker.thread.request_stop();
-    workers.clear();  // joins
+    for (auto& worker : workers) worker.RequestStop();
+    workers.clear();  // waits
     std::lock_guard lock(mutex_);
     running_ = false;
 }

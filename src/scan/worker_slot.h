@@ -1,18 +1,18 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 #include <vector>
+
+#include "library/executor.h"
 
 namespace cineshelf {
 
 // One slot for a kind of worker (the import, the probe): at most one worker of the slot
 // counts as running, from its start until it releases the slot. A worker may go on with
-// a few last steps after releasing; its thread is joined later, never reused.
+// a few last steps after releasing; it is waited for later.
 class WorkerSlot {
   public:
     WorkerSlot() = default;
@@ -36,14 +36,9 @@ class WorkerSlot {
     void StopAndJoin();
 
   private:
-    struct Worker {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
     mutable std::mutex mutex_;
     bool running_ = false;
-    std::vector<Worker> workers_;
+    std::vector<Job> workers_;
 };
 
 }  // namespace cineshelf
