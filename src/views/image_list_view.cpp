@@ -68,7 +68,6 @@ ImageListView::ImageListView(QWidget* parent)
 
     setItemDelegate(delegate_);
     setModel(model_);
-    delegate_->SetFocusSink([this] { MoveFocusToSink(); });
     ApplyCellSize();
 
     pruneTimer_.setSingleShot(true);
@@ -282,8 +281,9 @@ bool ImageListView::IsRenaming() const { return delegate_->Renaming() != 0; }
 void ImageListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     delegate_->SetRenaming(0);
     QListView::closeEditor(editor, hint);
-    // A cancelled rename (Esc) hands the keyboard back to the window, as a commit does.
-    if (hint == QAbstractItemDelegate::RevertModelCache) MoveFocusToSink();
+    // A rename ended by Enter or Esc hands the keyboard back to the wall; one ended by a
+    // click elsewhere leaves the focus where the click put it.
+    if (hint != QAbstractItemDelegate::NoHint) MoveFocusToSink();
     viewport()->update();
 }
 

@@ -266,11 +266,11 @@ bool PosterDelegate::eventFilter(QObject* object, QEvent* event) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                // Enter ends the rename by taking the focus away; losing it commits.
-                if (moveFocus_) {
-                    moveFocus_();
-                } else if (auto* widget = qobject_cast<QWidget*>(object)) {
-                    widget->clearFocus();
+                // Enter commits and closes the box itself: a window that is not active (no
+                // window manager gave it the focus) sees no focus change that could do it.
+                if (auto* editor = qobject_cast<QWidget*>(object)) {
+                    emit commitData(editor);
+                    emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
                 }
                 return true;
             case Qt::Key_Escape:

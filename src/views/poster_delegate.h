@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QSize>
 #include <QStyledItemDelegate>
-#include <functional>
 
 #include "views/poster_look.h"
 
@@ -36,8 +35,6 @@ class PosterDelegate : public QStyledItemDelegate {
     // The item whose title line the rename box covers (0: none).
     void SetRenaming(quint64 id) { renaming_ = id; }
     quint64 Renaming() const { return renaming_; }
-    // Where Enter in the rename box sends the keyboard focus.
-    void SetFocusSink(std::function<void()> moveFocus) { moveFocus_ = std::move(moveFocus); }
 
     // The no-poster picture: "SysBtn\NO.png" of the resource archive, else a drawn one.
     const QPixmap& Placeholder() const;
@@ -67,7 +64,6 @@ class PosterDelegate : public QStyledItemDelegate {
     int columnSpace_ = kDefaultPosterSpacing;
     int rowSpace_ = kDefaultPosterSpacing;
     quint64 renaming_ = 0;
-    std::function<void()> moveFocus_;
     QFont titleFont_;
     mutable QPixmap placeholder_;
     mutable QImage play_;

@@ -624,6 +624,46 @@ TEST_F(ImageListRenameTest, TheWheelCommitsAnOpenRename) {
     EXPECT_EQ(wall.ItemData(0, 0)->title, "滚动");
 }
 
+// Without a window manager the window is never made active, so no focus change reaches the
+// rename box: Enter and Esc must end the rename by themselves.
+struct RenameEnd {
+    const char* name;
+    Qt::Key key;
+    bool stored;
+};
+
+class ImageListRenameInactiveTest : public WallFixture,
+                                    public testing::WithParamInterface<RenameEnd> {};
+
+TEST_P(ImageListRenameInactiveTest, TheKeyEndsTheRenameInAWindowThatIsNotActive) {
+    Add(0, "/v/a.mkv", "旧名");
+    Show();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointIn(0, 0));
+    QWidget elsewhere;  // another window takes the activation
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_FALSE(window.isActiveWindow());
+    ASSERT_TRUE(wall.Rename());
+    auto* box = View().viewport()->findChild<QLineEdit*>(QStringLiteral("rename-box"));
+    ASSERT_NE(box, nullptr);
+    QSignalSpy renamed(&wall, &ImageList::titleRenamed);
+    Type(box, QStringLiteral("新名"));
+    QTest::keyClick(box, GetParam().key);
+    EXPECT_FALSE(wall.IsRenaming());
+    EXPECT_EQ(renamed.count(), GetParam().stored ? 1 : 0);
+    EXPECT_EQ(wall.ItemData(0, 0)->title, GetParam().stored ? "新名" : "旧名");
+    EXPECT_TRUE(WaitUntil([&] {
+        return View().viewport()->findChild<QLineEdit*>(QStringLiteral("rename-box")) == nullptr;
+    })) << "the box is gone, so the next Enter plays instead of typing into it";
+    EXPECT_EQ(window.focusWidget(), sink) << "the window's keyboard belongs to the wall again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ImageListRenameInactiveTest,
+                         testing::Values(RenameEnd{"Return", Qt::Key_Return, true},
+                                         RenameEnd{"Enter", Qt::Key_Enter, true},
+                                         RenameEnd{"Escape", Qt::Key_Escape, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(ImageListGroupsTest, TheBarTextIsPlainText) {
     QSignalSpy changed(&wall, &ImageList::barTextChanged);
     wall.SetBarText(std::string("共3个结果,耗时0.016秒。"));
