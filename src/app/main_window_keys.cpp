@@ -40,12 +40,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     QWidget* focused = QApplication::focusWidget();
     const bool typing = qobject_cast<QLineEdit*>(focused) != nullptr ||
                         qobject_cast<QTextEdit*>(focused) != nullptr;
-    // Esc leaves the search results also while the search box still has the focus, as it
-    // has right after a search.
-    if (commands_ != nullptr && typing && focused == searchEdit_->Field() &&
-        event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier) &&
-        backButton_->isEnabled()) {
-        ListLibrary({}, ListingMode::kBack);
+    // Esc in the search box gives the keyboard back to the wall, leaving the search results
+    // too: the box still has the focus right after a search.
+    if (typing && focused == searchEdit_->Field() && event->key() == Qt::Key_Escape &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (commands_ != nullptr && backButton_->isEnabled()) ListLibrary({}, ListingMode::kBack);
         if (focusSink_) focusSink_->setFocus(Qt::ShortcutFocusReason);
         event->accept();
         return;

@@ -149,6 +149,9 @@ void MainWindow::BuildWall() {
     wall_ = std::make_unique<ImageList>(this, statusText_);
     wall_->SetFocusSink(focusSink_);
     wallLayout_->addWidget(wall_->View(), 1);
+    // The keyboard starts on the wall, not in the search box that comes first in the tab
+    // order: the arrows, F2 and Delete act on films from the first key.
+    focusSink_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::NameParts() {

@@ -195,6 +195,22 @@ TEST_F(MainWindowTest, APressOutsideAnEditBoxEndsTyping) {
     EXPECT_TRUE(FindElement(&window, main_id::kFocusSink)->hasFocus());
 }
 
+TEST_F(MainWindowTest, TheKeyboardStartsOnTheWallAndEscInTheSearchBoxGivesItBack) {
+    window.InitMainWindow();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* sink = FindElement(&window, main_id::kFocusSink);
+    EXPECT_TRUE(WaitUntil([&] { return sink->hasFocus(); }))
+        << "not in the search box, which comes first in the tab order";
+
+    auto* field = window.SearchBox().Field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(sink->hasFocus()) << "Esc with nothing searched yet";
+}
+
 TEST_F(MainWindowTest, ClosingWhileAScanRunsStopsItFirst) {
     for (int i = 0; i < 300; ++i) Film("many/" + std::to_string(i));
     window.InitMainWindow();

@@ -18,8 +18,9 @@ bin=$(cd "$1" && pwd)
 images=$2
 shots=${3:-$bin/../e2e-shots}
 
-if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "skipped: needs xvfb-run and xdotool"
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null ||
+    ! command -v openbox >/dev/null; then
+    echo "skipped: needs xvfb-run, xdotool and openbox"
     exit 77
 fi
 if [ "${CINESHELF_E2E_DISPLAY:-}" != 1 ]; then
@@ -216,6 +217,43 @@ grab keyboard-6-undone.png
 xdotool mousemove $((X + WIDTH - 25)) $((Y + 22)) click 1
 expect_clean_exit "keyboard"
 
+# Under a window manager: no click first.
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+pids+=("$wm")
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+start
+key Right
+key Return
+wait_played 4
+[ "$(sed -n 4p "$home/played.txt")" = "$second" ] || {
+    echo "under a window manager Right, Enter played '$(sed -n 4p "$home/played.txt")'" >&2
+    exit 1
+}
+key F2
+xdotool type --delay 40 "Renamed Under A Manager"
+key Return
+[ "$(title_of "$second")" = "Renamed Under A Manager" ] || {
+    echo "under a window manager the rename was not stored: '$(title_of "$second")'" >&2
+    exit 1
+}
+grab keyboard-7-window-manager.png
+# Esc in the search box: the next Enter plays the selected film instead of searching.
+xdotool mousemove $((X + WIDTH - 370)) $((Y + 22)) click 1
+sleep 0.3
+xdotool type --delay 40 "Silent"
+key Escape
+key Return
+wait_played 5
+[ "$(sed -n 5p "$home/played.txt")" = "$second" ] || {
+    echo "after Esc in the search box Enter played '$(sed -n 5p "$home/played.txt")'" >&2
+    exit 1
+}
+xdotool mousemove $((X + WIDTH - 25)) $((Y + 22)) click 1
+expect_clean_exit "window manager"
+kill "$wm" 2>/dev/null || true
+wait "$wm" 2>/dev/null || true
+
 # Twice the size: the same layout at doubled coordinates.
 export QT_SCALE_FACTOR=2
 start
@@ -225,5 +263,6 @@ width=$(png_width "$shots/keyboard-3-scale2.png")
 xdotool mousemove $((X + WIDTH - 50)) $((Y + 44)) click 1
 expect_clean_exit "scale 2"
 
-echo "search typed, store unchanged, the wall driven by keys, closed cleanly at scale 1 and 2;" \
+echo "search typed, store unchanged, the wall driven by keys with and without a window manager," \
+    "closed cleanly at scale 1 and 2;" \
     "screenshots in $shots"
