@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "cineshelf_version.h"
 #include "library/atomic_file.h"
 #include "library/posix_file.h"
 
@@ -160,11 +162,11 @@ bool IsHttpsAddress(std::string_view url) {
            });
 }
 
-void SetOptions(CURL* easy, const std::string& url, Transfer& transfer, const WebLimits& limits,
-                char* errorBuffer) {
+void SetOptions(CURL* easy, const std::string& url, Transfer& transfer, const WebLimits& limits) {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent.data());  // a literal, so terminated
+    static const std::string agent = UserAgent();
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // A request that began over TLS never continues in the clear.
@@ -183,7 +185,6 @@ void SetOptions(CURL* easy, const std::string& url, Transfer& transfer, const We
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CheckStop);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
 }
 
 // The extra request headers as libcurl takes them; freed with the request.
@@ -264,10 +265,58 @@ void ReadReply(CURL* easy, const Transfer& transfer, WebResult& result) {
     result.bytes = transfer.received;
 }
 
+// Where a request went, as "host:port", from the address it last asked.
+std::string RequestedServer(CURL* easy) {
+    char* address = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &address);
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
+    if (address == nullptr || !parts ||
+        curl_url_set(parts.get(), CURLUPART_URL, address, 0) != CURLUE_OK) {
+        return {};
+    }
+    const auto part = [&](CURLUPart which, unsigned flags) {
+        char* text = nullptr;
+        if (curl_url_get(parts.get(), which, &text, flags) != CURLUE_OK) return std::string();
+        std::string copy(text);
+        curl_free(text);
+        return copy;
+    };
+    return part(CURLUPART_HOST, 0) + ":" + part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
+
+// The transport's failure in words, naming the server: never libcurl's own English text,
+// which a user cannot act on.
+std::string TransportFailureText(CURL* easy, CURLcode outcome) {
+    const std::string server = RequestedServer(easy);
+    const std::string where = server.empty() ? std::string() : " (" + server + ")";
+    switch (outcome) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "找不到服务器" + where + ",请检查网络和地址";
+        case CURLE_COULDNT_CONNECT:
+            return "无法连接服务器" + where;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+            return "无法建立安全连接" + where;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return "服务器重定向次数过多" + where;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return "连接中断" + where;
+        default:
+            return "网络错误 " + std::to_string(static_cast<int>(outcome)) + where;
+    }
+}
+
 // What failed, if anything: a stop, a deadline, the size cap, the status and the sink come
 // before libcurl's own error, which they cause.
 void JudgeTransfer(CURL* easy, const TransferEnd& end, const Transfer& transfer,
-                   const char* errorBuffer, WebResult& result) {
+                   WebResult& result) {
     long redirects = 0;
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
     const CURLcode outcome = end.outcome;
@@ -285,14 +334,13 @@ void JudgeTransfer(CURL* easy, const TransferEnd& end, const Transfer& transfer,
         result.error = WebError::kFile;
     } else if (transfer.sinkFailed == SinkFailure::kMemory) {
         result.error = WebError::kNetwork;
-        result.detail = "out of memory";
+        result.detail = "内存不足,无法接收服务器的回复";
     } else if ((outcome == CURLE_URL_MALFORMAT || outcome == CURLE_UNSUPPORTED_PROTOCOL) &&
                redirects == 0) {
         result.error = WebError::kBadAddress;
     } else if (outcome != CURLE_OK) {
         result.error = WebError::kNetwork;
-        result.detail =
-            MaskSecrets(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(outcome));
+        result.detail = TransportFailureText(easy, outcome);
     }
 }
 
@@ -306,26 +354,27 @@ WebResult Perform(const std::string& url, Transfer& transfer, const WebLimits& l
     CurlRequest context;
     if (!context.Valid()) {
         result.error = WebError::kNetwork;
-        result.detail = "libcurl";
+        result.detail = "网络组件无法启动";
         return result;
     }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     transfer.easy = context.easy;
-    SetOptions(context.easy, url, transfer, limits, errorBuffer);
+    SetOptions(context.easy, url, transfer, limits);
     const HeaderList headers(transfer.headers);
     if (headers.get() != nullptr) curl_easy_setopt(context.easy, CURLOPT_HTTPHEADER, headers.get());
     if (!context.Attach()) {
         result.error = WebError::kNetwork;
-        result.detail = "libcurl";
+        result.detail = "网络组件无法启动";
         return result;
     }
     const TransferEnd end = RunTransfer(context, transfer, limits);
     ReadReply(context.easy, transfer, result);
-    JudgeTransfer(context.easy, end, transfer, errorBuffer, result);
+    JudgeTransfer(context.easy, end, transfer, result);
     return result;
 }
 
 }  // namespace
+
+std::string UserAgent() { return std::string("CineShelf/") + kCineShelfVersion; }
 
 std::string DescribeWebError(const WebResult& result) {
     const auto withDetail = [&result](std::string text) {
@@ -344,7 +393,9 @@ std::string DescribeWebError(const WebResult& result) {
         case WebError::kTooBig:
             return "服务器的回复超过了大小上限";
         case WebError::kNetwork:
-            return withDetail("无法连接服务器");
+            // The transport's failure is already said in words and names the server.
+            return result.detail.empty() ? std::string("无法连接服务器")
+                                         : MaskSecrets(result.detail);
         case WebError::kHttpStatus:
             return "服务器返回了 HTTP " + std::to_string(result.status);
         case WebError::kFile:

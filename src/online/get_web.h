@@ -12,9 +12,8 @@
 namespace cineshelf {
 
 // Sent with every request.
-inline constexpr std::string_view kUserAgent =
-    "Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/95.0.4638.69 Safari/537.36";
+// Who asks: services see the program and its version, not a browser it is not.
+std::string UserAgent();
 
 // How long a request may take to start its reply, and the longest silence after that.
 inline constexpr std::chrono::milliseconds kCompletionLimit{10000};

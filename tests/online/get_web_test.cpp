@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "cineshelf_version.h"
 #include "support/case_names.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
@@ -108,7 +109,7 @@ TEST_F(FetchTest, ReturnsTheBodyAndSendsTheUserAgentWithoutCaching) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/page?q=1");
-    EXPECT_EQ(requests[0].headers.at("user-agent"), kUserAgent);
+    EXPECT_EQ(requests[0].headers.at("user-agent"), "CineShelf/" + std::string(kCineShelfVersion));
     EXPECT_FALSE(requests[0].headers.contains("if-modified-since"));
     EXPECT_FALSE(requests[0].headers.contains("if-none-match"));
 }
@@ -225,13 +226,22 @@ TEST_F(FetchTest, AStopEndsAWaitingFetchWithNothing) {
     EXPECT_EQ(result.body, "");
 }
 
-TEST(FetchFailureTest, ADeadServerFailsCleanly) {
-    const auto url = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/x";
+TEST(FetchFailureTest, ADeadServerFailsCleanlyInWordsNamingTheServer) {
+    const std::string port = std::to_string(test::ClosedLoopbackPort());
+    const auto url = "http://127.0.0.1:" + port + "/x";
     const auto result = FetchPage(url, {}, ShortLimits());
     EXPECT_EQ(result.error, WebError::kNetwork);
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(DescribeWebError(result).find("无法连接服务器"), std::string::npos);
+    EXPECT_EQ(DescribeWebError(result), "无法连接服务器 (127.0.0.1:" + port + ")");
     EXPECT_EQ(GetWebPage(url), "");
+}
+
+TEST(FetchFailureTest, AnUnknownHostIsSaidInWords) {
+    // ".invalid" never resolves (RFC 2606).
+    const auto result = FetchPage("http://cineshelf-test.invalid/x", {}, ShortLimits());
+    EXPECT_EQ(result.error, WebError::kNetwork);
+    EXPECT_EQ(DescribeWebError(result),
+              "找不到服务器 (cineshelf-test.invalid:80),请检查网络和地址");
 }
 
 TEST(FetchFailureTest, AddressesThatAreNotHttpAreRefused) {
