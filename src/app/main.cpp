@@ -13,12 +13,14 @@
 #include "core/film_library.h"
 #include "library/memory_reuse.h"
 #include "library/settings.h"
+#include "platform/qt_translations.h"
 #include "platform/resource_archive.h"
 #include "style/theme.h"
 
 int main(int argc, char** argv) {
     cineshelf::KeepFreedMemoryForReuse();
     QApplication app(argc, argv);
+    cineshelf::LoadQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("CineShelf"));
     QApplication::setApplicationVersion(QString::fromLatin1(cineshelf::kCineShelfVersion));
 

@@ -14,9 +14,8 @@ namespace {
 Pickers* replacement = nullptr;
 
 QString RunDialog(QFileDialog& dialog) {
-    // Qt's own dialog rather than the desktop's: it follows the dark theme and behaves the
-    // same everywhere.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own chooser where the desktop offers one (the user knows its places and
+    // bookmarks); Qt's, in the interface's language, elsewhere.
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
