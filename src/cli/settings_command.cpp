@@ -5,6 +5,7 @@
 #include "library/password.h"
 #include "library/program_folder.h"
 #include "library/settings.h"
+#include "online/tmdb.h"
 
 namespace cineshelf::cli {
 namespace {
@@ -27,11 +28,22 @@ nlohmann::json SettingsJson(const Settings& s) {
             {"skipExtras", s.skipExtras}};
 }
 
+// The movie database's settings as the file holds them (empty: the default); the key only
+// said to be set or not, never shown.
+void AddServiceSettings(nlohmann::json& document) {
+    const bool keySet = !ReadSetting(ini::kNetwork, ini::kTmdbApiKey).empty();
+    document["tmdbApiKey"] = keySet ? "已设置 (不显示)" : "未设置 (使用内置密钥)";
+    document["tmdbApiHost"] = ReadSetting(ini::kNetwork, ini::kTmdbApiHost);
+    document["tmdbImageHost"] = ReadSetting(ini::kNetwork, ini::kTmdbImageHost);
+    document["tmdbLanguage"] = ReadSetting(ini::kNetwork, ini::kTmdbLanguage);
+}
+
 int PrintSettings(const CliContext& context) {
     LoadSettings();
     CheckUnlock("");
     const auto settings = GetSettings();
-    const auto document = SettingsJson(settings);
+    auto document = SettingsJson(settings);
+    AddServiceSettings(document);
     const std::string dataFolder = ProgramFolder().string();
     if (context.json) {
         auto withFolder = document;

@@ -64,6 +64,11 @@ inline constexpr int kClearPlayerButton = 303;
 
 // Network page: the language of titles and plots from the movie database.
 inline constexpr int kLanguageBox = 401;
+inline constexpr int kTmdbKeyEdit = 402;
+inline constexpr int kTmdbApiHostEdit = 403;
+inline constexpr int kTmdbImageHostEdit = 404;
+inline constexpr int kTestConnectionButton = 405;
+inline constexpr int kTestConnectionResult = 406;
 
 // Security page.
 inline constexpr int kPasswordHeading = 901;

@@ -49,6 +49,22 @@ TEST(CliTest, SettingsJsonPrintsTheDefaults) {
     EXPECT_EQ(settings["dataFolder"], home.path().string());
 }
 
+TEST(CliTest, SettingsShowTheServiceButNeverItsKey) {
+    test::TempDir home;
+    test::WriteFile(home.path() / "设置.ini",
+                    "[联网设置]\n密钥=secret-key-123\n接口地址=http://127.0.0.1:9\n语言=en-US\n");
+    const auto json = RunCli(home.path(), "settings --json");
+    ASSERT_EQ(json.exitCode, 0) << json.out;
+    const auto settings = nlohmann::json::parse(json.out);
+    EXPECT_EQ(settings["tmdbApiKey"], "已设置 (不显示)");
+    EXPECT_EQ(settings["tmdbApiHost"], "http://127.0.0.1:9");
+    EXPECT_EQ(settings["tmdbImageHost"], "");
+    EXPECT_EQ(settings["tmdbLanguage"], "en-US");
+    const auto text = RunCli(home.path(), "settings");
+    EXPECT_EQ(text.out.find("secret-key-123"), std::string::npos);
+    EXPECT_NE(text.out.find("tmdbApiHost = http://127.0.0.1:9\n"), std::string::npos) << text.out;
+}
+
 TEST(CliTest, SettingsTextStartsWithTheDataFolder) {
     test::TempDir home;
     const auto result = RunCli(home.path(), "settings");
