@@ -18,6 +18,8 @@ namespace cineshelf {
 namespace {
 
 constexpr int kColumns = 3;
+// The widest text a choice shows; a longer one ends in an ellipsis (its tip shows it whole).
+constexpr int kChoiceTextWidth = 100;
 constexpr int kFirstYear = 1888;  // the year spin boxes' lowest value; below it reads 不限
 
 QString ValueName(Facet facet, const std::string& value) {
@@ -125,7 +127,10 @@ void FilterPanel::AddFacetChoices(QWidget* body, QVBoxLayout* column, Facet face
     for (std::size_t i = 0; i < values.size(); ++i) {
         auto* choice = new QPushButton(body);
         const QString text = FacetValueText(facet, values[i]);
-        choice->setText(fontMetrics().elidedText(text, Qt::ElideMiddle, 100));
+        // A name is cut at its end, never in its middle, and an "&" from the films' own texts
+        // is shown as itself, not taken for a shortcut marker.
+        QString shown = fontMetrics().elidedText(text, Qt::ElideRight, kChoiceTextWidth);
+        choice->setText(shown.replace(u'&', QStringLiteral("&&")));
         choice->setToolTip(text);
         choice->setFont(theme::UiFont(9));
         choice->setCheckable(true);

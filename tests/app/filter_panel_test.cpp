@@ -139,6 +139,25 @@ TEST_F(FilterPanelTest, ChoicesListTheMatchingFilmsAndTheBackButtonLeaves) {
     EXPECT_TRUE(window.Library().Listing().ActiveFilter().Empty());
 }
 
+TEST_F(FilterPanelTest, NamesFromTheFilmsShowAnAmpersandAndEndInAnEllipsis) {
+    const std::string duo =
+        WriteFilm("duo",
+                  "<title>Duo</title><actor><name>Tom &amp; Jerry</name></actor>"
+                  "<actor><name>Bartholomew Maximilian Fitzgerald-Wolfeschlegel</name></actor>");
+    Store({{"Duo", duo}});
+    Start();
+    FilterPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QPushButton* pair = ValueButton(panel, Facet::kActor, QStringLiteral("Tom & Jerry"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->text(), QStringLiteral("Tom && Jerry (1)")) << "shown as one '&', no shortcut";
+    QPushButton* longName = ValueButton(
+        panel, Facet::kActor, QStringLiteral("Bartholomew Maximilian Fitzgerald-Wolfeschlegel"));
+    ASSERT_NE(longName, nullptr);
+    EXPECT_TRUE(longName->text().startsWith(QStringLiteral("Bartholomew"))) << "cut at its end";
+    EXPECT_TRUE(longName->text().endsWith(QChar(0x2026)));
+}
+
 TEST_F(FilterPanelTest, ShortcutOpensThePanel) {
     Start();
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
