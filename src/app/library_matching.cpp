@@ -4,11 +4,10 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "core/film_library.h"
 #include "editor/match_review_window.h"
 #include "library/settings.h"
-#include "library/video_db.h"
 #include "metadata/sidecars.h"
-#include "metadata/thumbnail.h"
 #include "platform/notifier.h"
 #include "platform/text.h"
 #include "style/button_style.h"
@@ -16,31 +15,17 @@
 
 namespace cineshelf {
 
-// Hands what the worker's run tells over to the UI thread, in order.
-class LibraryMatching::Observer : public MatchRunObserver {
+// The library's match events, on the UI thread.
+class LibraryMatching::Events : public FilmEvents {
   public:
-    explicit Observer(LibraryMatching& owner) : owner_(owner) {}
+    explicit Events(LibraryMatching& owner) : owner_(owner) {}
 
-    void Progress(std::size_t index, std::size_t total, const std::string& video) override {
-        owner_.handOver_.Post(
-            [this, index, total, video] { owner_.ShowProgress(index, total, video); });
+    void MatchProgress(std::size_t index, std::size_t total, const std::string& video) override {
+        owner_.ShowProgress(index, total, video);
     }
-    void Saved(const FilmSaved& saved, const std::vector<std::string>& notices) override {
-        owner_.handOver_.Post([this, saved, notices] {
-            if (owner_.hooks_.applySaved) owner_.hooks_.applySaved(saved);
-            owner_.problems_.insert(owner_.problems_.end(), notices.begin(), notices.end());
-        });
-    }
-    void SaveFailed(const std::string& video, const std::string& why) override {
-        const std::string name = std::filesystem::path(video).filename().string();
-        owner_.handOver_.Post(
-            [this, text = name + ": " + why] { owner_.problems_.push_back(text); });
-    }
-    void Doubtful(const DoubtfulFilm& film) override {
-        owner_.handOver_.Post([this, film] { owner_.doubtful_.push_back(film); });
-    }
-    void Finished(const MatchRunSummary& summary) override {
-        owner_.handOver_.Post([this, summary] { owner_.Finish(summary); });
+    void MatchFinished(const MatchRunSummary& summary,
+                       const std::vector<std::string>& problems) override {
+        owner_.Finish(summary, problems);
     }
 
   private:
@@ -48,13 +33,15 @@ class LibraryMatching::Observer : public MatchRunObserver {
 };
 
 LibraryMatching::LibraryMatching(QWidget& window, QWidget* statusParent, ImageList& wall,
-                                 VideoDatabase& store, Notifier& notifier, Hooks hooks)
+                                 FilmLibrary& library, Notifier& notifier, Hooks hooks)
     : window_(window),
       wall_(wall),
-      store_(store),
+      library_(library),
       notifier_(notifier),
       hooks_(std::move(hooks)),
-      observer_(std::make_unique<Observer>(*this)) {
+      events_(std::make_unique<Events>(*this)),
+      uiThreadEvents_(std::make_unique<UiThreadFilmEvents>(*events_, handOver_)) {
+    library_.Subscribe(*uiThreadEvents_);
     if (!hooks_.ask)
         hooks_.ask = [](QWidget* owner, const QString& text) {
             return AskWithMessageBox(owner, QStringLiteral("提示"), text);
@@ -73,13 +60,14 @@ LibraryMatching::LibraryMatching(QWidget& window, QWidget* statusParent, ImageLi
 
 LibraryMatching::~LibraryMatching() { Shutdown(); }
 
-bool LibraryMatching::IsRunning() const { return running_; }
+// Until the end is shown, and until the library's worker is done with it.
+bool LibraryMatching::IsRunning() const { return running_ || library_.IsMatching(); }
 
 void LibraryMatching::MatchFilmsWithoutNfo() {
     if (shutDown_) return;
     std::vector<std::string> videos;
     try {
-        for (const VideoRow& row : store_.AllRows()) videos.push_back(row.Path);
+        for (const VideoRow& row : library_.Store().AllRows()) videos.push_back(row.Path);
     } catch (const std::exception& error) {
         notifier_.Show(&window_, ToQString(error.what()), QStringLiteral("提示"));
         return;
@@ -105,7 +93,7 @@ void LibraryMatching::MatchFilm(const std::string& video) {
 }
 
 bool LibraryMatching::Start(std::vector<std::string> videos, bool overwriteNfo) {
-    if (running_) {
+    if (IsRunning()) {
         notifier_.Show(&window_, QStringLiteral("自动匹配正在进行, 请等它结束或先停止它。"),
                        QStringLiteral("提示"));
         return false;
@@ -120,35 +108,18 @@ bool LibraryMatching::Start(std::vector<std::string> videos, bool overwriteNfo) 
     }
     options.ignoredWords = GetSettings().ignoredWords;
     options.overwriteNfo = overwriteNfo;
-    options.makeThumbnail = DefaultThumbnailMaker();
 
-    // A new run starts a new review: films of an earlier run still waiting come again when
-    // they are in this run too.
+    // The review of an earlier run ends: the library starts a new one with the run (its films
+    // still waiting come again when they are in this run too). Closed first, so that what the
+    // review leaves is not kept over the new run's.
     if (review_) review_->close();
-    doubtful_.clear();
-    problems_.clear();
-    summary_ = {};
+    if (!library_.MatchFilms(std::move(videos), std::move(options))) return false;
     running_ = true;
     reviewButton_->hide();
     stopButton_->setEnabled(true);
     stopButton_->show();
     wall_.SetBarText(QStringLiteral("正在准备自动匹配…"));
-
-    runStop_ = std::make_unique<std::stop_source>();
-    const bool started = slot_.Start([this, videos = std::move(videos), options,
-                                      runStop = runStop_->get_token()](std::stop_token shutdown) {
-        // The slot's stop (the window closing) stops the run as the button does.
-        std::stop_source both;
-        const std::stop_callback onShutdown(shutdown, [&both] { both.request_stop(); });
-        const std::stop_callback onButton(runStop, [&both] { both.request_stop(); });
-        RunLibraryMatch(videos, options, *observer_, both.get_token());
-        slot_.Release();
-    });
-    if (!started) {
-        running_ = false;
-        stopButton_->hide();
-    }
-    return started;
+    return true;
 }
 
 void LibraryMatching::ShowProgress(std::size_t index, std::size_t total, const std::string& video) {
@@ -161,8 +132,8 @@ void LibraryMatching::ShowProgress(std::size_t index, std::size_t total, const s
 }
 
 void LibraryMatching::Stop() {
-    if (!running_ || !runStop_) return;
-    runStop_->request_stop();
+    if (!running_) return;
+    library_.StopMatching();
     stopButton_->setEnabled(false);
     wall_.SetBarText(QStringLiteral("正在停止匹配…"));
 }
@@ -180,8 +151,8 @@ QString LibraryMatching::SummaryText(const MatchRunSummary& summary) {
     return text;
 }
 
-void LibraryMatching::Finish(const MatchRunSummary& summary) {
-    summary_ = summary;
+void LibraryMatching::Finish(const MatchRunSummary& summary,
+                             const std::vector<std::string>& problems) {
     running_ = false;
     stopButton_->hide();
     wall_.SetBarText(SummaryText(summary));
@@ -193,23 +164,25 @@ void LibraryMatching::Finish(const MatchRunSummary& summary) {
                            QStringLiteral("\n已保存的影片信息保留, 再次运行会继续匹配其余影片。"),
                        QStringLiteral("错误"));
     }
-    if (!problems_.empty()) {
+    if (!problems.empty()) {
         QString text = QStringLiteral("以下影片的信息保存时出现问题:");
-        for (const std::string& problem : problems_)
+        for (const std::string& problem : problems)
             text += QStringLiteral("\n") + ToQString(problem);
         notifier_.Show(&window_, text, QStringLiteral("提示"));
-        problems_.clear();
     }
     emit runFinished();
 }
 
 void LibraryMatching::ShowReviewButton() {
-    reviewButton_->setText(QStringLiteral("确认匹配 (%1)").arg(doubtful_.size()));
-    reviewButton_->setVisible(!doubtful_.empty() && !running_);
+    const std::size_t doubtful = library_.DoubtfulFilms().size();
+    reviewButton_->setText(QStringLiteral("确认匹配 (%1)").arg(doubtful));
+    reviewButton_->setVisible(doubtful > 0 && !running_);
 }
 
 void LibraryMatching::OpenReview() {
-    if (shutDown_ || running_ || doubtful_.empty()) return;
+    if (shutDown_ || IsRunning()) return;
+    std::vector<DoubtfulFilm> doubtful = library_.DoubtfulFilms();
+    if (doubtful.empty()) return;
     if (review_) {
         review_->raise();
         review_->activateWindow();
@@ -223,15 +196,14 @@ void LibraryMatching::OpenReview() {
         notifier_.Show(&window_, ToQString(error.what()), QStringLiteral("错误"));
         return;
     }
-    auto* review = new MatchReviewWindow(&window_, doubtful_, std::move(settings), &notifier_,
-                                         hooks_.manualSearch);
+    auto* review = new MatchReviewWindow(&window_, std::move(doubtful), std::move(settings),
+                                         &notifier_, hooks_.manualSearch);
     review->setAttribute(Qt::WA_DeleteOnClose);
-    connect(review, &MatchReviewWindow::filmSaved, this, [this](const FilmSaved& saved) {
-        if (hooks_.applySaved) hooks_.applySaved(saved);
-    });
+    connect(review, &MatchReviewWindow::filmSaved, this,
+            [this](const FilmSaved& saved) { library_.ApplyFilmSaved(saved); });
     // What is left when it closes is what the button offers next time.
     connect(review, &QDialog::finished, this, [this, review] {
-        doubtful_ = review->Films();
+        library_.KeepDoubtfulFilms(review->Films());
         ShowReviewButton();
     });
     review_ = review;
@@ -242,8 +214,8 @@ void LibraryMatching::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     handOver_.Close();
-    if (runStop_) runStop_->request_stop();
-    slot_.StopAndJoin();
+    library_.StopMatchingAndWait();
+    library_.Unsubscribe(*uiThreadEvents_);
     if (review_) review_->close();
 }
 

@@ -18,7 +18,6 @@
 
 #include "app/delete_follow.h"
 #include "app/empty_library_hint.h"
-#include "app/film_saved.h"
 #include "app/filter_panel.h"
 #include "app/library_matching.h"
 #include "app/listing_overlay.h"
@@ -77,11 +76,11 @@ void MainWindow::OpenSettings(SettingsPage page) {
                        [&restored](int count) { restored += count; });
     if (shutDown_) return;
     // The password may have been set, changed or removed there.
-    lock_.PasswordChanged(StoredPasswordForm());
+    library_.Lock().PasswordChanged(StoredPasswordForm());
     ShowLockState();
     library_.UseSettings(GetSettings());
     library_.FollowLibraryFolders();
-    if (library_.Store().PrivateHidden() != lock_.IsLocked()) {
+    if (library_.Store().PrivateHidden() != IsLocked()) {
         FollowLockInListing(library_.Store().PrivateHidden());
     } else if (restored > 0 && Wired()) {
         library_.RelistShown();
@@ -92,7 +91,7 @@ void MainWindow::OpenSettings(SettingsPage page) {
 void MainWindow::OpenMetadataEditor(const std::string& videoPath) {
     if (shutDown_ || !ConfirmOwner()) return;
     ShowNfoForm(this, videoPath, [this](const FilmSaved& saved) {
-        ApplyFilmSaved(saved, *wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
+        library_.ApplyFilmSaved(saved);
         ShowFilm(saved.path);
     });
 }
@@ -107,7 +106,8 @@ void MainWindow::InitMainWindow() {
     library_.Open();
     library_.UseSettings(GetSettings());
     // A window that starts locked never shows the private films.
-    library_.Store().SetPrivateHidden(OwnerLock().IsLocked());
+    library_.ReadOwnerLock();
+    library_.Store().SetPrivateHidden(IsLocked());
 
     // The settings may have changed since the window was made.
     wall_->ApplySettings();
@@ -128,7 +128,6 @@ void MainWindow::InitMainWindow() {
     backButton_->setEnabled(false);
     qApp->installEventFilter(this);
     CheckUnlock({});
-    lock_ = OwnerLock();
     ShowLockState();
     // A new library with its folders set: fill it now rather than wait for the reload button.
     if (wall_->Count(kLibraryGroup) == 0 && !GetSettings().libraryFolders.empty()) {
@@ -157,24 +156,20 @@ void MainWindow::CreateCommands() {
         *this, *wall_, *nfoBox_, library_.Store(), library_.Shown(), *notifier_,
         [this](const std::string& path) { OpenMetadataEditor(path); });
     commands_->SetOwnerCheck([this] { return ConfirmOwner(); });
-    commands_->SetPrivacyAllowed([this] { return !lock_.IsLocked(); });
+    commands_->SetPrivacyAllowed([this] { return !IsLocked(); });
     deleteFollow_ = std::make_unique<DeleteFollow>(*wall_, *commands_, [this] {
         if (Wired()) library_.RelistShown();
     });
-    const auto applySaved = [this](const FilmSaved& saved) {
-        ApplyFilmSaved(saved, *wall_, [this](const ColumnUpdate& update) { UpdateColumn(update); });
-        if (saved.path == shownFilm_) ShowFilm(saved.path);
-    };
+    // A save reaches the wall and the detail panel as the library's film events.
     matching_ = std::make_unique<LibraryMatching>(
-        *this, matchStatus_, *wall_, library_.Store(), *notifier_,
+        *this, matchStatus_, *wall_, library_, *notifier_,
         LibraryMatching::Hooks{[this] { return ConfirmOwner(); },
-                               applySaved,
-                               [this, applySaved](QWidget* owner, const std::string& video) {
+                               [this](QWidget* owner, const std::string& video) {
                                    bool saved = false;
                                    ShowNfoForm(
                                        owner, video,
                                        [&](const FilmSaved& film) {
-                                           applySaved(film);
+                                           library_.ApplyFilmSaved(film);
                                            saved = true;
                                        },
                                        notifier_);
@@ -424,7 +419,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
         if (url.isLocalFile()) paths << url.toLocalFile();
     }
     event->acceptProposedAction();
-    if (paths.isEmpty() || !lock_.IsLocked()) {
+    if (paths.isEmpty() || !IsLocked()) {
         ImportPaths(paths);
         return;
     }

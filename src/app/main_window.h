@@ -101,7 +101,7 @@ class MainWindow : public QWidget {
     // folders and videos) ask for it first, and a right answer unlocks the window until it
     // closes or the unlock button locks it again. True when the command may go on.
     bool ConfirmOwner();
-    bool IsLocked() const { return lock_.IsLocked(); }
+    bool IsLocked() const { return library_.Lock().IsLocked(); }
     // The unlock button: asks and unlocks, or locks at once when unlocked.
     void ToggleLock();
 
@@ -176,7 +176,6 @@ class MainWindow : public QWidget {
     FilmLibrary& library_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
-    OwnerLock lock_{std::string()};  // read from the settings when the window is set up
 
     // The window's parts; the window owns them as their parent.
     SearchEdit* searchEdit_ = nullptr;

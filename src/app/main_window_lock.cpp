@@ -12,11 +12,12 @@
 namespace cineshelf {
 
 bool MainWindow::ConfirmOwner() {
-    if (!lock_.IsLocked()) return true;
+    OwnerLock& lock = library_.Lock();
+    if (!lock.IsLocked()) return true;
     const auto entered =
-        AppPasswordPrompt().Ask(this, QStringLiteral("这项操作需要管理员密码。"), lock_.WaitLeft());
+        AppPasswordPrompt().Ask(this, QStringLiteral("这项操作需要管理员密码。"), lock.WaitLeft());
     if (!entered) return false;
-    const auto attempt = lock_.Unlock(entered->toStdString());
+    const auto attempt = lock.Unlock(entered->toStdString());
     switch (attempt.outcome) {
         case OwnerLock::Outcome::kUnlocked:
             ChangeSettings([](Settings& settings) { settings.unlockState = 1; });
@@ -41,12 +42,13 @@ void MainWindow::ToggleLock() {
     // The wall was listed with private films hidden or shown as the store says now; an unlock
     // below changes the store's side at once.
     const bool wallHidesPrivate = library_.Store().PrivateHidden();
-    if (!lock_.HasPassword()) {
+    OwnerLock& lock = library_.Lock();
+    if (!lock.HasPassword()) {
         ShowNotice("尚未设置管理员密码,可在设置的“安全设置”页中设置。", "提示");
-    } else if (lock_.IsLocked()) {
+    } else if (lock.IsLocked()) {
         ConfirmOwner();
     } else {
-        lock_.Relock();
+        lock.Relock();
         ChangeSettings([](Settings& settings) { settings.unlockState = 0; });
     }
     ShowLockState();
@@ -54,9 +56,10 @@ void MainWindow::ToggleLock() {
 }
 
 void MainWindow::ShowLockState() {
-    if (!lock_.HasPassword()) {
+    const OwnerLock& lock = library_.Lock();
+    if (!lock.HasPassword()) {
         StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "未设置管理员密码", 20, 20);
-    } else if (lock_.IsLocked()) {
+    } else if (lock.IsLocked()) {
         StyleIconButton(unlockButton_, "SysBtn\\Lock.svg", "解锁", 20, 20);
     } else {
         StyleIconButton(unlockButton_, "SysBtn\\Unlock.svg", "锁定", 20, 20);
@@ -64,7 +67,7 @@ void MainWindow::ShowLockState() {
 }
 
 void MainWindow::FollowLockInListing(bool wallHidesPrivate) {
-    const bool hidePrivate = lock_.IsLocked();
+    const bool hidePrivate = IsLocked();
     if (!library_.IsOpen() || wallHidesPrivate == hidePrivate) return;
     library_.Store().SetPrivateHidden(hidePrivate);
     if (Wired()) library_.RelistShown();

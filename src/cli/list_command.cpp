@@ -5,7 +5,6 @@
 #include "cli/output.h"
 #include "cli/owner_check.h"
 #include "core/film_library.h"
-#include "library/owner_lock.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
@@ -61,14 +60,15 @@ int List(const ListOptions& options, const CliContext& context) {
     }
     // With a password set, private films stay hidden unless the owner gives it; asking for
     // the private ones needs it.
-    const bool hasPassword = OwnerLock(StoredPasswordForm()).HasPassword();
-    bool hidePrivate = hasPassword;
-    if (hasPassword && (context.passwordFromStdin || filter.privateOnly)) {
-        if (!OwnerConfirmed(context)) return kExitFailure;
-        hidePrivate = false;
-    }
     ConsoleView view(false);
     FilmLibrary library;
+    library.ReadOwnerLock();
+    const bool hasPassword = library.Lock().HasPassword();
+    bool hidePrivate = hasPassword;
+    if (hasPassword && (context.passwordFromStdin || filter.privateOnly)) {
+        if (!OwnerConfirmed(context, library)) return kExitFailure;
+        hidePrivate = false;
+    }
     library.Open();
     library.Store().SetPrivateHidden(hidePrivate);
     // The files without a video track are off the wall; asking for them lists them.

@@ -46,7 +46,13 @@ std::optional<std::string> ReadFromStdin() {
 }  // namespace
 
 bool OwnerConfirmed(const CliContext& context) {
-    OwnerLock lock;
+    FilmLibrary library;
+    return OwnerConfirmed(context, library);
+}
+
+bool OwnerConfirmed(const CliContext& context, FilmLibrary& library) {
+    library.ReadOwnerLock();
+    OwnerLock& lock = library.Lock();
     if (!lock.IsLocked()) return true;
     const auto entered = context.passwordFromStdin ? ReadFromStdin() : AskOnTerminal();
     if (!entered || entered->empty()) {

@@ -16,11 +16,11 @@ namespace cineshelf::cli {
 namespace {
 
 int Purge(const CliContext& context) {
-    if (!OwnerConfirmed(context)) return kExitFailure;
+    FilmLibrary library;
+    if (!OwnerConfirmed(context, library)) return kExitFailure;
     LoadSettings();
     // The view prints the notice of a clean-up that stopped early on stderr.
     ConsoleView view(false);
-    FilmLibrary library;
     library.Open();
     library.UseSettings(GetSettings());
     library.Subscribe(view);

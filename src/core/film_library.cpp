@@ -1,5 +1,6 @@
 #include "core/film_library.h"
 
+#include "core/film_saved.h"
 #include "library/settings.h"
 
 namespace cineshelf {
@@ -21,7 +22,8 @@ std::string FollowedSettings(const Settings& settings) {
 FilmLibrary::FilmLibrary(ThumbnailMaker makeThumbnail)
     : makeThumbnail_(std::move(makeThumbnail)),
       scanner_(store_, shown_, nullptr, makeThumbnail_),
-      listing_(store_, scanner_, shown_) {}
+      listing_(store_, scanner_, shown_),
+      matching_(store_, shown_, makeThumbnail_) {}
 
 FilmLibrary::~FilmLibrary() { Close(); }
 
@@ -29,7 +31,12 @@ void FilmLibrary::Open() { store_.Create(); }
 
 void FilmLibrary::StopWork() {
     StopWatching();
+    matching_.StopAndWait();
     scanner_.StopWorkers();
+}
+
+void FilmLibrary::ApplyFilmSaved(const FilmSaved& saved) {
+    cineshelf::ApplyFilmSaved(saved, store_, shown_);
 }
 
 void FilmLibrary::Close() {

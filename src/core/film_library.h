@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/film_matching.h"
+#include "library/owner_lock.h"
 #include "library/settings.h"
 #include "library/video_db.h"
 #include "metadata/thumbnail.h"
@@ -17,8 +19,9 @@
 
 namespace cineshelf {
 
-// The film library: the store, the films shown, the import and probe workers, the listing and
-// the watcher of the library folders, as one object that each program makes once (the window
+// The film library: the store, the films shown, the import and probe workers, the listing, the
+// watcher of the library folders, the matching against the movie database and the owner lock,
+// as one object that each program makes once (the window
 // in its main(), the command line per command) and that tells its subscribers what happens as
 // film events. The window and the command line subscribe and ask; neither makes the parts.
 //
@@ -86,6 +89,36 @@ class FilmLibrary {
     // The running watcher, or null.
     LibraryWatcher* Watcher() const { return watcher_.get(); }
 
+    // Matching against the movie database (on the matching worker): `videos` in order, the
+    // sure matches saved and told as changes, the doubtful ones kept, told as MatchProgress and
+    // MatchFinished. The options' thumbnail maker, when they name none, is the library's.
+    // False while a run goes on.
+    bool MatchFilms(std::vector<std::string> videos, MatchRunOptions options) {
+        return matching_.Start(std::move(videos), std::move(options));
+    }
+    // The run ends after the request under way; what is saved stays.
+    void StopMatching() { matching_.Stop(); }
+    // Stops the run and waits for its worker (StopWork does too).
+    void StopMatchingAndWait() { matching_.StopAndWait(); }
+    bool IsMatching() const { return matching_.IsRunning(); }
+    // The films of the last run left for the user to choose for, best candidates first.
+    std::vector<DoubtfulFilm> DoubtfulFilms() const { return matching_.Doubtful(); }
+    // What is left of them once the user has chosen for some.
+    void KeepDoubtfulFilms(std::vector<DoubtfulFilm> left) {
+        matching_.KeepDoubtful(std::move(left));
+    }
+    MatchRunSummary LastMatchSummary() const { return matching_.LastSummary(); }
+    // A save from the movie database (an editor's, a run's) brought to the store and told as a
+    // change of the film (ApplyFilmSaved).
+    void ApplyFilmSaved(const FilmSaved& saved);
+
+    // The owner lock the window and the command line ask before the commands that change the
+    // library or its files; without a password set (or before ReadOwnerLock) never locked.
+    OwnerLock& Lock() { return lock_; }
+    const OwnerLock& Lock() const { return lock_; }
+    // Takes the password stored in the settings file now, locked when one is set (a start).
+    void ReadOwnerLock() { lock_ = OwnerLock(); }
+
   private:
     void StopWatching();
 
@@ -95,6 +128,8 @@ class FilmLibrary {
     LibraryScanner scanner_;
     LibraryListing listing_;
     std::unique_ptr<LibraryWatcher> watcher_;
+    FilmMatching matching_;
+    OwnerLock lock_{std::string()};
     Settings settings_;     // as UseSettings last gave them
     std::string followed_;  // the settings the watcher was last set up for
     bool followApplied_ = false;

@@ -1,5 +1,7 @@
 #include "platform/ui_thread_film_events.h"
 
+#include "online/library_match.h"
+
 namespace cineshelf {
 
 UiThreadFilmEvents::UiThreadFilmEvents(FilmEvents& target, UiThreadHandOver& handOver)
@@ -73,6 +75,16 @@ void UiThreadFilmEvents::StatusChanged(const std::string& text) {
 
 void UiThreadFilmEvents::Notice(const std::string& text, const std::string& caption) {
     handOver_.Post([this, text, caption] { target_.Notice(text, caption); });
+}
+
+void UiThreadFilmEvents::MatchProgress(std::size_t index, std::size_t total,
+                                       const std::string& video) {
+    handOver_.Post([this, index, total, video] { target_.MatchProgress(index, total, video); });
+}
+
+void UiThreadFilmEvents::MatchFinished(const MatchRunSummary& summary,
+                                       const std::vector<std::string>& problems) {
+    handOver_.Post([this, summary, problems] { target_.MatchFinished(summary, problems); });
 }
 
 }  // namespace cineshelf

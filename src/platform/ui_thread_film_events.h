@@ -31,6 +31,9 @@ class UiThreadFilmEvents : public FilmEvents {
     void SearchLeft() override;
     void StatusChanged(const std::string& text) override;
     void Notice(const std::string& text, const std::string& caption) override;
+    void MatchProgress(std::size_t index, std::size_t total, const std::string& video) override;
+    void MatchFinished(const MatchRunSummary& summary,
+                       const std::vector<std::string>& problems) override;
 
   private:
     FilmEvents& target_;

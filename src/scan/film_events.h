@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace cineshelf {
+
+struct MatchRunSummary;  // online/library_match.h
 
 // A film as the library shows it: the record each poster-wall item carries.
 struct WallItem {
@@ -98,6 +102,22 @@ class FilmEvents {
     virtual void Notice(const std::string& text, const std::string& caption) {
         (void)text;
         (void)caption;
+    }
+
+    // Matching films against the movie database (FilmLibrary::MatchFilms): film `index` (from
+    // 0) of the `total` to look at is being looked at now. A film it saves is told as any
+    // change (FilmChanged, FilmRefreshed).
+    virtual void MatchProgress(std::size_t index, std::size_t total, const std::string& video) {
+        (void)index;
+        (void)total;
+        (void)video;
+    }
+    // The matching run is over (also after a stop or a failure): how it ended, and what went
+    // wrong in the saves of the films it matched, one text each, in order.
+    virtual void MatchFinished(const MatchRunSummary& summary,
+                               const std::vector<std::string>& problems) {
+        (void)summary;
+        (void)problems;
     }
 };
 

@@ -137,4 +137,13 @@ void ShownFilms::Notify(const std::string& text, const std::string& caption) {
     Tell([&](FilmEvents& s) { s.Notice(text, caption); });
 }
 
+void ShownFilms::TellMatchProgress(std::size_t index, std::size_t total, const std::string& video) {
+    Tell([&](FilmEvents& s) { s.MatchProgress(index, total, video); });
+}
+
+void ShownFilms::TellMatchFinished(const MatchRunSummary& summary,
+                                   const std::vector<std::string>& problems) {
+    Tell([&](FilmEvents& s) { s.MatchFinished(summary, problems); });
+}
+
 }  // namespace cineshelf

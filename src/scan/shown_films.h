@@ -53,6 +53,9 @@ class ShownFilms {
     void LeaveSearch();
     void SetStatus(const std::string& text);
     void Notify(const std::string& text, const std::string& caption);
+    void TellMatchProgress(std::size_t index, std::size_t total, const std::string& video);
+    void TellMatchFinished(const MatchRunSummary& summary,
+                           const std::vector<std::string>& problems);
 
   private:
     template <typename Event>

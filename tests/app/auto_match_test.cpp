@@ -258,13 +258,13 @@ TEST_F(AutoMatchTest, StopEndsTheRunAndKeepsWhatIsSaved) {
     EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(4))
         << "the request under way is dropped, not waited for";
 
-    EXPECT_TRUE(window.Matching().LastSummary().stopped);
+    EXPECT_TRUE(window.Library().LastMatchSummary().stopped);
     EXPECT_TRUE(StatusText().startsWith(QStringLiteral("自动匹配已停止: ")))
         << StatusText().toStdString();
     EXPECT_FALSE(stop->isVisible());
     EXPECT_TRUE(notifier.notices.empty()) << "a stop is no failure";
     // The films looked at before the stop keep what they got.
-    EXPECT_EQ(fs::exists(NfoOf(sure)), window.Matching().LastSummary().accepted == 1);
+    EXPECT_EQ(fs::exists(NfoOf(sure)), window.Library().LastMatchSummary().accepted == 1);
     EXPECT_FALSE(fs::exists(NfoOf(unknown)));
 }
 

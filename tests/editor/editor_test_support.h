@@ -56,11 +56,4 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     return names;
 }
 
-// A real TMDb reply from the shared fixtures, or empty when this clone has none.
-inline std::string TmdbFixture(const char* name) {
-    const auto folder = RealFixtures();
-    if (folder.empty() || !std::filesystem::exists(folder / "tmdb" / name)) return {};
-    return ReadFile(folder / "tmdb" / name);
-}
-
 }  // namespace cineshelf::test

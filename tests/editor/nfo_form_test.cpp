@@ -17,7 +17,7 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 
-#include "app/film_saved.h"
+#include "core/film_saved.h"
 #include "editor/film_changes_dialog.h"
 #include "editor/nfo_form_ids.h"
 #include "editor_test_support.h"
@@ -29,6 +29,7 @@
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"
 #include "views/image_list.h"
+#include "views/wall_film_events.h"
 
 namespace cineshelf {
 namespace {
@@ -40,9 +41,10 @@ using testing::Not;
 
 constexpr const char* kFightClubPoster = "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg";
 
-// The main window around the editor: a wall, a real store in the temporary home, and a record
-// of messages 1212 and 1513. A save is applied as the main window applies it (1212 changes
-// the store).
+// The main window around the editor: a wall following the films' events, a real store in the
+// temporary home, and a record of messages 1212 (each store change a save asks for) and 1513.
+// A save is applied as the main window applies it: by the library, whose events the wall
+// follows.
 class TestHost {
   public:
     TestHost() {
@@ -54,10 +56,10 @@ class TestHost {
     ~TestHost() { store.Close(); }
 
     void Apply(const FilmSaved& saved) {
-        ApplyFilmSaved(saved, wall, [this](const ColumnUpdate& request) {
+        for (const ColumnUpdate& request : saved.storeUpdates) {
             calls.push_back("1212 " + std::string(SqlName(request.column)) + "=" + request.text);
-            store.UpdateItem(request.path, request.column, request.text);
-        });
+        }
+        ApplyFilmSaved(saved, store, shown);
         calls.push_back("1513 " + saved.path);
     }
     void Follow(NfoForm& form) {
@@ -74,6 +76,8 @@ class TestHost {
     QWidget window;
     ImageList wall{&window};
     VideoDatabase store;
+    WallFilmEvents wallEvents{wall, {}, {}};
+    ShownFilms shown{wallEvents};
     std::vector<std::string> calls;
 };
 
