@@ -189,7 +189,7 @@ int Match(const MatchOptions& options, const CliContext& context) {
             if (!options.dryRun) {
                 const std::string& id = match.candidates.front().filmId;
                 const ServiceSave save =
-                    SaveFromService(video, id, settings, store, matcher.DetailReply(id));
+                    SaveFromService(video, id, settings, store, matcher.KnownDetails(id));
                 PrintNotices(save.notices);
             }
         } else if (match.decision == MatchDecision::kReview) {

@@ -9,20 +9,16 @@
 
 namespace cineshelf::cli {
 
-std::string Fetch(const TmdbRequest& request) {
-    return FetchServiceReply(request,
-                             [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
-}
+void SayBusy(int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; }
 
 ServiceSave SaveFromService(const std::filesystem::path& video, const std::string& filmId,
                             const TmdbSettings& settings, VideoDatabase& store,
-                            const std::string& knownReply) {
+                            const FilmDetails* known) {
     ServiceSave save;
     save.stored = store.HasItem(video.string());
     StoreSaveSink sink(store);
     ServiceSaveResult result =
-        SaveFilmFromService(video, filmId, settings, sink, DefaultThumbnailMaker(), knownReply,
-                            [](int seconds) { std::cerr << BusyRetryText(seconds) << '\n'; });
+        SaveFilmFromService(video, filmId, settings, sink, DefaultThumbnailMaker(), known, SayBusy);
     save.notices = SaveNotices(result, sink.notices);
     save.page = std::move(result.page);
     save.outcome = std::move(result.outcome);

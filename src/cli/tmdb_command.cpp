@@ -18,6 +18,7 @@
 #include "online/film_save.h"
 #include "online/get_web.h"
 #include "online/tmdb.h"
+#include "online/tmdb_client.h"
 
 namespace cineshelf::cli {
 namespace {
@@ -59,8 +60,10 @@ nlohmann::json PageJson(const FilmDetails& page) {
 }
 
 int Search(const TmdbOptions& options, const CliContext& context) {
-    const auto settings = LoadTmdbSettings();
-    auto hits = ReadSearchReply(Fetch(SearchRequest(options.title, settings)));
+    TmdbClient client(LoadTmdbSettings());
+    // Every year asked, then only those of the year listed: the listing is the service's page
+    // of hits for the title, whatever the year.
+    auto hits = Take(client.Search(options.title, {}, {}, SayBusy));
     if (!options.year.empty()) {
         std::erase_if(hits, [&](const SearchHit& hit) { return hit.year != options.year; });
     }
@@ -80,9 +83,8 @@ int Search(const TmdbOptions& options, const CliContext& context) {
 }
 
 int Detail(const TmdbOptions& options, const CliContext& context) {
-    const auto settings = LoadTmdbSettings();
-    const auto page =
-        ReadDetailReply(Fetch(DetailRequest(options.id, settings)), settings.language);
+    TmdbClient client(LoadTmdbSettings());
+    const auto page = Take(client.Details(options.id, {}, SayBusy));
     if (context.json) {
         PrintJson(PageJson(page));
         return kExitOk;

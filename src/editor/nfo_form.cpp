@@ -63,14 +63,6 @@ std::string_view TrimControls(std::string_view text) {
     return text;
 }
 
-// Why a reply the workers handed on cannot be used (they hand on 2xx replies only), or empty.
-std::string ReceivedReplyProblem(const std::string& reply) {
-    WebResult received;
-    received.status = 200;
-    received.body = reply;
-    return ReplyProblem(received);
-}
-
 }  // namespace
 
 NfoForm::NfoForm(QWidget* parent, std::string videoPath, Notifier* notifier, WebLimits limits)
@@ -138,9 +130,11 @@ void NfoForm::Search() {
         const QSignalBlocker quiet(hitList_);  // clearing is not a selection of the user's
         hitList_->clear();
     }
-    yearFilter_ = searchText_ == nameTitle_ ? nameYear_ : std::string();
-    workers_.StartWebPageThread(
-        *this, searchText_, SearchRequest(searchText_, yearFilter_, *settings), WebPage::kSearch);
+    // The names' year narrows the search first while the box holds their title; the client
+    // asks again without it when that finds nothing.
+    const std::string year = searchText_ == nameTitle_ ? nameYear_ : std::string();
+    workers_.StartWebPageThread(*this, searchText_, *settings,
+                                PageQuery::Search(searchText_, year));
     searching_ = true;
     ShowSearchStatus(kSearchingText);
 }
@@ -150,29 +144,13 @@ void NfoForm::ShowSearchStatus(const QString& text) {
     searchStatus_->setToolTip(text);
 }
 
-void NfoForm::HandleSearchReply(const std::string& reply, const std::string& tag) {
+void NfoForm::HandleSearchHits(const SearchHits& found, const std::string& tag) {
     // A reply of an overtaken search changes nothing.
     if (tag != searchText_) {
         emit searchReplyHandled();
         return;
     }
     searching_ = false;
-    if (const auto problem = ReceivedReplyProblem(reply); !problem.empty()) {
-        ShowSearchStatus(kSearchFailedText + QString::fromStdString(problem));
-        emit searchReplyHandled();
-        return;
-    }
-    const SearchHits found = ReadSearchReply(reply);
-    if (found.empty() && !yearFilter_.empty()) {
-        // Nothing of that year (the service may know the film a year off): all years.
-        yearFilter_.clear();
-        if (const auto settings = ServiceSettings()) {
-            workers_.StartWebPageThread(*this, searchText_, SearchRequest(searchText_, *settings),
-                                        WebPage::kSearch);
-            searching_ = true;
-            return;
-        }
-    }
     if (found.empty()) {
         ShowSearchStatus(kNoHitsText);  // the list stays as the search left it: empty
         emit searchReplyHandled();
@@ -221,9 +199,7 @@ void NfoForm::SelectHit(int row) {
     const auto settings = ServiceSettings();
     if (!settings) return;
     // This also stops a poster download for another hit.
-    language_ = settings->language;
-    workers_.StartWebPageThread(*this, hit.filmId, DetailRequest(hit.filmId, *settings),
-                                WebPage::kDetail);
+    workers_.StartWebPageThread(*this, hit.filmId, *settings, PageQuery::Details(hit.filmId));
     info_->setText(kDetailLoadingText);
 
     std::error_code error;
@@ -305,7 +281,7 @@ void NfoForm::ShowProgress(std::uint64_t received, std::uint64_t total) {
     progress_->setText(ProgressText(received, total));
 }
 
-void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag) {
+void NfoForm::HandleFilmDetails(const FilmDetails& details, const std::string& tag) {
     // Only the details of the hit selected now: a late reply for another hit would otherwise
     // be saved with this hit's poster.
     const HitRow* hit = SelectedHit();
@@ -313,11 +289,7 @@ void NfoForm::HandleDetailReply(const std::string& reply, const std::string& tag
         emit detailReplyHandled();
         return;
     }
-    if (const auto problem = ReceivedReplyProblem(reply); !problem.empty()) {
-        HandlePageFailed(WebPage::kDetail, tag, QString::fromStdString(problem));
-        return;
-    }
-    page_ = ReadDetailReply(reply, language_);
+    page_ = details;
     if (TrimControls(page_.title).empty()) {
         // Nothing to save: a save would blank the film.
         HandlePageFailed(WebPage::kDetail, tag, kNoFilmInReplyReason);
@@ -512,14 +484,14 @@ void NfoForm::mousePressEvent(QMouseEvent* event) {
 
 bool NfoForm::Exists() const { return open_.load(); }
 
-void NfoForm::OnSearchReply(const std::string& reply, const std::string& tag) {
+void NfoForm::OnSearchHits(const SearchHits& hits, const std::string& tag) {
     QMetaObject::invokeMethod(
-        this, [this, reply, tag] { HandleSearchReply(reply, tag); }, Qt::QueuedConnection);
+        this, [this, hits, tag] { HandleSearchHits(hits, tag); }, Qt::QueuedConnection);
 }
 
-void NfoForm::OnDetailReply(const std::string& reply, const std::string& tag) {
+void NfoForm::OnFilmDetails(const FilmDetails& details, const std::string& tag) {
     QMetaObject::invokeMethod(
-        this, [this, reply, tag] { HandleDetailReply(reply, tag); }, Qt::QueuedConnection);
+        this, [this, details, tag] { HandleFilmDetails(details, tag); }, Qt::QueuedConnection);
 }
 
 void NfoForm::OnPosterDownloaded(const std::string& id) {

@@ -114,8 +114,8 @@ class NfoForm : public QDialog, public WebReplyTarget {
     // WebReplyTarget: called on worker threads; each hands a copy over to the UI thread, where
     // replies of overtaken requests are dropped.
     bool Exists() const override;
-    void OnSearchReply(const std::string& reply, const std::string& tag) override;
-    void OnDetailReply(const std::string& reply, const std::string& tag) override;
+    void OnSearchHits(const SearchHits& hits, const std::string& tag) override;
+    void OnFilmDetails(const FilmDetails& details, const std::string& tag) override;
     void OnPosterDownloaded(const std::string& id) override;
     void OnPageFailed(WebPage page, const std::string& tag, const WebResult& result) override;
     void OnPosterFailed(const std::string& id, const WebResult& result) override;
@@ -130,8 +130,8 @@ class NfoForm : public QDialog, public WebReplyTarget {
     QWidget* BuildHitList();
     QLayout* BuildHitDetail();
     void ShowSourceDescription(int index);
-    void HandleSearchReply(const std::string& reply, const std::string& tag);
-    void HandleDetailReply(const std::string& reply, const std::string& tag);
+    void HandleSearchHits(const SearchHits& found, const std::string& tag);
+    void HandleFilmDetails(const FilmDetails& details, const std::string& tag);
     void HandlePosterDownloaded(const std::string& id);
     void HandlePageFailed(WebPage page, const std::string& tag, const QString& reason);
     void HandlePosterFailed(const std::string& id, const QString& reason);
@@ -165,10 +165,8 @@ class NfoForm : public QDialog, public WebReplyTarget {
     QPointer<FilmChangesDialog> changeList_;
 
     std::string searchText_;
-    std::string nameTitle_;   // the title the video's names give
-    std::string nameYear_;    // and their year
-    std::string yearFilter_;  // the year the search under way is narrowed to
-    std::string language_;    // the language of the detail request under way
+    std::string nameTitle_;  // the title the video's names give
+    std::string nameYear_;   // and their year
     FilmDetails page_;
     std::vector<HitRow> hits_;
     bool detailsReady_ = false;

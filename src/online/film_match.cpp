@@ -9,8 +9,6 @@
 #include <mutex>
 #include <set>
 
-#include "online/tmdb_translations.h"
-
 namespace cineshelf {
 namespace {
 
@@ -256,20 +254,15 @@ FilmMatch DecideMatch(const ReleaseName& name, std::vector<MatchCandidate> candi
 }
 
 FilmMatcher::FilmMatcher(TmdbSettings settings, double minScore, WebLimits limits)
-    : settings_(std::move(settings)), minScore_(minScore), limits_(limits) {}
+    : minScore_(minScore), client_(std::move(settings), limits) {
+    client_.KeepReplies();
+}
 
 SearchHits FilmMatcher::Search(const std::string& title, const std::string& year,
                                std::stop_token stop) {
-    const auto key = std::make_pair(title, year);
-    if (const auto found = replies_.find(key); found != replies_.end()) return found->second;
-    ++requests_;
-    const WebResult result = FetchFromService(SearchRequest(title, year, settings_), stop, limits_);
-    if (const std::string problem = ReplyProblem(result); !problem.empty()) {
-        throw MatchServiceError(problem);
-    }
-    SearchHits hits = ReadSearchReply(ValidUtf8(result.body));
-    replies_[key] = hits;
-    return hits;
+    auto answer = client_.Search(title, year, std::move(stop));
+    if (!answer.ok()) throw MatchServiceError(answer.problem);
+    return std::move(answer.value);
 }
 
 FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop, int videoMinutes) {
@@ -279,12 +272,10 @@ FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop, int 
         return none;
     }
     // The whole title first, then a name's Chinese and Latin parts on their own; each with the
-    // year, then without it (a year one off finds nothing narrowed to the year: the service's
-    // primary year may differ from the release's).
+    // year, then without it.
     SearchHits hits;
     for (const std::string& variant : TitleVariants(name.title)) {
         hits = Search(variant, name.year, stop);
-        if (hits.empty() && !name.year.empty()) hits = Search(variant, {}, stop);
         if (!hits.empty()) break;
     }
     std::vector<MatchCandidate> candidates;
@@ -310,11 +301,11 @@ FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop, int 
         const double year = YearAgreement(name.year, candidate->year);
         const bool yearFits = year >= 0.9;
         if (!yearFits && !weighRuntime) continue;
-        const std::string reply = Detail(id, stop);
-        if (reply.empty()) continue;
+        const FilmDetails* details = Details(id, stop);
+        if (details == nullptr) continue;
         if (yearFits) {
             double title = 0;
-            for (const std::string& other : TranslatedTitles(reply)) {
+            for (const std::string& other : details->titles) {
                 for (const std::string& variant : TitleVariants(name.title)) {
                     title = std::max(title, TitleSimilarity(variant, other));
                 }
@@ -322,7 +313,7 @@ FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop, int 
             candidate->score = std::max(candidate->score, title * year);
         }
         if (weighRuntime) {
-            const int minutes = std::atoi(ReadDetailReply(reply).runtimeMinutes.c_str());
+            const int minutes = std::atoi(details->runtimeMinutes.c_str());
             candidate->score =
                 std::min(1.0, candidate->score * RuntimeAgreement(videoMinutes, minutes));
         }
@@ -330,24 +321,13 @@ FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop, int 
     return DecideMatch(name, std::move(candidates), minScore_);
 }
 
-std::string FilmMatcher::DetailReply(const std::string& filmId) const {
-    const auto found = details_.find(filmId);
-    return found == details_.end() ? std::string() : found->second;
-}
-
-std::string FilmMatcher::Detail(const std::string& filmId, std::stop_token stop) {
-    std::string reply = DetailReply(filmId);
-    if (!reply.empty()) return reply;
-    ++requests_;
-    const WebResult result = FetchFromService(DetailRequest(filmId, settings_), stop, limits_);
+const FilmDetails* FilmMatcher::Details(const std::string& filmId, std::stop_token stop) {
+    if (const FilmDetails* known = KnownDetails(filmId)) return known;
+    const auto answer = client_.Details(filmId, std::move(stop));
     // A film the service no longer has just has nothing more to tell.
-    if (result.ok() && result.status == 404) return {};
-    if (const std::string problem = ReplyProblem(result); !problem.empty()) {
-        throw MatchServiceError(problem);
-    }
-    reply = ValidUtf8(result.body);
-    details_[filmId] = reply;
-    return reply;
+    if (answer.last.ok() && answer.last.status == 404) return nullptr;
+    if (!answer.ok()) throw MatchServiceError(answer.problem);
+    return KnownDetails(filmId);
 }
 
 const char* DecisionName(MatchDecision decision) {

@@ -10,6 +10,7 @@
 #include "metadata/release_name.h"
 #include "online/get_web.h"
 #include "online/tmdb.h"
+#include "online/tmdb_client.h"
 
 namespace cineshelf {
 
@@ -72,8 +73,8 @@ FilmMatch DecideMatch(const ReleaseName& name, std::vector<MatchCandidate> candi
                       double minScore = kDefaultMinMatchScore);
 
 // Matches videos by their names against the service: a search with the title and year, again
-// without the year when that finds nothing; replies are reused within one matcher's life
-// (the parts of a split film ask once). Sample files are never matched.
+// without the year when that finds nothing (TmdbClient::Search); replies are reused within
+// one matcher's life (the parts of a split film ask once). Sample files are never matched.
 class FilmMatcher {
   public:
     FilmMatcher(TmdbSettings settings, double minScore = kDefaultMinMatchScore,
@@ -85,11 +86,13 @@ class FilmMatcher {
     FilmMatch Match(const ReleaseName& name, std::stop_token stop = {}, int videoMinutes = 0);
 
     // Requests sent so far (replies reused count nothing).
-    int RequestsSent() const { return requests_; }
+    int RequestsSent() const { return client_.RequestsSent(); }
 
-    // The detail reply of film `filmId` when matching fetched it (empty otherwise), so a save
-    // asks for it no second time.
-    std::string DetailReply(const std::string& filmId) const;
+    // The details of film `filmId` when matching fetched them (null otherwise), so a save asks
+    // for them no second time.
+    const FilmDetails* KnownDetails(const std::string& filmId) const {
+        return client_.KeptDetails(filmId);
+    }
 
     // How many of the best candidates have their other titles (the translations of their
     // detail reply) compared when no candidate is sure by its title and original title.
@@ -97,16 +100,12 @@ class FilmMatcher {
 
   private:
     SearchHits Search(const std::string& title, const std::string& year, std::stop_token stop);
-    // The detail reply of a film, asked once per matcher; empty for a film the service no
-    // longer has.
-    std::string Detail(const std::string& filmId, std::stop_token stop);
+    // The details of a film, asked once per matcher; null for a film the service no longer
+    // has.
+    const FilmDetails* Details(const std::string& filmId, std::stop_token stop);
 
-    TmdbSettings settings_;
     double minScore_;
-    WebLimits limits_;
-    std::map<std::pair<std::string, std::string>, SearchHits> replies_;
-    std::map<std::string, std::string> details_;  // film id -> detail reply
-    int requests_ = 0;
+    TmdbClient client_;
 };
 
 // The service could not answer (no network, a refused key, …); what() is for the user.

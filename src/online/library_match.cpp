@@ -53,7 +53,7 @@ void RunLibraryMatch(const std::vector<std::string>& videos, const MatchRunOptio
                 try {
                     const FilmSaved saved =
                         SaveFilmForWindow(video, id, options.settings, options.makeThumbnail,
-                                          notices, matcher.DetailReply(id), stop);
+                                          notices, matcher.KnownDetails(id), stop);
                     ++summary.accepted;
                     observer.Saved(saved, notices);
                 } catch (const std::exception& failure) {

@@ -1,28 +1,25 @@
 #include "online/service_save.h"
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
 #include "library/atomic_file.h"
 #include "metadata/cache_paths.h"
 #include "online/get_web.h"
+#include "online/tmdb_client.h"
 
 namespace cineshelf {
 namespace {
 
-// The poster of a detail reply, checked and made into the film's thumbnail beside the old one.
-// A poster that cannot be had leaves the film's thumbnail as it is: `problem` says why.
-PreparedPoster FetchPoster(const std::string& detailReply, const std::filesystem::path& video,
+// The poster of a film's details, checked and made into the film's thumbnail beside the old
+// one. A poster that cannot be had leaves the film's thumbnail as it is: `problem` says why.
+PreparedPoster FetchPoster(const FilmDetails& details, const std::filesystem::path& video,
                            const TmdbSettings& settings, const ThumbnailMaker& makeThumbnail,
                            std::stop_token stop, std::string& problem) {
-    const auto reply = nlohmann::json::parse(detailReply, nullptr, false);
-    const auto found = reply.is_object() ? reply.find("poster_path") : reply.end();
-    if (found != reply.end() && found->is_null()) {
+    if (details.noPoster) {
         return PreparedPoster::None(video);  // the service has no poster of this film
     }
-    const std::string posterPath =
-        found != reply.end() && found->is_string() ? found->get<std::string>() : std::string();
+    const std::string& posterPath = details.posterPath;
     const auto url = PosterAddress(posterPath, settings);
     if (url.empty()) {
         problem = posterPath.empty() ? "影片数据库没有给出海报路径" : "海报路径无效: " + posterPath;
@@ -50,33 +47,29 @@ PreparedPoster FetchPoster(const std::string& detailReply, const std::filesystem
     return prepared;
 }
 
-}  // namespace
-
-std::string FetchServiceReply(const TmdbRequest& request, const BusyNotice& busy,
-                              std::stop_token stop) {
-    const auto result = FetchFromService(request, stop, {}, busy);
-    const auto problem = ReplyProblem(result);
-    if (!problem.empty()) {
-        throw std::runtime_error(result.ok() ? problem : "影片数据库请求失败: " + problem);
-    }
-    return ValidUtf8(result.body);
+// The details of film `filmId`, or std::runtime_error with a text for the user. A busy service
+// is waited for and told to `busy`.
+FilmDetails FetchFilmDetails(const std::string& filmId, const TmdbSettings& settings,
+                             const BusyNotice& busy, std::stop_token stop) {
+    TmdbClient client(settings);
+    auto answer = client.Details(filmId, std::move(stop), busy);
+    if (!answer.ok()) throw std::runtime_error(FailureText(answer));
+    return std::move(answer.value);
 }
+
+}  // namespace
 
 ServiceSaveResult SaveFilmFromService(const std::filesystem::path& video, const std::string& filmId,
                                       const TmdbSettings& settings, FilmSaveSink& sink,
-                                      const ThumbnailMaker& makeThumbnail,
-                                      const std::string& knownReply, const BusyNotice& busy,
-                                      std::stop_token stop) {
-    const std::string reply = knownReply.empty()
-                                  ? FetchServiceReply(DetailRequest(filmId, settings), busy, stop)
-                                  : knownReply;
+                                      const ThumbnailMaker& makeThumbnail, const FilmDetails* known,
+                                      const BusyNotice& busy, std::stop_token stop) {
     ServiceSaveResult save;
-    save.page = ReadDetailReply(reply, settings.language);
+    save.page = known != nullptr ? *known : FetchFilmDetails(filmId, settings, busy, stop);
     if (save.page.title.empty()) {
         throw std::runtime_error("影片数据库的回复中没有影片信息");
     }
     PreparedPoster poster =
-        FetchPoster(reply, video, settings, makeThumbnail, stop, save.posterProblem);
+        FetchPoster(save.page, video, settings, makeThumbnail, stop, save.posterProblem);
     save.outcome = SaveFilm(video.string(), save.page, std::move(poster), sink);
     return save;
 }
@@ -93,13 +86,13 @@ std::vector<std::string> SaveNotices(const ServiceSaveResult& save,
 
 FilmSaved SaveFilmForWindow(const std::filesystem::path& video, const std::string& filmId,
                             const TmdbSettings& settings, const ThumbnailMaker& makeThumbnail,
-                            std::vector<std::string>& notices, const std::string& knownReply,
+                            std::vector<std::string>& notices, const FilmDetails* known,
                             std::stop_token stop) {
     FilmSaved saved;
     saved.path = video.string();
     CollectingSaveSink sink(saved);
     const ServiceSaveResult save =
-        SaveFilmFromService(video, filmId, settings, sink, makeThumbnail, knownReply, {}, stop);
+        SaveFilmFromService(video, filmId, settings, sink, makeThumbnail, known, {}, stop);
     for (auto& notice : SaveNotices(save, sink.notices)) notices.push_back(std::move(notice));
     saved.title = save.outcome.written.title;
     saved.date = save.outcome.written.releaseDate;

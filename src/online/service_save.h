@@ -15,11 +15,6 @@
 // line and the window's matching, so both save the same files the same way.
 namespace cineshelf {
 
-// The reply of one request, or std::runtime_error with a text for the user. A busy service is
-// waited for and told to `busy`.
-std::string FetchServiceReply(const TmdbRequest& request, const BusyNotice& busy = {},
-                              std::stop_token stop = {});
-
 // A save's side that collects what the window applies (FilmSaved: the thumbnail and the store
 // row's changes) instead of touching the store, so that the save can run on a worker.
 class CollectingSaveSink : public FilmSaveSink {
@@ -50,13 +45,13 @@ struct ServiceSaveResult {
 
 // Fetches film `filmId`'s details and poster and saves them for `video` through `sink` as the
 // metadata editor does: the NFO beside it and its copy, the thumbnail, the store row's columns.
-// `knownReply`, when given, is the film's detail reply fetched before (no request is sent).
+// `known`, when given, are the film's details fetched before (no request is sent).
 // Throws std::runtime_error with a text for the user when the details cannot be had; nothing
 // is saved then.
 ServiceSaveResult SaveFilmFromService(const std::filesystem::path& video, const std::string& filmId,
                                       const TmdbSettings& settings, FilmSaveSink& sink,
                                       const ThumbnailMaker& makeThumbnail,
-                                      const std::string& knownReply = {},
+                                      const FilmDetails* known = nullptr,
                                       const BusyNotice& busy = {}, std::stop_token stop = {});
 
 // What went wrong on the way of a save that went on: the poster that could not be had (the
@@ -68,7 +63,7 @@ std::vector<std::string> SaveNotices(const ServiceSaveResult& save,
 // the FilmSaved to apply on the window's thread; `notices` gets what went wrong on the way.
 FilmSaved SaveFilmForWindow(const std::filesystem::path& video, const std::string& filmId,
                             const TmdbSettings& settings, const ThumbnailMaker& makeThumbnail,
-                            std::vector<std::string>& notices, const std::string& knownReply = {},
+                            std::vector<std::string>& notices, const FilmDetails* known = nullptr,
                             std::stop_token stop = {});
 
 }  // namespace cineshelf

@@ -128,6 +128,14 @@ void ReadCredits(const json& document, FilmDetails& page) {
     }
 }
 
+// The poster path when it is a text; a null one says the service has no poster.
+void ReadPoster(const json& document, FilmDetails& page) {
+    const auto found = document.find("poster_path");
+    if (found == document.end()) return;
+    page.noPoster = found->is_null();
+    if (found->is_string()) page.posterPath = found->get<std::string>();
+}
+
 json Parse(std::string_view reply) { return json::parse(reply, nullptr, false); }
 
 // Adds one to a string of decimal digits.
@@ -368,6 +376,8 @@ FilmDetails ReadDetailReply(std::string_view reply, std::string_view language) {
             }
         }
         ReadCredits(document, page);
+        ReadPoster(document, page);
+        page.titles = TranslatedTitles(document);
         FillFromTranslations(document, language, page);
     } catch (...) {
         page = FilmDetails{};

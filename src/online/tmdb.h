@@ -118,6 +118,8 @@ struct SearchHit {
     std::string year;           // the release date up to its first hyphen
     std::string filmId;         // the film's id, decimal
     std::string posterPath;     // poster path below the poster base; "null" when there is none
+
+    bool operator==(const SearchHit&) const = default;
 };
 
 using SearchHits = std::vector<SearchHit>;
@@ -145,6 +147,12 @@ struct FilmDetails {
     // entries left out) and the first production company.
     std::vector<CastMember> cast;
     std::string studio;
+    // The poster's path below the poster base when the reply gives one as a text; noPoster
+    // when it says the service has none (poster_path null).
+    std::string posterPath;
+    bool noPoster = false;
+    // Every title the reply gives the film (TranslatedTitles): matching compares them.
+    std::vector<std::string> titles;
 };
 
 // The hits of a search reply, in order; empty when the reply is not JSON or has no "results"

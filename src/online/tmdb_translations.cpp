@@ -141,8 +141,11 @@ std::string ToChineseScriptOf(std::string_view region, std::string_view text) {
 }
 
 std::vector<std::string> TranslatedTitles(std::string_view detailReply) {
+    return TranslatedTitles(json::parse(detailReply, nullptr, false));
+}
+
+std::vector<std::string> TranslatedTitles(const json& document) {
     std::vector<std::string> titles;
-    const json document = json::parse(detailReply, nullptr, false);
     if (!document.is_object()) return titles;
     const auto add = [&titles](const std::string& title) {
         if (!IsBlank(title) && std::find(titles.begin(), titles.end(), title) == titles.end()) {

@@ -23,6 +23,7 @@ void FillFromTranslations(const nlohmann::json& document, std::string_view langu
 // countries' release titles, working titles), without repeats; nothing for a reply that is not
 // JSON.
 std::vector<std::string> TranslatedTitles(std::string_view detailReply);
+std::vector<std::string> TranslatedTitles(const nlohmann::json& document);
 
 // Chinese text in the script of `region` ("CN", "SG": simplified; "TW", "HK", "MO":
 // traditional) from the other script, with ICU's transliterator; the text as it is when ICU

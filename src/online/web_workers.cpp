@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "online/tmdb.h"
+#include "online/tmdb_client.h"
 
 namespace cineshelf {
 namespace {
@@ -10,6 +11,53 @@ namespace {
 void MarkFinished(std::atomic<bool>& finished) {
     finished.store(true);
     finished.notify_all();
+}
+
+// What a fetch brought: hits or details, as its page says.
+struct Answer {
+    SearchHits hits;
+    FilmDetails details;
+    std::string problem;
+    WebResult last;
+
+    bool stopped() const { return last.error == WebError::kStopped; }
+};
+
+// The problem and the last reply of `asked`; its value is the caller's to take.
+template <typename Value>
+Answer ReplyOf(TmdbAnswer<Value>& asked) {
+    Answer answer;
+    answer.problem = std::move(asked.problem);
+    answer.last = std::move(asked.last);
+    return answer;
+}
+
+// Asks the service what `data` says, on the worker's thread.
+Answer Ask(const PageRequest& data, std::stop_token stop, const WebLimits& limits) {
+    TmdbClient client(data.settings, limits);
+    const BusyNotice busy = [&data](int seconds) {
+        if (data.target->Exists()) data.target->OnServerBusy(data.tag, seconds);
+    };
+    if (data.query.page == WebPage::kSearch) {
+        auto asked = client.Search(data.query.text, data.query.year, std::move(stop), busy);
+        Answer answer = ReplyOf(asked);
+        answer.hits = std::move(asked.value);
+        return answer;
+    }
+    auto asked = client.Details(data.query.text, std::move(stop), busy);
+    Answer answer = ReplyOf(asked);
+    answer.details = std::move(asked.value);
+    return answer;
+}
+
+void Deliver(const PageRequest& data, const Answer& answer) {
+    if (!answer.problem.empty()) {
+        data.target->OnPageFailed(data.query.page, data.tag, answer.last);
+    } else if (data.query.page == WebPage::kSearch) {
+        data.target->OnSearchHits(answer.hits, data.tag);
+    } else {
+        data.target->OnFilmDetails(answer.details, data.tag);
+    }
 }
 
 }  // namespace
@@ -40,9 +88,9 @@ void WebWorkers::Retire(Worker& worker) {
     });
 }
 
-void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbRequest request,
-                                    WebPage page) {
-    PageRequest data{std::move(request), &target, std::move(tag), page};
+void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbSettings settings,
+                                    PageQuery query) {
+    PageRequest data{std::move(settings), std::move(query), &target, std::move(tag)};
     fetch_.thread.request_stop();
     download_.thread.request_stop();
     WaitFinished(fetch_);
@@ -52,32 +100,22 @@ void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, Tmd
     fetch_.state = state;
     fetch_.thread =
         std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
-            WebResult result;
+            Answer answer;
             try {
-                result = FetchFromService(data.request, stop, limits, [&data](int seconds) {
-                    if (data.target->Exists()) data.target->OnServerBusy(data.tag, seconds);
-                });
+                answer = Ask(data, stop, limits);
             } catch (...) {
-                result = WebResult{};
-                result.error = WebError::kNetwork;
+                answer = Answer{};
+                answer.last.error = WebError::kNetwork;
+                answer.problem = ReplyProblem(answer.last);
             }
             // Finished before sending, so a starter never waits on a worker blocked in a send.
             MarkFinished(state->finished);
             try {
-                if (!stop.stop_requested() && result.error != WebError::kStopped &&
-                    data.target->Exists()) {
-                    const bool usable = result.ok() && result.status >= 200 &&
-                                        result.status <= 299 && !result.body.empty();
-                    if (!usable) {
-                        data.target->OnPageFailed(data.page, data.tag, result);
-                    } else if (data.page == WebPage::kSearch) {
-                        data.target->OnSearchReply(ValidUtf8(result.body), data.tag);
-                    } else {
-                        data.target->OnDetailReply(ValidUtf8(result.body), data.tag);
-                    }
+                if (!stop.stop_requested() && !answer.stopped() && data.target->Exists()) {
+                    Deliver(data, answer);
                 }
             } catch (...) {
-                // The window's failure to take a reply ends nothing but this reply.
+                // The window's failure to take an answer ends nothing but this answer.
             }
             state->done.store(true);
         });

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "online/get_web.h"
@@ -27,16 +28,17 @@ class WebReplyTarget {
     // Whether the window still exists; nothing is delivered to a window that is gone.
     virtual bool Exists() const = 0;
 
-    // The reply of a search fetch and the tag it was started with.
-    virtual void OnSearchReply(const std::string& reply, const std::string& tag) = 0;
-    // The reply of a detail fetch and its tag.
-    virtual void OnDetailReply(const std::string& reply, const std::string& tag) = 0;
+    // The hits of a search fetch and the tag it was started with.
+    virtual void OnSearchHits(const SearchHits& hits, const std::string& tag) = 0;
+    // The details of the film of a detail fetch and its tag.
+    virtual void OnFilmDetails(const FilmDetails& details, const std::string& tag) = 0;
     // The poster of film `id` is complete in the output file.
     virtual void OnPosterDownloaded(const std::string& id) = 0;
 
-    // A fetch that was not stopped brought no reply to use: the request
-    // failed or timed out, the server answered with an HTTP status other than 2xx (the body
-    // holds its error reply) or with nothing. Page and tag as the fetch was started.
+    // A fetch that was not stopped brought no reply to use (ReplyProblem(result) says why):
+    // the request failed or timed out, the server answered with an HTTP status other than 2xx
+    // (the body holds its error reply), with nothing or with what cannot be read. Page and tag
+    // as the fetch was started.
     virtual void OnPageFailed(WebPage page, const std::string& tag, const WebResult& result) = 0;
     // A download of film `id`'s poster that was not stopped failed; no
     // file was left behind.
@@ -48,12 +50,25 @@ class WebReplyTarget {
     }
 };
 
+// What one fetch asks the service (TmdbClient): a search for a title, narrowed to `year`
+// first when one is given, or the details of the film whose id `text` is.
+struct PageQuery {
+    WebPage page = WebPage::kSearch;
+    std::string text;  // the title searched for, or the film's id
+    std::string year;  // a search's year; empty for none and for details
+
+    static PageQuery Search(std::string title, std::string year = {}) {
+        return {WebPage::kSearch, std::move(title), std::move(year)};
+    }
+    static PageQuery Details(std::string id) { return {WebPage::kDetail, std::move(id), {}}; }
+};
+
 // Parameters of one fetch worker.
 struct PageRequest {
-    TmdbRequest request;               // the complete request address and its headers
-    WebReplyTarget* target = nullptr;  // receives the reply
-    std::string tag;                   // tag returned with the reply
-    WebPage page = WebPage::kSearch;   // which reply it brings
+    TmdbSettings settings;             // where and how the service is asked
+    PageQuery query;                   // what it is asked
+    WebReplyTarget* target = nullptr;  // receives the answer
+    std::string tag;                   // tag returned with the answer
 };
 
 // Parameters of one download worker.
@@ -81,16 +96,13 @@ class WebWorkers {
     WebWorkers& operator=(const WebWorkers&) = delete;
 
     // Stops the running fetch and download, waits until the previous fetch worker has finished
-    // its request, then sends `request` on a new worker (FetchFromService: a busy service is
-    // told to target.OnServerBusy and asked again) and returns. A non-empty 2xx reply goes to
-    // target.OnSearchReply or OnDetailReply, as `page` says, with `tag`; anything else
-    // to target.OnPageFailed.
-    void StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbRequest request,
-                            WebPage page);
-    void StartWebPageThread(WebReplyTarget& target, std::string tag, std::string url,
-                            WebPage page) {
-        StartWebPageThread(target, std::move(tag), TmdbRequest{std::move(url), {}}, page);
-    }
+    // its request, then asks `query` on a new worker (TmdbClient over `settings`: a busy
+    // service is told to target.OnServerBusy and asked again; a search narrowed to a year that
+    // finds nothing is asked again without it) and returns. The answer is read on the worker
+    // and goes to target.OnSearchHits or OnFilmDetails, as the query's page says, with `tag`;
+    // a reply that cannot be used goes to target.OnPageFailed.
+    void StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbSettings settings,
+                            PageQuery query);
 
     // Stops the running download, waits until it has finished, then downloads the poster
     // PosterAddress(posterPath) to `output` on a new worker and returns. On success

@@ -289,7 +289,7 @@ TEST_F(NfoFormTest, AReplyOfAnOvertakenSearchIsDropped) {
 
     // A reply whose tag is an older search text is dropped even when it arrives.
     QSignalSpy handled(form.get(), &NfoForm::searchReplyHandled);
-    form->OnSearchReply(search, "first");
+    form->OnSearchHits(ReadSearchReply(search), "first");
     ASSERT_TRUE(test::WaitUntil([&] { return handled.count() == 1; }));
     EXPECT_EQ(form->Hits().size(), 1u);
 }
@@ -530,7 +530,7 @@ TEST_F(NfoFormTest, RepliesForAnotherHitThanTheSelectedOneAreDropped) {
     // Late messages for a hit that is no longer selected change nothing.
     QSignalSpy poster(form.get(), &NfoForm::posterHandled);
     form->OnPosterDownloaded("973534");
-    form->OnDetailReply(test::TmdbFixture("jdrouet-movie-latest.json"), "973534");
+    form->OnFilmDetails(ReadDetailReply(test::TmdbFixture("jdrouet-movie-latest.json")), "973534");
     ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 2 && poster.count() >= 1; }));
     EXPECT_EQ(form->CurrentPage().title, "Fight Club");
     ASSERT_TRUE(test::WaitUntil([&] { return poster.count() == 2; }));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -207,7 +208,11 @@ TEST_F(FilmMatcherTest, AnEnglishNameFindsAChineseFilmByItsOtherTitles) {
         // One search, one detail request (only the candidate of a fitting year), kept for the
         // save.
         EXPECT_EQ(matcher.RequestsSent(), 2);
-        EXPECT_NE(matcher.DetailReply("10494").find("Farewell"), std::string::npos);
+        const FilmDetails* kept = matcher.KnownDetails("10494");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(std::any_of(kept->titles.begin(), kept->titles.end(), [](const auto& title) {
+            return title.find("Farewell") != std::string::npos;
+        }));
     }
 }
 
@@ -252,7 +257,7 @@ TEST_F(FilmMatcherTest, TheRunningTimeTellsRemakesApart) {
         if (c.best != nullptr) {
             ASSERT_FALSE(match.candidates.empty());
             EXPECT_EQ(match.candidates.front().filmId, c.best);
-            EXPECT_FALSE(matcher.DetailReply(c.best).empty()) << "kept for the save";
+            EXPECT_NE(matcher.KnownDetails(c.best), nullptr) << "kept for the save";
         }
         EXPECT_LE(matcher.RequestsSent(), 3) << "one search, at most two detail requests";
     }

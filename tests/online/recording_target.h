@@ -14,19 +14,21 @@
 namespace cineshelf::test {
 
 // Which WebReplyTarget method a worker called.
-enum class Delivered { kSearchReply, kDetailReply, kPosterDownloaded, kPageFailed, kPosterFailed };
+enum class Delivered { kSearchHits, kFilmDetails, kPosterDownloaded, kPageFailed, kPosterFailed };
 
 inline void PrintTo(Delivered call, std::ostream* out) {
-    constexpr const char* kNames[] = {"search", "detail", "poster downloaded", "page failed",
-                                      "poster failed"};
+    constexpr const char* kNames[] = {"search hits", "film details", "poster downloaded",
+                                      "page failed", "poster failed"};
     *out << kNames[static_cast<int>(call)];
 }
 
 // One call a worker made on its target.
 struct Delivery {
-    Delivered message = Delivered::kSearchReply;
-    std::string text;  // reply text, the film id for a poster, DescribeWebError for a failure
-    std::string tag;   // the fetch tag; empty for a poster
+    Delivered message = Delivered::kSearchHits;
+    // The hits' titles joined with "|", the film's title, the film id for a poster,
+    // DescribeWebError for a failure.
+    std::string text;
+    std::string tag;  // the fetch tag; empty for a poster
 
     bool operator==(const Delivery&) const = default;
 };
@@ -43,11 +45,21 @@ class RecordingTarget : public WebReplyTarget {
         ++existsAsked;
         return exists.load();
     }
-    void OnSearchReply(const std::string& reply, const std::string& tag) override {
-        Record({Delivered::kSearchReply, reply, tag});
+    void OnSearchHits(const SearchHits& hits, const std::string& tag) override {
+        std::string titles;
+        for (const SearchHit& hit : hits) titles += (titles.empty() ? "" : "|") + hit.title;
+        {
+            std::lock_guard lock(mutex_);
+            hits_.push_back(hits);
+        }
+        Record({Delivered::kSearchHits, titles, tag});
     }
-    void OnDetailReply(const std::string& reply, const std::string& tag) override {
-        Record({Delivered::kDetailReply, reply, tag});
+    void OnFilmDetails(const FilmDetails& details, const std::string& tag) override {
+        {
+            std::lock_guard lock(mutex_);
+            details_.push_back(details);
+        }
+        Record({Delivered::kFilmDetails, details.title, tag});
     }
     void OnPosterDownloaded(const std::string& id) override {
         Record({Delivered::kPosterDownloaded, id, ""});
@@ -66,6 +78,16 @@ class RecordingTarget : public WebReplyTarget {
     std::vector<WebResult> Failures() const {
         std::lock_guard lock(mutex_);
         return failures_;
+    }
+
+    // The hits and the details delivered, in order.
+    std::vector<SearchHits> Hits() const {
+        std::lock_guard lock(mutex_);
+        return hits_;
+    }
+    std::vector<FilmDetails> Details() const {
+        std::lock_guard lock(mutex_);
+        return details_;
     }
 
     std::vector<Delivery> Deliveries() const {
@@ -101,6 +123,8 @@ class RecordingTarget : public WebReplyTarget {
     std::condition_variable changed_;
     std::vector<Delivery> deliveries_;
     std::vector<WebResult> failures_;
+    std::vector<SearchHits> hits_;
+    std::vector<FilmDetails> details_;
 };
 
 }  // namespace cineshelf::test

@@ -465,23 +465,25 @@ TEST_F(TmdbRoundTripTest, SearchThenDetailThroughTheWorkers) {
     server.Route("/3/movie/550", test::Reply(detail));
 
     WebWorkers workers;
-    workers.StartWebPageThread(target, "搏击 俱乐部", SearchAddress("搏击 俱乐部"),
-                               WebPage::kSearch);
+    workers.StartWebPageThread(target, "搏击 俱乐部", LoadTmdbSettings(),
+                               PageQuery::Search("搏击 俱乐部"));
     ASSERT_TRUE(target.WaitFor(1));
     const auto first = target.Deliveries()[0];
-    EXPECT_EQ(first.message, test::Delivered::kSearchReply);
+    EXPECT_EQ(first.message, test::Delivered::kSearchHits);
     EXPECT_EQ(first.tag, "搏击 俱乐部");
-    const auto hits = ReadSearchReply(first.text);
+    ASSERT_EQ(target.Hits().size(), 1u);
+    const auto hits = target.Hits()[0];
     ASSERT_EQ(hits.size(), 20u);
+    EXPECT_EQ(hits, ReadSearchReply(search)) << "read on the worker as the reader reads it";
 
-    workers.StartWebPageThread(target, hits[0].filmId, DetailAddress(hits[0].filmId),
-                               WebPage::kDetail);
+    workers.StartWebPageThread(target, hits[0].filmId, LoadTmdbSettings(),
+                               PageQuery::Details(hits[0].filmId));
     ASSERT_TRUE(target.WaitFor(2));
     workers.Stop();
     const auto second = target.Deliveries()[1];
-    EXPECT_EQ(second.message, test::Delivered::kDetailReply);
+    EXPECT_EQ(second.message, test::Delivered::kFilmDetails);
     EXPECT_EQ(second.tag, "550");
-    EXPECT_EQ(ReadDetailReply(second.text).title, "Fight Club");
+    EXPECT_EQ(second.text, "Fight Club");
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -497,7 +499,7 @@ TEST_F(TmdbRoundTripTest, AnErrorStatusArrivesAsAFailureWithTheServicesReason) {
     LOAD_FIXTURE(invalidKey, "jdrouet-invalid-api-key.json");
     server.Route("/3/search/movie", test::Reply(invalidKey, 401));
     WebWorkers workers;
-    workers.StartWebPageThread(target, "Heat", SearchAddress("Heat"), WebPage::kSearch);
+    workers.StartWebPageThread(target, "Heat", LoadTmdbSettings(), PageQuery::Search("Heat"));
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries()[0].message, test::Delivered::kPageFailed);

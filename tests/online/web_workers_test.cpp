@@ -30,14 +30,31 @@ class WebWorkersTest : public testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(server.listening());
+        WriteSetting(ini::kNetwork, ini::kTmdbApiHost, server.base());
         WriteSetting(ini::kNetwork, ini::kTmdbImageHost, server.base());
         std::filesystem::create_directories(poster.parent_path());
-        server.Route("/fast", test::Reply("fast reply"));
-        server.Route("/slow", test::Reply("slow reply").DelayReply(test::kForever));
+        // A search for "slow" and the details of film "slow" never come; the others at once.
+        server.Route("/3/search/movie", [](const test::HttpRequest& request) {
+            if (request.query.find("query=slow") != std::string::npos) return Slow();
+            return test::Reply(R"({"results":[{"id":1,"title":"fast reply"}]})");
+        });
+        for (const char* id : {"/3/movie/949", "/3/movie/550", "/3/movie/fast"}) {
+            server.Route(id, test::Reply(R"({"id":1,"title":"fast reply"})"));
+        }
+        server.Route("/3/movie/slow", Slow());
         server.Route("/t/p/w500/stalls.jpg", test::Reply(std::string(4000, 'x'))
                                                  .Type("image/jpeg")
                                                  .StallAfter(2000, test::kForever));
         server.Route("/t/p/w500/ok.jpg", test::Reply("JPEG bytes").Type("image/jpeg"));
+    }
+
+    static test::HttpReply Slow() { return test::Reply("{}").DelayReply(test::kForever); }
+
+    // Asks `query` of the loopback service, or of the one at `base`.
+    void Fetch(WebWorkers& workers, std::string tag, PageQuery query, std::string base = {}) {
+        TmdbSettings settings = LoadTmdbSettings();
+        if (!base.empty()) settings.apiBase = std::move(base);
+        workers.StartWebPageThread(target, std::move(tag), std::move(settings), std::move(query));
     }
 
     // Files below the temporary poster folder, temporary siblings included.
@@ -61,43 +78,51 @@ std::chrono::milliseconds Timed(F&& start) {
                                                                  begin);
 }
 
-TEST_F(WebWorkersTest, ThePageChoosesSearchOrDetailReply) {
+TEST_F(WebWorkersTest, ThePageChoosesSearchHitsOrFilmDetails) {
     WebWorkers workers;
-    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), WebPage::kSearch);
+    Fetch(workers, "Heat", PageQuery::Search("Heat"));
     ASSERT_TRUE(target.WaitFor(1));
-    workers.StartWebPageThread(target, "949", server.Url("/fast"), WebPage::kDetail);
+    Fetch(workers, "949", PageQuery::Details("949"));
     ASSERT_TRUE(target.WaitFor(2));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
-              (std::vector<Delivery>{{Delivered::kSearchReply, "fast reply", "Heat"},
-                                     {Delivered::kDetailReply, "fast reply", "949"}}));
+              (std::vector<Delivery>{{Delivered::kSearchHits, "fast reply", "Heat"},
+                                     {Delivered::kFilmDetails, "fast reply", "949"}}));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/3/search/movie");
+    EXPECT_EQ(requests[1].path, "/3/movie/949");
 }
 
 TEST_F(WebWorkersTest, AFetchWithoutAUsableReplyReportsWhy) {
-    server.Route("/empty", test::Reply(""));
-    server.Route("/stalls", test::Reply("x").DelayReply(test::kForever));
-    server.Route("/missing", test::Reply(R"({"status_code":34})", 404));
+    server.Route("/3/movie/empty", test::Reply(""));
+    server.Route("/3/movie/garbage", test::Reply("<html>gateway timeout</html>"));
+    server.Route("/3/movie/stalls", test::Reply("x").DelayReply(test::kForever));
+    server.Route("/3/movie/missing", test::Reply(R"({"status_code":34})", 404));
     const std::string dead = "http://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort());
     struct Case {
-        std::string url;
+        std::string id;
+        std::string base;  // the loopback service when empty
         WebError error;
         long status;
         std::string why;
     };
     const Case cases[] = {
-        {server.Url("/empty"), WebError::kNone, 200, ""},
-        {server.Url("/missing"), WebError::kNone, 404, ""},
-        {server.Url("/stalls"), WebError::kTimeout, 0, "服务器没有及时响应"},
-        {dead + "/x", WebError::kNetwork, 0, "无法连接服务器"},
-        {"not an address", WebError::kBadAddress, 0, "请求地址无效"},
+        {"empty", "", WebError::kNone, 200, ""},
+        {"missing", "", WebError::kNone, 404, ""},
+        {"stalls", "", WebError::kTimeout, 0, "服务器没有及时响应"},
+        {"x", dead, WebError::kNetwork, 0, "无法连接服务器"},
+        {"x", "not an address", WebError::kBadAddress, 0, "请求地址无效"},
+        {"garbage", "", WebError::kNone, 200, ""},
     };
     WebLimits limits;
     limits.completion = 300ms;
     WebWorkers workers(limits);
-    for (const auto& [url, error, status, why] : cases) {
+    for (const auto& [id, base, error, status, why] : cases) {
+        const std::string url = (base.empty() ? server.base() : base) + " " + id;
         const auto before = target.Deliveries().size();
         const auto took = Timed([&] {
-            workers.StartWebPageThread(target, "tag", url, WebPage::kDetail);
+            Fetch(workers, "tag", PageQuery::Details(id), base);
             ASSERT_TRUE(target.WaitFor(before + 1)) << url;
         });
         EXPECT_LT(took, 5s) << "within the request's time limit: " << url;
@@ -110,6 +135,8 @@ TEST_F(WebWorkersTest, AFetchWithoutAUsableReplyReportsWhy) {
         EXPECT_EQ(result.status, status) << url;
     }
     EXPECT_EQ(target.Failures()[1].body, R"({"status_code":34})") << "the error reply comes along";
+    EXPECT_EQ(ReplyProblem(target.Failures()[0]), "影片数据库的回复无法读取");
+    EXPECT_EQ(ReplyProblem(target.Failures()[5]), "影片数据库的回复无法读取");
     workers.Stop();
     EXPECT_EQ(target.Deliveries().size(), std::size(cases)) << "one report each, nothing more";
 }
@@ -129,17 +156,15 @@ TEST_F(WebWorkersTest, AFailedDownloadReportsWhyAndLeavesNoFile) {
 
 TEST_F(WebWorkersTest, ANewFetchStopsTheRunningOneWhichSendsNothing) {
     WebWorkers workers;  // the product's 10 s limit
-    workers.StartWebPageThread(target, "first", server.Url("/slow"), WebPage::kSearch);
+    Fetch(workers, "first", PageQuery::Search("slow"));
     ASSERT_TRUE(server.WaitForRequests(1));
     // The first worker is waiting for its reply; the second start ends that wait at once.
-    const auto took = Timed([&] {
-        workers.StartWebPageThread(target, "second", server.Url("/fast"), WebPage::kSearch);
-    });
+    const auto took = Timed([&] { Fetch(workers, "second", PageQuery::Search("fast")); });
     EXPECT_LT(took, 5s);
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
-              (std::vector<Delivery>{{Delivered::kSearchReply, "fast reply", "second"}}));
+              (std::vector<Delivery>{{Delivered::kSearchHits, "fast reply", "second"}}));
 }
 
 TEST_F(WebWorkersTest, ANewFetchStopsARunningDownloadWhichDeletesItsFile) {
@@ -150,11 +175,11 @@ TEST_F(WebWorkersTest, ANewFetchStopsARunningDownloadWhichDeletesItsFile) {
         poster);
     ASSERT_TRUE(server.WaitForRequests(1));
     ASSERT_TRUE(test::PollUntil([&] { return bytesArrived.load(); }));
-    workers.StartWebPageThread(target, "550", server.Url("/fast"), WebPage::kDetail);
+    Fetch(workers, "550", PageQuery::Details("550"));
     ASSERT_TRUE(target.WaitFor(1));
     workers.Stop();
     EXPECT_EQ(target.Deliveries(),
-              (std::vector<Delivery>{{Delivered::kDetailReply, "fast reply", "550"}}));
+              (std::vector<Delivery>{{Delivered::kFilmDetails, "fast reply", "550"}}));
     EXPECT_FALSE(std::filesystem::exists(poster));
     EXPECT_EQ(FilesInPosterFolder(), 0u);
 }
@@ -223,7 +248,7 @@ TEST_F(WebWorkersTest, APosterPathThatIsNotAPlainPathIsNeverRequested) {
 TEST_F(WebWorkersTest, NothingIsSentToATargetThatIsGone) {
     target.exists = false;
     WebWorkers workers;
-    workers.StartWebPageThread(target, "Heat", server.Url("/fast"), WebPage::kSearch);
+    Fetch(workers, "Heat", PageQuery::Search("Heat"));
     ASSERT_TRUE(WaitIdle(workers));
     workers.StartDownLoadThread(target, "550", "/ok.jpg", {}, poster);
     ASSERT_TRUE(WaitIdle(workers));
@@ -236,7 +261,7 @@ TEST_F(WebWorkersTest, NothingIsSentToATargetThatIsGone) {
 TEST_F(WebWorkersTest, StopEndsStalledWorkersAtOnce) {
     WebWorkers workers;
     // A new fetch would stop the download, so the fetch goes first.
-    workers.StartWebPageThread(target, "Heat", server.Url("/slow"), WebPage::kSearch);
+    Fetch(workers, "Heat", PageQuery::Search("slow"));
     workers.StartDownLoadThread(target, "550", "/stalls.jpg", {}, poster);
     ASSERT_TRUE(server.WaitForRequests(2));
     const auto took = Timed([&] { workers.Stop(); });
@@ -245,7 +270,7 @@ TEST_F(WebWorkersTest, StopEndsStalledWorkersAtOnce) {
     EXPECT_EQ(FilesInPosterFolder(), 0u);
 
     // The same workers serve again after a stop.
-    workers.StartWebPageThread(target, "again", server.Url("/fast"), WebPage::kSearch);
+    Fetch(workers, "again", PageQuery::Search("fast"));
     ASSERT_TRUE(target.WaitFor(1));
 }
 
@@ -263,11 +288,10 @@ TEST_F(WebWorkersTest, AStarterNeverWaitsForAWorkerThatIsBusySending) {
         }
     };
     WebWorkers workers;
-    workers.StartWebPageThread(target, "first", server.Url("/fast"), WebPage::kSearch);
+    Fetch(workers, "first", PageQuery::Search("fast"));
     entered.wait();
-    auto second = std::async(std::launch::async, [&] {
-        workers.StartWebPageThread(target, "second", server.Url("/fast"), WebPage::kSearch);
-    });
+    auto second = std::async(std::launch::async,
+                             [&] { Fetch(workers, "second", PageQuery::Search("fast")); });
     const bool returned = second.wait_for(10s) == std::future_status::ready;
     release.set_value();
     second.get();
@@ -278,8 +302,8 @@ TEST_F(WebWorkersTest, AStarterNeverWaitsForAWorkerThatIsBusySending) {
     std::sort(deliveries.begin(), deliveries.end(),
               [](const auto& a, const auto& b) { return a.tag < b.tag; });
     EXPECT_EQ(deliveries,
-              (std::vector<Delivery>{{Delivered::kSearchReply, "fast reply", "first"},
-                                     {Delivered::kSearchReply, "fast reply", "second"}}));
+              (std::vector<Delivery>{{Delivered::kSearchHits, "fast reply", "first"},
+                                     {Delivered::kSearchHits, "fast reply", "second"}}));
 }
 
 }  // namespace
