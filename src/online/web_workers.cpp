@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/executor.h"
 #include "online/tmdb.h"
 #include "online/tmdb_client.h"
 
@@ -73,7 +74,7 @@ void WebWorkers::WaitFinished(const Worker& worker) {
 }
 
 void WebWorkers::Retire(Worker& worker) {
-    if (worker.thread.joinable()) {
+    if (worker.job.Valid()) {
         retired_.push_back(std::move(worker));
     }
     worker = Worker{};
@@ -83,7 +84,7 @@ void WebWorkers::Retire(Worker& worker) {
         if (!old.state->done.load()) {
             return false;
         }
-        old.thread.join();
+        old.job.Wait();
         return true;
     });
 }
@@ -91,15 +92,15 @@ void WebWorkers::Retire(Worker& worker) {
 void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, TmdbSettings settings,
                                     PageQuery query) {
     PageRequest data{std::move(settings), std::move(query), &target, std::move(tag)};
-    fetch_.thread.request_stop();
-    download_.thread.request_stop();
+    fetch_.job.RequestStop();
+    download_.job.RequestStop();
     WaitFinished(fetch_);
     Retire(fetch_);
 
     auto state = std::make_shared<WorkerState>();
     fetch_.state = state;
-    fetch_.thread =
-        std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
+    fetch_.job = Executor::Shared().Start(
+        [data = std::move(data), state, limits = limits_](std::stop_token stop) {
             Answer answer;
             try {
                 answer = Ask(data, stop, limits);
@@ -124,7 +125,7 @@ void WebWorkers::StartWebPageThread(WebReplyTarget& target, std::string tag, Tmd
 void WebWorkers::StartDownLoadThread(WebReplyTarget& target, std::string id,
                                      std::string_view posterPath, ProgressProc progress,
                                      std::filesystem::path output) {
-    download_.thread.request_stop();
+    download_.job.RequestStop();
     WaitFinished(download_);
     Retire(download_);
 
@@ -132,8 +133,8 @@ void WebWorkers::StartDownLoadThread(WebReplyTarget& target, std::string id,
                         std::move(progress)};
     auto state = std::make_shared<WorkerState>();
     download_.state = state;
-    download_.thread =
-        std::jthread([data = std::move(data), state, limits = limits_](std::stop_token stop) {
+    download_.job = Executor::Shared().Start(
+        [data = std::move(data), state, limits = limits_](std::stop_token stop) {
             WebResult result;
             try {
                 result = DownloadToFile(data.url, data.output, data.progress, stop, limits);
@@ -158,19 +159,19 @@ void WebWorkers::StartDownLoadThread(WebReplyTarget& target, std::string id,
 }
 
 void WebWorkers::Stop() {
-    fetch_.thread.request_stop();
-    download_.thread.request_stop();
+    fetch_.job.RequestStop();
+    download_.job.RequestStop();
     for (auto& old : retired_) {
-        old.thread.request_stop();
+        old.job.RequestStop();
     }
     for (auto* worker : {&fetch_, &download_}) {
-        if (worker->thread.joinable()) {
-            worker->thread.join();
+        if (worker->job.Valid()) {
+            worker->job.Wait();
         }
         *worker = Worker{};
     }
     for (auto& old : retired_) {
-        old.thread.join();
+        old.job.Wait();
     }
     retired_.clear();
 }

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "library/executor.h"
 #include "online/get_web.h"
 #include "online/tmdb.h"
 
@@ -123,7 +123,7 @@ class WebWorkers {
         std::atomic<bool> done{false};      // the thread has nothing left to do
     };
     struct Worker {
-        std::jthread thread;
+        Job job;
         std::shared_ptr<WorkerState> state;
     };
 
