@@ -2,6 +2,7 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <string>
 
 #include "cineshelf_version.h"
 #include "cli/command.h"
@@ -16,6 +17,24 @@ std::vector<CommandEntry>& Commands() {
 }
 
 namespace {
+
+// Why no command runs: the first word that is no option names none, or no word was given.
+std::string MissingCommandText(const CLI::App& app) {
+    for (const std::string& word : app.remaining()) {
+        if (!word.starts_with('-')) return "未知命令 \"" + Printable(word) + "\"";
+    }
+    return "缺少命令";
+}
+
+// "可用的命令:" and each command's name, in the order of the help.
+std::string CommandListText(const CLI::App& app) {
+    std::string text = "可用的命令:";
+    for (const CLI::App* command : app.get_subcommands({})) {
+        text += ' ';
+        text += command->get_name();
+    }
+    return text + "\n详细说明: cineshelf-cli --help; 某个命令的说明: cineshelf-cli 命令 --help\n";
+}
 
 int Run(int argc, char** argv) {
     CliContext context;
@@ -58,8 +77,14 @@ int Run(int argc, char** argv) {
         std::cout << app.version() << '\n';
         return kExitOk;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "cineshelf-cli: " << e.what() << '\n'
-                  << app.help("", CLI::AppFormatMode::Normal);
+        if (app.get_subcommands().empty()) {
+            // No command was recognised: say which word was taken for one, and name them all.
+            std::cerr << "cineshelf-cli: " << MissingCommandText(app) << '\n'
+                      << CommandListText(app);
+        } else {
+            std::cerr << "cineshelf-cli: " << e.what() << '\n'
+                      << app.help("", CLI::AppFormatMode::Normal);
+        }
         return kExitUsage;
     }
 

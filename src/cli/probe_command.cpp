@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "cli/path_check.h"
 #include "metadata/media_info.h"
 #include "metadata/media_probe.h"
 
@@ -27,15 +28,8 @@ nlohmann::json InfoJson(const std::string& path, const TechnicalInfo& data) {
 
 // Why the library could not open `path`.
 std::string Unreadable(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
-        return "文件不存在";
-    }
-    if (std::filesystem::is_directory(status)) {
-        return "是文件夹, 不是视频文件";
-    }
-    return "MediaInfo 无法读取此文件";
+    const std::string reason = NotAFileReason(path);
+    return reason.empty() ? "MediaInfo 无法读取此文件" : reason;
 }
 
 int ProbeFiles(const CliContext& context, const std::vector<std::string>& files) {

@@ -8,6 +8,7 @@
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/owner_check.h"
+#include "cli/path_check.h"
 #include "core/film_library.h"
 #include "library/settings.h"
 #include "library/video_db.h"
@@ -77,6 +78,19 @@ int Scan(const ScanOptions& options) {
     return scanner.WorkerFailed() ? kExitFailure : kExitOk;
 }
 
+// Tells each given path that names nothing; true when all of them exist. A scan that would
+// import none of a path the user typed is refused as a whole, before anything is stored.
+bool AllPathsExist(const std::vector<std::string>& paths) {
+    bool all = true;
+    for (const auto& path : paths) {
+        if (const std::string reason = MissingPathReason(path); !reason.empty()) {
+            std::cerr << "cineshelf-cli: " << Printable(path) << ": " << reason << '\n';
+            all = false;
+        }
+    }
+    return all;
+}
+
 const CommandRegistrar registrar(30, [](CLI::App& app, const CliContext& context) -> CommandRunner {
     auto options = std::make_shared<ScanOptions>();
     auto* sub = app.add_subcommand(
@@ -87,6 +101,7 @@ const CommandRegistrar registrar(30, [](CLI::App& app, const CliContext& context
     sub->add_option("PATH", options->paths, "要导入的视频文件或文件夹");
     sub->add_flag("--no-probe", options->noProbe, "不读取技术信息");
     return [options, &context] {
+        if (!AllPathsExist(options->paths)) return kExitFailure;
         // Importing given paths adds films as a drop does; the library folders' own scan
         // (the reload) is open to everyone.
         if (!options->paths.empty() && !OwnerConfirmed(context)) return kExitFailure;

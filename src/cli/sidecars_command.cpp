@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/output.h"
+#include "cli/path_check.h"
 #include "library/settings.h"
 #include "metadata/sidecars.h"
 
@@ -9,6 +10,11 @@ namespace cineshelf::cli {
 namespace {
 
 int PrintSidecars(const CliContext& context, const std::string& video) {
+    // The look-up would make up names for anything; only a file has side files to find.
+    if (const std::string reason = NotAFileReason(video); !reason.empty()) {
+        std::cerr << "cineshelf-cli: " << Printable(video) << ": " << reason << '\n';
+        return kExitFailure;
+    }
     LoadSettings();
     // The cache names come from the path's spelling, so spell it as the library stores paths:
     // absolute, without "." and ".." steps, links not resolved.

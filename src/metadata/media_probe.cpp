@@ -6,6 +6,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "library/split_text.h"
 #include "library/video_db.h"
@@ -170,6 +173,62 @@ std::string FormatFrameRate(std::string_view text) {
         rounded = 0;  // no "-0"
     }
     return Printf("%.0f", rounded) + "FPS";
+}
+
+namespace {
+
+// The bits per second of a stored bit rate; nothing when it is not one. Blanks and "/" are
+// dropped and letters upper-cased first, as BuildInfoText does, so the library's own form
+// ("5 000 kb/s") reads too.
+std::optional<double> BitsPerSecond(std::string_view stored) {
+    std::string text;
+    for (const char c : stored) {
+        if (c == ' ' || c == '/') continue;
+        text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    static constexpr std::pair<std::string_view, double> kUnits[] = {
+        {"GBPS", 1e9}, {"MBPS", 1e6}, {"KBPS", 1e3}, {"BPS", 1.0},
+        {"GBS", 1e9},  {"MBS", 1e6},  {"KBS", 1e3},  {"BS", 1.0}};
+    for (const auto& [unit, factor] : kUnits) {
+        if (!text.ends_with(unit)) continue;
+        const std::string_view number = std::string_view(text).substr(0, text.size() - unit.size());
+        // Digits with at most one point inside, as the library writes them.
+        const std::size_t point = number.find('.');
+        const auto digits = [](std::string_view part) {
+            return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        if (!digits(number.substr(0, point)) ||
+            (point != std::string_view::npos && !digits(number.substr(point + 1)))) {
+            return std::nullopt;
+        }
+        double value = 0;
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc() || end != number.data() + number.size() ||
+            !std::isfinite(value * factor)) {
+            return std::nullopt;
+        }
+        return value * factor;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string FormatBitRate(std::string_view text) {
+    const std::optional<double> bits = BitsPerSecond(text);
+    if (!bits) return std::string(text);
+    if (*bits < 1e3) return Printf("%.0f", *bits) + " b/s";
+    static constexpr std::pair<double, std::string_view> kScales[] = {
+        {1e3, " kb/s"}, {1e6, " Mb/s"}, {1e9, " Gb/s"}};
+    std::size_t scale = 0;
+    while (scale + 1 < std::size(kScales) && *bits >= 1e4 * kScales[scale].first) ++scale;
+    const double value = *bits / kScales[scale].first;
+    // One decimal for small numbers, and none when it is 0.
+    const double tenths = std::round(value * 10.0) / 10.0;
+    const bool whole = value >= 100 || tenths == std::trunc(tenths);
+    return Printf(whole ? "%.0f" : "%.1f", whole ? std::round(value) : tenths) +
+           std::string(kScales[scale].second);
 }
 
 std::string ShortContainerName(std::string_view format) {

@@ -70,6 +70,13 @@ std::string FormatFileSize(std::string_view text);
 // "24FPS"; zero or not a number gives "".
 std::string FormatFrameRate(std::string_view text);
 
+// A video bit rate as the INFO text keeps it (a number and "BS", "KBS", "MBS" or "GBS", or
+// the older "BPS" forms; blanks, "/" and lower case allowed) for display: in b/s below 1 kb/s, in
+// kb/s below 10000 kb/s, then in Mb/s and past 10000 Mb/s in Gb/s, with one decimal below 100
+// ("4628BS" gives "4.6 kb/s", "740KBS" gives "740 kb/s", "12.5MBS" gives "12.5 Mb/s"). Any other
+// text is shown as it is. The decimal separator follows the process's LC_NUMERIC.
+std::string FormatBitRate(std::string_view text);
+
 // "MKV", "MP4", "WMV", "MPG" for the library's names of those containers; others unchanged.
 std::string ShortContainerName(std::string_view format);
 

@@ -18,6 +18,10 @@ std::string ListingStatusText(int count, unsigned elapsedMilliseconds) {
     return "共" + std::to_string(count) + "个结果,耗时" + seconds + "秒。";
 }
 
+std::string_view EmptyLibraryText(bool privateHidden) {
+    return privateHidden ? "没有可显示的影片" : "媒体库中还没有影片";
+}
+
 namespace {
 
 unsigned MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -131,7 +135,11 @@ void LibraryListing::ShowResult(int resultGroup, const std::string& barText) {
     if (haveFilms) {
         shown_.ChooseCurrent(resultGroup, 0);
     }
-    shown_.SetStatus(barText);
+    // An empty library is no search that found nothing: "共0个结果" would not tell it.
+    const bool emptyLibrary =
+        !haveFilms && resultGroup == kLibraryGroup && store_.CountItems() == 0;
+    shown_.SetStatus(emptyLibrary ? std::string(EmptyLibraryText(store_.PrivateHidden()))
+                                  : barText);
     if (!haveFilms) {
         shown_.ClearCurrent();
     }

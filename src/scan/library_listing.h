@@ -27,6 +27,10 @@ enum class ListingMode : int {
 
 // "共%d个结果,耗时%s秒。" with the seconds in the shortest general form (0, 0.016, 1.5).
 std::string ListingStatusText(int count, unsigned elapsedMilliseconds);
+// The status line of a listing that leaves the library group empty: "媒体库中还没有影片", or
+// "没有可显示的影片" while private films are hidden (there may be some, and the line must
+// not tell).
+std::string_view EmptyLibraryText(bool privateHidden);
 // The status line while the window's first listing shows its first page only.
 inline constexpr std::string_view kListingMoreText = "正在列出影片…";
 

@@ -65,6 +65,12 @@ class SlotRelease {
     WorkerSlot* slot_;
 };
 
+// "已导入 " N " 部影片", or `none` for no film.
+std::string ImportedText(int count, std::string_view none) {
+    if (count <= 0) return std::string(none);
+    return std::string(kImportedText) + std::to_string(count) + std::string(kImportedTextEnd);
+}
+
 }  // namespace
 
 // The file work of a new video done ahead of its turn: the NFO copy renewed, the sidecars
@@ -77,8 +83,7 @@ struct LibraryScanner::PreparedVideo {
 };
 
 std::string ScanDoneText(int count, int hidden) {
-    std::string text =
-        std::string(kScanDoneText) + std::to_string(count) + std::string(kScanDoneTextEnd);
+    std::string text = std::string(kScanDoneText) + ImportedText(count, kNothingNewText);
     if (hidden > 0) {
         text += std::string(kHiddenText) + std::to_string(hidden) + std::string(kHiddenTextEnd);
     }
@@ -149,7 +154,7 @@ std::string ImportingText(int done, int total) {
 }
 
 std::string ImportStoppedText(int count) {
-    return std::string(kImportStoppedText) + std::to_string(count) + std::string(kScanDoneTextEnd);
+    return std::string(kImportStoppedText) + ImportedText(count, kNothingImportedText);
 }
 
 LibraryScanner::LibraryScanner(VideoDatabase& store, ShownFilms& shown, ProbeResultSink probeSink,

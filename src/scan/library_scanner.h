@@ -22,17 +22,20 @@ namespace cineshelf {
 
 // Texts of the import.
 inline constexpr std::string_view kScanStartText = "正在扫描，请耐心等待";
-inline constexpr std::string_view kScanDoneText = "扫描完毕,共存入";
-inline constexpr std::string_view kScanDoneTextEnd = "个未扫描的视频";
-inline constexpr std::string_view kHiddenText = ",已隐藏";
-inline constexpr std::string_view kHiddenTextEnd = "个删除的影片";
+inline constexpr std::string_view kScanDoneText = "扫描完毕,";
+inline constexpr std::string_view kImportedText = "已导入 ";
+inline constexpr std::string_view kImportedTextEnd = " 部影片";
+inline constexpr std::string_view kNothingNewText = "没有新的影片";
+inline constexpr std::string_view kHiddenText = ",已隐藏 ";
+inline constexpr std::string_view kHiddenTextEnd = " 部删除的影片";
 inline constexpr std::string_view kScanBusyText = "已经有线程正在扫描,请等待扫描完成后再操作";
 inline constexpr std::string_view kNoticeCaption = "提示";
 inline constexpr std::string_view kNoDateText = "暂无信息";
 inline constexpr std::string_view kWorkerFailedText = "扫描中断: ";
 inline constexpr std::string_view kImportingText = "正在存入 ";
 inline constexpr std::string_view kImportingTextEnd = " …";
-inline constexpr std::string_view kImportStoppedText = "已停止,共存入";
+inline constexpr std::string_view kImportStoppedText = "已停止,";
+inline constexpr std::string_view kNothingImportedText = "没有导入影片";
 inline constexpr std::string_view kNoVideoText = "未放上海报墙: ";
 inline constexpr std::string_view kNoVideoTextMiddle = " 个文件没有视频轨道: ";
 
@@ -97,7 +100,7 @@ class LibraryScanner {
     // Starts the probe worker unless it runs.
     bool StartProbe();
     // Asks the running import to stop after the video it is storing. What it stored stays;
-    // it ends as usual, with "已停止,共存入" N "个未扫描的视频". Any thread.
+    // it ends as usual, with ImportStoppedText. Any thread.
     void CancelImport();
 
     bool IsImportRunning() const { return ScanThread.IsRunning(); }
@@ -173,14 +176,14 @@ class LibraryScanner {
     std::stop_source importCancel_;
 };
 
-// "扫描完毕,共存入" N "个未扫描的视频", followed by ",已隐藏" H "个删除的影片" when films the
-// user removed were left out.
+// "扫描完毕,已导入 " N " 部影片" ("扫描完毕,没有新的影片" for none), followed by ",已隐藏 " H
+// " 部删除的影片" when films the user removed were left out.
 std::string ScanDoneText(int count, int hidden = 0);
 // "未放上海报墙: " N " 个文件没有视频轨道: " and their file names, joined with ", ".
 std::string NoVideoText(const std::vector<std::string>& paths);
 // "正在存入 " done "/" total " …"
 std::string ImportingText(int done, int total);
-// "已停止,共存入" N "个未扫描的视频"
+// "已停止,已导入 " N " 部影片" ("已停止,没有导入影片" for none)
 std::string ImportStoppedText(int count);
 
 // The title and date the wall shows for a stored film after its row followed a changed NFO.

@@ -90,7 +90,10 @@ bool SecurityPage::Clearing() const {
 std::optional<SaveRefusal> SecurityPage::Check() {
     const QString password = password_->text();
     if (password != passwordRepeat_->text()) {
-        return SaveRefusal{QStringLiteral("请重新输入密码"), QStringLiteral("密码错误")};
+        passwordRepeat_->setFocus();
+        passwordRepeat_->selectAll();
+        return SaveRefusal{QStringLiteral("两次输入的密码不一致,请重新输入确认密码"),
+                           QStringLiteral("提示")};
     }
     // Characters beyond code 254 do not survive the scrambler: such a password could never
     // be entered again.

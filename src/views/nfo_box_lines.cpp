@@ -83,7 +83,7 @@ std::string TechnicalLine(const TechnicalInfo& info) {
     if (info.width <= 0 || info.height <= 0) return {};
     return JoinPresent({ShortContainerName(info.containerFormat),
                         std::to_string(info.width) + "×" + std::to_string(info.height),
-                        FormatFrameRate(info.frameRate), info.videoBitRate},
+                        FormatFrameRate(info.frameRate), FormatBitRate(info.videoBitRate)},
                        ",");
 }
 

@@ -86,7 +86,7 @@ TEST_F(FirstStartTest, LibraryFoldersAndAnEmptyStoreAreScannedAtStartUp) {
     Show();
     ASSERT_TRUE(WaitUntil([&] { return window.Wall().Count(0) == 2 && IdleAndSettled(); }));
     EXPECT_EQ(window.Library().Store().AllRows().size(), 2u);
-    EXPECT_EQ(StatusText().toStdString(), "扫描完毕,共存入2个未扫描的视频");
+    EXPECT_EQ(StatusText().toStdString(), "扫描完毕,已导入 2 部影片");
     EXPECT_FALSE(window.EmptyHint()->isVisible());
 }
 
@@ -128,8 +128,7 @@ TEST_F(FirstStartTest, ALongImportShowsItsTotalAndCanBeStopped) {
     EXPECT_GE(stored, 2);
     EXPECT_LT(stored, kFilms) << "the stop ended the import early";
     EXPECT_EQ(window.Wall().Count(0), stored);
-    EXPECT_EQ(StatusText().toStdString(),
-              "已停止,共存入" + std::to_string(stored) + "个未扫描的视频");
+    EXPECT_EQ(StatusText().toStdString(), "已停止,已导入 " + std::to_string(stored) + " 部影片");
     EXPECT_TRUE(texts.contains(QString("正在存入 1/%1 …").arg(kFilms)))
         << texts.join("\n").toStdString();
     EXPECT_FALSE(stop->isVisible());

@@ -54,7 +54,7 @@ TEST(CleanExit, ImportWithJpegPostersLeavesNoBadHeapAccess) {
         ShellQuote(library);
     const auto result = test::detail::RunShell(command + " 2>&1");
     EXPECT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_NE(result.out.find("共存入6个"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("已导入 6 部影片"), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST(CliTest, ListOnAFreshHomeCreatesTheStoreAndListsNothing) {
     test::TempDir home;
     const auto result = RunCli(home.path(), "list");
     EXPECT_EQ(result.exitCode, 0);
-    // The time is measured: a slow machine (or a sanitizer build) takes a few milliseconds.
-    EXPECT_THAT(result.out, testing::MatchesRegex("共0个结果,耗时[0-9.]+秒。\n"));
+    // An empty library says so, not "0 results".
+    EXPECT_EQ(result.out, "媒体库中还没有影片\n");
     EXPECT_TRUE(std::filesystem::exists(home.path() / "Data" / "Video.db"));
 }
 
@@ -166,10 +166,9 @@ TEST(CliTest, DeletedFilmsStayAwayAndCanBeListedAndRestored) {
     // A scan of the library folders leaves both out and says so.
     const auto scan = RunCli(home.path(), "scan --no-probe");
     ASSERT_EQ(scan.exitCode, 0);
-    EXPECT_NE(scan.out.find("扫描完毕,共存入0个未扫描的视频,已隐藏2个删除的影片"),
-              std::string::npos)
+    EXPECT_NE(scan.out.find("扫描完毕,没有新的影片,已隐藏 2 部删除的影片"), std::string::npos)
         << scan.out;
-    EXPECT_THAT(RunCli(home.path(), "list").out, testing::MatchesRegex("共0个结果,.*\n"));
+    EXPECT_THAT(RunCli(home.path(), "list").out, testing::Eq("媒体库中还没有影片\n"));
 
     const auto removed = RunCli(home.path(), "removed");
     EXPECT_EQ(removed.exitCode, 0);
@@ -190,7 +189,7 @@ TEST(CliTest, DeletedFilmsStayAwayAndCanBeListedAndRestored) {
 
     // Importing the file by name brings it back as well.
     const auto again = RunCli(home.path(), "scan --no-probe '" + heat + "'");
-    EXPECT_NE(again.out.find("扫描完毕,共存入1个未扫描的视频"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("扫描完毕,已导入 1 部影片"), std::string::npos) << again.out;
     EXPECT_EQ(RunCli(home.path(), "removed").out, "共 0 部删除的影片, 扫描媒体库时跳过\n");
     EXPECT_EQ(RunCli(home.path(), "restore --all").exitCode, 0);
 }

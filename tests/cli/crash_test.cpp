@@ -342,14 +342,14 @@ TEST(BusyStoreCliTest, TwoScansOfOneLibraryAtOnceStoreEachFilmOnce) {
     other.join();
 
     int stored = 0;
-    const std::regex done("扫描完毕,共存入([0-9]+)个未扫描的视频");
+    const std::regex done("扫描完毕,(?:已导入 ([0-9]+) 部影片|没有新的影片)");
     for (const auto& result : results) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err.find("扫描中断"), std::string::npos) << result.err;
         std::smatch match;
         const std::string all = result.out + result.err;
         ASSERT_TRUE(std::regex_search(all, match, done)) << all;
-        stored += std::stoi(match[1]);
+        stored += match[1].matched ? std::stoi(match[1]) : 0;
     }
     EXPECT_EQ(stored, 400) << "each film counted by exactly one of the scans";
     EXPECT_EQ(StoredPaths(home.path()).size(), 400u);

@@ -96,7 +96,7 @@ TEST_F(LibraryLayoutCliTest, ScanStoresOneFilmPerDiscAndPartsAndLeavesExtrasOut)
 
     // A rescan stores nothing more.
     const auto again = RunCli(home_.path(), "scan");
-    EXPECT_THAT(again.out, testing::HasSubstr("扫描完毕,共存入0个未扫描的视频"));
+    EXPECT_THAT(again.out, testing::HasSubstr("扫描完毕,没有新的影片"));
 }
 
 TEST_F(LibraryLayoutCliTest, AFileWithoutAVideoTrackIsNamedOnceAndListedWhenAskedFor) {

@@ -23,7 +23,7 @@ TEST(ScanProgressCli, TheProgressShowsTheTotalFoundByTheWalk) {
     const auto scan = RunCli(home.path(), "scan --no-probe");
     ASSERT_EQ(scan.exitCode, 0) << scan.out;
     for (const char* line : {"正在存入 0/3 …\n", "正在存入 1/3 …\n", "正在存入 3/3 …\n",
-                             "扫描完毕,共存入3个未扫描的视频\n"}) {
+                             "扫描完毕,已导入 3 部影片\n"}) {
         EXPECT_NE(scan.out.find(line), std::string::npos) << line << " in:\n" << scan.out;
     }
 

@@ -467,6 +467,41 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"2.5000001", "3FPS"}, std::pair{"inf", ""}, std::pair{"nan", ""},
                     std::pair{"1e999", ""}, std::pair{"1e3", "1000FPS"}));
 
+class FormatBitRateTest : public testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(FormatBitRateTest, Shows) {
+    EXPECT_EQ(FormatBitRate(GetParam().first), GetParam().second) << GetParam().first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FormatBitRateTest,
+                         testing::Values(
+                             // As the probe stores them (the real videos' texts among them).
+                             std::pair{"740KBS", "740 kb/s"}, std::pair{"4628BS", "4.6 kb/s"},
+                             std::pair{"79.5KBS", "79.5 kb/s"}, std::pair{"5000KBS", "5000 kb/s"},
+                             std::pair{"12.5MBS", "12.5 Mb/s"}, std::pair{"40.0MBS", "40 Mb/s"},
+                             std::pair{"1.2GBS", "1200 Mb/s"}, std::pair{"900BS", "900 b/s"},
+                             std::pair{"0BS", "0 b/s"}, std::pair{"4000BS", "4 kb/s"},
+                             std::pair{"99960BS", "100 kb/s"}, std::pair{"9999KBS", "9999 kb/s"},
+                             std::pair{"10000KBS", "10 Mb/s"},
+                             // Older library versions, and the library's text before it was stored.
+                             std::pair{"740KBPS", "740 kb/s"}, std::pair{"5 000 kb/s", "5000 kb/s"},
+                             std::pair{"12.3MB/S", "12.3 Mb/s"},
+                             // Huge values keep their size.
+                             std::pair{"99999999999999999999KBS", "100000000000000 Gb/s"},
+                             std::pair{"18446744073709551616BS", "18446744074 Gb/s"},
+                             std::pair{std::string(400, '9') + "BS", std::string(400, '9') + "BS"},
+                             // Anything else is left as it is.
+                             std::pair{"", ""}, std::pair{"0", "0"}, std::pair{"740", "740"},
+                             std::pair{"KBS", "KBS"}, std::pair{"-5KBS", "-5KBS"},
+                             std::pair{"1e3KBS", "1e3KBS"}, std::pair{".5KBS", ".5KBS"},
+                             std::pair{"5.KBS", "5.KBS"}, std::pair{"1.2.3KBS", "1.2.3KBS"},
+                             std::pair{"740XBS", "740XBS"}, std::pair{"abc", "abc"},
+                             std::pair{"\xFF\xFE"
+                                       "BS",
+                                       "\xFF\xFE"
+                                       "BS"},
+                             std::pair{"nanKBS", "nanKBS"}, std::pair{"infBS", "infBS"}));
+
 TEST(FormatterLocaleTest, FollowTheDecimalSeparatorOfTheLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     test::TempDir locales;
@@ -486,6 +521,7 @@ TEST(FormatterLocaleTest, FollowTheDecimalSeparatorOfTheLocale) {
     EXPECT_EQ(FormatFrameRate("23,976"), "24FPS");
     // The library always writes a point; such texts stay readable.
     EXPECT_EQ(FormatFrameRate("29.970"), "30FPS");
+    EXPECT_EQ(FormatBitRate("4628BS"), "4,6 kb/s");
     std::setlocale(LC_NUMERIC, previous.c_str());
 }
 

@@ -67,7 +67,7 @@ TEST_F(ImportProgressTest, EveryStepOfALibraryScanKnowsTheTotal) {
     WaitUntilIdle();
     std::vector<std::string> expected = {"正在扫描，请耐心等待"};
     for (int done = 0; done <= kFilms; ++done) expected.push_back(ImportingText(done, kFilms));
-    expected.push_back("扫描完毕,共存入6个未扫描的视频");
+    expected.push_back("扫描完毕,已导入 6 部影片");
     EXPECT_THAT(view.barTexts, ElementsAreArray(expected));
 
     std::lock_guard lock(mutex);
@@ -84,7 +84,7 @@ TEST_F(ImportProgressTest, StoppingKeepsWhatWasStoredAndSaysSo) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle();
     EXPECT_EQ(store.AllRows().size(), 2u) << "the two videos stored before the stop stay";
-    EXPECT_EQ(view.LastBarText(), "已停止,共存入2个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "已停止,已导入 2 部影片");
     EXPECT_EQ(view.Count(kLibraryGroup), 2);
     {
         std::lock_guard lock(mutex);
@@ -97,7 +97,7 @@ TEST_F(ImportProgressTest, StoppingKeepsWhatWasStoredAndSaysSo) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle();
     EXPECT_EQ(store.AllRows().size(), static_cast<std::size_t>(kFilms));
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入4个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,已导入 4 部影片");
 }
 
 TEST_F(ImportProgressTest, ADropCountsItsFilesAndFoldersTogether) {
@@ -107,7 +107,7 @@ TEST_F(ImportProgressTest, ADropCountsItsFilesAndFoldersTogether) {
     WaitUntilIdle();
     EXPECT_THAT(view.barTexts, ElementsAre("正在扫描，请耐心等待", "正在存入 0/4 …",
                                            "正在存入 1/4 …", "正在存入 2/4 …", "正在存入 3/4 …",
-                                           "正在存入 4/4 …", "扫描完毕,共存入4个未扫描的视频"));
+                                           "正在存入 4/4 …", "扫描完毕,已导入 4 部影片"));
 }
 
 TEST_F(ImportProgressTest, StoppingADropEndsItWithTheStoppedText) {
@@ -115,7 +115,7 @@ TEST_F(ImportProgressTest, StoppingADropEndsItWithTheStoppedText) {
     ASSERT_TRUE(scanner.StartDropImport({second.string()}));
     WaitUntilIdle();
     EXPECT_EQ(store.AllRows().size(), 1u);
-    EXPECT_EQ(view.LastBarText(), "已停止,共存入1个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "已停止,已导入 1 部影片");
 }
 
 }  // namespace

@@ -63,14 +63,36 @@ class LibraryListingTest : public testing::Test {
     LibraryListing listing{store, scanner, view.shown};
 };
 
-TEST_F(LibraryListingTest, EmptyLibraryShowsZeroAndAnEmptyPanel) {
+TEST_F(LibraryListingTest, EmptyLibrarySaysSoAndShowsAnEmptyPanel) {
     for (int mode = 0; mode <= 5; ++mode) {
         view.log.clear();
         listing.ListLibrary(mode == 1 ? "x" : "", mode);
-        EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,耗时[0-9.]+秒。")) << mode;
+        // An actor search finds nothing; every other listing shows the library.
+        if (mode == 1) {
+            EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,耗时[0-9.]+秒。"));
+        } else {
+            EXPECT_EQ(view.LastBarText(), "媒体库中还没有影片") << mode;
+        }
         EXPECT_EQ(view.log.back(), "clear detail") << mode;
         EXPECT_FALSE(view.overlayShown);
     }
+}
+
+// With private films hidden the line says what the wall shows, whether the library holds
+// private films or none at all, so that it never tells which.
+TEST_F(LibraryListingTest, AnEmptyWallSaysWhyAndKeepsPrivateFilmsSecret) {
+    listing.ListFirstPage(10);
+    EXPECT_EQ(view.LastBarText(), "媒体库中还没有影片") << "the window's first listing";
+    store.SetPrivateHidden(true);
+    listing.ListLibrary("", 0);
+    EXPECT_EQ(view.LastBarText(), "没有可显示的影片") << "an empty library, locked";
+    Add("Alien", "/films/alien.mkv", "", "");
+    store.SetPrivate("/films/alien.mkv", true);
+    listing.ListLibrary("", 3);
+    EXPECT_EQ(view.LastBarText(), "没有可显示的影片") << "only private films, locked";
+    store.SetPrivateHidden(false);
+    listing.ListLibrary("", 3);
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共1个结果,耗时[0-9.]+秒。"));
 }
 
 TEST_F(LibraryListingTest, SearchBackAndRepeatGuard) {

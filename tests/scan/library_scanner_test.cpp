@@ -33,6 +33,28 @@ constexpr char kNfo[] =
 
 using test::WaitUntilIdle;
 
+struct ImportTextCase {
+    std::string text;
+    std::string expected;
+};
+
+class ImportEndTextTest : public testing::TestWithParam<ImportTextCase> {};
+
+TEST_P(ImportEndTextTest, SaysHowManyFilmsCameIn) {
+    EXPECT_EQ(GetParam().text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ImportEndTextTest,
+    testing::Values(
+        ImportTextCase{ScanDoneText(67), "扫描完毕,已导入 67 部影片"},
+        ImportTextCase{ScanDoneText(1), "扫描完毕,已导入 1 部影片"},
+        ImportTextCase{ScanDoneText(0), "扫描完毕,没有新的影片"},
+        ImportTextCase{ScanDoneText(0, 2), "扫描完毕,没有新的影片,已隐藏 2 部删除的影片"},
+        ImportTextCase{ScanDoneText(3, 1), "扫描完毕,已导入 3 部影片,已隐藏 1 部删除的影片"},
+        ImportTextCase{ImportStoppedText(5), "已停止,已导入 5 部影片"},
+        ImportTextCase{ImportStoppedText(0), "已停止,没有导入影片"}));
+
 class LibraryScannerTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -73,7 +95,7 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
     // The walk counts the videos first, so the progress knows its total.
     EXPECT_THAT(view.barTexts,
                 ElementsAre("正在扫描，请耐心等待", "正在存入 0/2 …", "正在存入 1/2 …",
-                            "正在存入 2/2 …", "扫描完毕,共存入2个未扫描的视频"));
+                            "正在存入 2/2 …", "扫描完毕,已导入 2 部影片"));
 
     EXPECT_THAT(view.Titles(kLibraryGroup), UnorderedElementsAre("异形", "Heat"));
     for (const auto& item : view.groups[kLibraryGroup]) {
@@ -98,7 +120,7 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
     EXPECT_EQ(view.barTexts.front(), "正在扫描，请耐心等待");
     EXPECT_EQ(view.barTexts[1], "正在存入 0/2 …");
     EXPECT_EQ(view.barTexts[view.barTexts.size() - 2], "正在存入 2/2 …");
-    EXPECT_EQ(view.barTexts.back(), "扫描完毕,共存入0个未扫描的视频");
+    EXPECT_EQ(view.barTexts.back(), "扫描完毕,没有新的影片");
     EXPECT_EQ(store.AllRows().size(), 2u);
     EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 0));
 }
@@ -123,7 +145,7 @@ TEST_F(LibraryScannerTest, ExcludedLibraryFolderIsSkippedButExcludedSubfoldersAr
 TEST_F(LibraryScannerTest, EmptyLibraryEndsWithAnEmptyPanel) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片");
     EXPECT_THAT(view.log, testing::Contains("clear detail"));
     EXPECT_EQ(view.selected, std::make_pair(-1, -1));
 }
@@ -142,13 +164,13 @@ TEST_F(LibraryScannerTest, DropImportTakesVideosAndFoldersOnly) {
     WaitUntilIdle(scanner);
     EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("new", "in-folder"));
     EXPECT_EQ(view.barTexts.front(), "正在扫描，请耐心等待");
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入2个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,已导入 2 部影片");
     EXPECT_EQ(store.AllRows().size(), 3u);
 
     // Dropping a stored file again adds nothing and counts 0.
     ASSERT_TRUE(scanner.StartDropImport({video}));
     WaitUntilIdle(scanner);
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片");
 }
 
 // ---- NFO files edited by other programs ----
@@ -203,7 +225,7 @@ TEST_F(NfoEditTest, ReloadTakesInAnNfoEditedElsewhere) {
     NfoData cached;
     ASSERT_TRUE(ReadNfo(NfoCachePath(video), cached));
     EXPECT_EQ(cached.title, "异形") << "the cached copy is renewed";
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片");
 
     // A sidecar edited after a listing shows in the next listing as well.
     EditNfo(NfoText("Alien (1979)", "1979-06-22", "Tom Skerritt"));
@@ -271,12 +293,12 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
     EXPECT_FALSE(store.HasItem(alien));
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频,已隐藏1个删除的影片");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片,已隐藏 1 部删除的影片");
     // So does dropping its folder: only the file itself is an explicit choice.
     ASSERT_TRUE(scanner.StartDropImport({(library / "Alien").string()}));
     WaitUntilIdle(scanner);
     EXPECT_FALSE(store.HasItem(alien));
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频,已隐藏1个删除的影片");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片,已隐藏 1 部删除的影片");
 
     // Dropped (or chosen with 添加视频) by itself, it comes back with its rename.
     view.groups[kLibraryGroup].clear();
@@ -287,12 +309,12 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     EXPECT_EQ(store.GetItem(alien, FilmColumn::kActor), "Sigourney Weaver|Tom Skerritt");
     EXPECT_EQ(store.GetItem(alien, FilmColumn::kInfo), "1920,1080,1.0 GB,mkv,23.976,16:9,AAC,5000");
     EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("我的异形"));
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入1个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,已导入 1 部影片");
     EXPECT_FALSE(store.IsRemoved(alien));
 
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入0个未扫描的视频") << "nothing hidden any more";
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片") << "nothing hidden any more";
     EXPECT_TRUE(store.HasItem(heat));
 }
 

@@ -62,7 +62,7 @@ TEST_F(ScanRobustnessTest, FilesRemovedAfterTheWalkListedThemAreNotStored) {
     WaitUntilIdle(scanner);
     EXPECT_THAT(StoredPaths(), testing::UnorderedElementsAre((library / "a.mkv").string(),
                                                              (library / "c.mkv").string()));
-    EXPECT_EQ(view.LastBarText(), "扫描完毕,共存入2个未扫描的视频");
+    EXPECT_EQ(view.LastBarText(), "扫描完毕,已导入 2 部影片");
 }
 
 TEST_F(ScanRobustnessTest, AnImportClearsTemporaryFilesAKilledRunLeft) {

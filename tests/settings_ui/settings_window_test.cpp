@@ -335,7 +335,7 @@ TEST_F(SettingsWindowTest, DifferentPasswordsWriteNothingAndKeepTheWindow) {
     SetText(settings_id::kPasswordEdit, QStringLiteral("abc"));
     SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("abd"));
     EXPECT_FALSE(form->Save());
-    EXPECT_THAT(notifier.notices, ElementsAre("密码错误:请重新输入密码"));
+    EXPECT_THAT(notifier.notices, ElementsAre("提示:两次输入的密码不一致,请重新输入确认密码"));
     EXPECT_FALSE(SettingsFileExists());
     EXPECT_TRUE(form->isVisible());
     EXPECT_NE(form->result(), QDialog::Accepted);

@@ -110,7 +110,7 @@ TEST_F(PanelRender, AWholeFilmDrawsPosterTextsLabelsPlotAndFanArt) {
     QCoreApplication::processEvents();
 
     EXPECT_EQ(Text(panel_id::kDateLine), QString::fromUtf8("2014年11月12日  (169分钟 , 2.10GB)"));
-    EXPECT_EQ(Text(panel_id::kTechLine), QString::fromUtf8("MKV,1920×1080,24FPS,12.3MB/S"));
+    EXPECT_EQ(Text(panel_id::kTechLine), QString::fromUtf8("MKV,1920×1080,24FPS,12.3 Mb/s"));
     EXPECT_EQ(box.ActorList().Labels().size(), 6);
 
     const QImage shot = window.grab().toImage();

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DetailPanelLines,
     ::testing::Values(
         LinesCase{"FullDateWithSize", Film("2014-11-12", "169"), kFullInfo, "Movie.mkv", "星际穿越",
-                  "2014年11月12日  (169分钟 , 1.50GB)", "MKV,1920×1080,24FPS,5000KBS", "剧情,科幻"},
+                  "2014年11月12日  (169分钟 , 1.50GB)", "MKV,1920×1080,24FPS,5000 kb/s",
+                  "剧情,科幻"},
         LinesCase{"DateWithOneDash", Film("2014-11", "169"), "", "Movie.mkv", "星际穿越",
                   "2014年11月  (169分钟)", "", "剧情,科幻"},
         LinesCase{"DateWithThreeDashes", Film("2014-11-12-01", "169"), "", "Movie.mkv", "星际穿越",
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "August 2009  (98分钟)", "", "剧情,科幻"},
         // Without an NFO the names give the title and the year.
         LinesCase{"NoNfo", std::nullopt, kFullInfo, "Some.Film.2019.mkv", "Some Film",
-                  "2019年  (1.50GB)", "MKV,1920×1080,24FPS,5000KBS", ""},
+                  "2019年  (1.50GB)", "MKV,1920×1080,24FPS,5000 kb/s", ""},
         LinesCase{"NfoWithoutDateTakesTheYearOfTheName", Film("", "170"), "", "Heat.1995.mkv",
                   "星际穿越", "1995年  (170分钟)", "", "剧情,科幻"},
         LinesCase{"NoNfoNoInfo", std::nullopt, "", "霸王别姬.mp4", "霸王别姬", "", "", ""},
@@ -263,7 +264,7 @@ TEST_F(PanelTest, RealNfoFilesShowTheirTitleDateAndActors) {
     Show(links, kFullInfo);
     EXPECT_EQ(Text(panel_id::kTitle), "Radarr");
     EXPECT_EQ(Text(panel_id::kDateLine), "(1.50GB)");
-    EXPECT_EQ(Text(panel_id::kTechLine), "MKV,1920×1080,24FPS,5000KBS");
+    EXPECT_EQ(Text(panel_id::kTechLine), "MKV,1920×1080,24FPS,5000 kb/s");
 }
 
 TEST_F(PanelTest, TheTitlesLayoutMarginMovesItAndSurvivesRestyling) {
