@@ -7,6 +7,7 @@
 #include "library/ascii_case.h"
 #include "library/program_folder.h"
 #include "library/search_fold.h"
+#include "library/text_fold.h"
 
 namespace cineshelf {
 namespace {
@@ -369,9 +370,9 @@ FilmList VideoDatabase::Search(std::string_view text) {
         return Query(ListingSql({}), {}, kPath | kName | kActor | kInfo, LibraryRowsBound());
     }
     // instr, not LIKE: '%' and '_' typed by the user are plain characters.
-    const std::string folded = FoldForSearch(text);
-    return Query(ListingSql("instr(search_fold(Name), ?) > 0 OR instr(search_fold(Path), ?) > 0"),
-                 {folded, folded}, kPath | kName | kActor | kInfo);
+    return Query(ListingSql("instr(search_fold(Name), ?1) > 0 OR instr(search_fold(Path), ?1) > 0 "
+                            "OR instr(search_fold(Actor), ?1) > 0"),
+                 {FoldText(text)}, kPath | kName | kActor | kInfo);
 }
 
 FilmList VideoDatabase::FirstFilms(std::size_t count) {

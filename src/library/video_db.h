@@ -137,8 +137,9 @@ class VideoDatabase {
 
     // The listings fill every list of FilmList. While private films are hidden they leave
     // them out.
-    // Rows whose Name or Path contains `text`, letter case and full-width forms ignored
-    // (FoldForSearch), every character taken as it is; every row for an empty text.
+    // Rows whose Name, Path or Actor contains `text`, letter case, accents, width and the
+    // Chinese script ignored (FoldText), every character taken as it is; every row for an
+    // empty text.
     FilmList Search(std::string_view text);
     // The first `count` rows of Search({}), in the same order.
     FilmList FirstFilms(std::size_t count);
