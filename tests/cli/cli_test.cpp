@@ -113,7 +113,8 @@ std::vector<std::string> ListedTitles(const std::filesystem::path& home,
     EXPECT_EQ(result.exitCode, 0) << result.out;
     std::vector<std::string> titles;
     if (result.exitCode != 0) return titles;
-    for (const auto& item : nlohmann::json::parse(result.out)["items"]) {
+    const auto listing = nlohmann::json::parse(result.out);
+    for (const auto& item : listing["items"]) {
         titles.push_back(item["title"]);
     }
     return titles;
@@ -124,14 +125,16 @@ TEST(CliTest, ListSortsTurnsRoundAndFollowsTheWindowsKeptOrder) {
     ASSERT_EQ(RunCli(home.path(), "list").exitCode, 0);
     sqlite3* db = nullptr;
     sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db);
+    char* error = nullptr;
     sqlite3_exec(db,
                  "INSERT INTO testTable(Name,Path,Actor,RunTime,INFO) VALUES "
                  "('Beta','/f/b.mkv','Tom Hanks','2001-01-01',NULL),"
                  "('無間道','/f/w.mkv','劉德華','2002-12-12',NULL),"
                  "('alpha','/f/a.mkv','','1999-01-01',NULL),"
                  "('The Gamma','/f/g.mkv','','',NULL)",
-                 nullptr, nullptr, nullptr);
+                 nullptr, nullptr, &error);
     sqlite3_close(db);
+    ASSERT_EQ(error, nullptr) << error;
     using testing::ElementsAre;
 
     EXPECT_THAT(ListedTitles(home.path(), ""), ElementsAre("無間道", "alpha", "Beta", "The Gamma"))
