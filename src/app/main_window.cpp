@@ -116,6 +116,8 @@ void MainWindow::InitMainWindow() {
 
     emptyHint_ = new EmptyLibraryHint(wall_->View()->viewport());
     connect(emptyHint_, &EmptyLibraryHint::addFolderClicked, this, &MainWindow::AddFolder);
+    noResultNote_ = new NoResultNote(wall_->View()->viewport());
+    library_.Listing().SetLibraryOrder(OrderFromSetting(GetSettings().wallOrder));
 
     CreateLibraryWorkers();
     CreateCommands();
@@ -228,6 +230,10 @@ void MainWindow::UpdateEmptyHint() {
         emptyHint_->raise();
     }
     emptyHint_->setVisible(show);
+    const bool noResult =
+        !shutDown_ && wall_->IsGroupExpanded(kSearchGroup) && wall_->Count(kSearchGroup) == 0;
+    noResultNote_->ShowFor(noResult ? QString::fromStdString(library_.Listing().ShownSearchText())
+                                    : QString());
 }
 
 bool MainWindow::ListFirstPage() {
@@ -314,14 +320,48 @@ void MainWindow::AddVideo() {
 void MainWindow::ShowSortMenu() {
     QMenu menu(this);
     ApplyMenuSkin(&menu);
-    const std::pair<const char*, ListingMode> entries[] = {{"按影片标题", ListingMode::kSortTitle},
-                                                           {"按发布时间", ListingMode::kSortDate},
-                                                           {"随机排序", ListingMode::kSortRandom}};
-    for (const auto& [text, mode] : entries) {
-        connect(menu.addAction(QString::fromUtf8(text)), &QAction::triggered, this,
-                [this, mode = mode] { ListLibrary({}, mode); });
-    }
+    AddSortEntries(menu);
     menu.exec(QCursor::pos());
+}
+
+void MainWindow::AddSortEntries(QMenu& menu) {
+    // Each sort with the direction it starts in: newest first by release date, the others
+    // from the smallest.
+    struct Entry {
+        const char* text;
+        ListingMode sort;
+        bool startsDescending;
+    };
+    const Entry entries[] = {{"按影片标题", ListingMode::kSortTitle, false},
+                             {"按发布时间", ListingMode::kSortDate, true},
+                             {"按添加时间", ListingMode::kSortAdded, false},
+                             {"按影片时长", ListingMode::kSortRunningTime, false},
+                             {"随机排序", ListingMode::kSortRandom, false}};
+    const LibraryOrder current = library_.Listing().Order();
+    for (const auto& entry : entries) {
+        QString text = QString::fromUtf8(entry.text);
+        if (entry.sort == current.sort && entry.sort != ListingMode::kSortRandom) {
+            text += entry.startsDescending != current.reversed ? QStringLiteral(" ↓")
+                                                               : QStringLiteral(" ↑");
+        }
+        QAction* action = menu.addAction(text);
+        action->setCheckable(true);
+        action->setChecked(entry.sort == current.sort);
+        connect(action, &QAction::triggered, this,
+                [this, sort = entry.sort] { SortLibrary(sort); });
+    }
+}
+
+void MainWindow::SortLibrary(ListingMode chosen) {
+    if (!Wired()) return;
+    const LibraryOrder order = NextOrder(library_.Listing().Order(), chosen);
+    library_.Listing().SortLibrary(order);
+    try {
+        WriteSetting(ini::kPosterSection, ini::kWallOrder, OrderSettingText(order));
+        ChangeSettings([&](Settings& settings) { settings.wallOrder = OrderSettingText(order); });
+    } catch (const std::exception& e) {
+        ShowNotice(e.what(), "提示");  // sorted all the same; only the next start forgets it
+    }
 }
 
 void MainWindow::PurgeMissing() {

@@ -18,11 +18,13 @@
 #include "settings_ui/settings_window.h"
 #include "views/image_list.h"
 #include "views/nfo_box.h"
+#include "views/no_result_note.h"
 #include "views/search_edit.h"
 
 class QLabel;
 class QToolButton;
 class QLayout;
+class QMenu;
 class QVBoxLayout;
 
 namespace cineshelf {
@@ -67,6 +69,11 @@ class MainWindow : public QWidget {
 
     // The listing driver, for the search box, the actor labels, the back and sort commands.
     void ListLibrary(const QString& text, ListingMode mode);
+    // The sort menu's entries, an arrow by the chosen sort showing its direction.
+    void AddSortEntries(QMenu& menu);
+    // Sorts the library by `chosen` (the chosen sort again turns it round) and keeps the order
+    // in the settings file for the next start.
+    void SortLibrary(ListingMode chosen);
     // Lists the films that pass the filter panel's choices (an empty filter: the library).
     void FilterLibrary(const FilmFilter& filter);
     // The filter panel (分类查找) beside its button.
@@ -110,6 +117,7 @@ class MainWindow : public QWidget {
 
     // The hint of the empty wall and the import's stop button.
     EmptyLibraryHint* EmptyHint() const { return emptyHint_; }
+    NoResultNote* NoResult() const { return noResultNote_; }
     QPushButton* ImportStopButton() const { return importStop_; }
 
     // Stops the workers and closes the store; the window is then only a picture.
@@ -211,6 +219,7 @@ class MainWindow : public QWidget {
     QPointer<QWidget> focusSink_;
     QPointer<QPushButton> importStop_;
     QPointer<EmptyLibraryHint> emptyHint_;
+    QPointer<NoResultNote> noResultNote_;
     std::string shownFilm_;  // the film the detail panel was last asked to show
     bool importActive_ = false;
     bool shutDown_ = false;

@@ -21,6 +21,7 @@ WindowFilmEvents::WindowFilmEvents(ImageList& wall, MainWindow& window, QToolBut
       backButton_(backButton) {}
 
 void WindowFilmEvents::CurrentFilmChosen(int group, int index) {
+    if (KeepsSelection()) return;
     WallFilmEvents::CurrentFilmChosen(group, index);
     QMetaObject::invokeMethod(
         wall_.View(),
@@ -49,10 +50,12 @@ void WindowFilmEvents::FilmRefreshed(const std::string& path, const std::string&
 }
 
 void WindowFilmEvents::ListingStarted() {
+    WallFilmEvents::ListingStarted();
     if (window_.Overlay() != nullptr) window_.Overlay()->ShowOpaque();
 }
 
 void WindowFilmEvents::ListingFinished() {
+    WallFilmEvents::ListingFinished();
     if (window_.Overlay() != nullptr) window_.Overlay()->FadeOut();
 }
 

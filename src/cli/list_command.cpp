@@ -1,4 +1,6 @@
 #include <iostream>
+#include <string_view>
+#include <utility>
 
 #include "cli/command.h"
 #include "cli/console_view.h"
@@ -19,6 +21,7 @@ struct ListOptions {
     std::string search;
     std::string actor;
     std::string sort;
+    bool reverse = false;
     bool back = false;
     std::vector<std::string> filters;
     bool facets = false;
@@ -27,6 +30,26 @@ struct ListOptions {
 nlohmann::json ItemJson(const WallItem& item) {
     return {{"path", item.path}, {"title", item.title}, {"thumbnail", item.thumbnail},
             {"date", item.date}, {"info", item.info},   {"private", item.isPrivate}};
+}
+
+// The sorts by their names on the command line.
+constexpr std::pair<std::string_view, ListingMode> kSortNames[] = {
+    {"title", ListingMode::kSortTitle},   {"date", ListingMode::kSortDate},
+    {"added", ListingMode::kSortAdded},   {"runtime", ListingMode::kSortRunningTime},
+    {"random", ListingMode::kSortRandom},
+};
+
+// The order the library is listed in: the one the window keeps, or the one asked for, turned
+// round with --reverse.
+LibraryOrder ListedOrder(const ListOptions& options) {
+    LibraryOrder order = OrderFromSetting(GetSettings().wallOrder);
+    for (const auto& [name, sort] : kSortNames) {
+        if (name == options.sort) order = {sort, false};
+    }
+    if (options.reverse && order.sort != ListingMode::kSortRandom) {
+        order.reversed = !order.reversed;
+    }
+    return order;
 }
 
 void PrintFacets(const std::array<std::vector<FacetCount>, kFacetCount>& facets, bool json) {
@@ -77,18 +100,13 @@ int List(const ListOptions& options, const CliContext& context) {
     library.Subscribe(view);
     LibraryListing& listing = library.Listing();
 
-    // What the window shows at start, then what was asked for.
+    // What the window shows at start (in the order asked for), then what was asked for.
+    listing.SetLibraryOrder(ListedOrder(options));
     listing.ListLibrary({}, ListingMode::kSearch);
     if (!options.search.empty()) {
         listing.ListLibrary(options.search, ListingMode::kSearch);
     } else if (!options.actor.empty()) {
         listing.ListLibrary(options.actor, ListingMode::kActor);
-    } else if (options.sort == "title") {
-        listing.ListLibrary({}, ListingMode::kSortTitle);
-    } else if (options.sort == "date") {
-        listing.ListLibrary({}, ListingMode::kSortDate);
-    } else if (options.sort == "random") {
-        listing.ListLibrary({}, ListingMode::kSortRandom);
     } else if (options.back) {
         listing.ListLibrary({}, ListingMode::kBack);
     }
@@ -120,12 +138,15 @@ const CommandRegistrar registrar(20, [](CLI::App& app, const CliContext& context
     auto* sub = app.add_subcommand("list",
                                    "列出海报墙显示的影片 (路径, 标题, 日期, 技术信息, 缩略图; "
                                    "以制表符分隔), 最后一行为状态文字");
-    auto* search =
-        sub->add_option("--search", options->search, "按标题或路径查找 (不分大小写和全角半角)");
+    auto* search = sub->add_option("--search", options->search,
+                                   "按标题、路径或演员查找 (不分大小写、重音、全角半角和简繁体)");
     auto* actor = sub->add_option("--actor", options->actor, "按演员查找 (与演员名完全相同)");
-    auto* sort =
-        sub->add_option("--sort", options->sort, "排序: title 标题, date 发布时间, random 随机")
-            ->check(CLI::IsMember({"title", "date", "random"}));
+    auto* sort = sub->add_option("--sort", options->sort,
+                                 "排序: title 标题, date 发布时间 (新的在前), added 添加时间, "
+                                 "runtime 影片时长 (NFO 中的时长), random 随机; "
+                                 "不给出时按窗口保存的排序 (默认按标题)")
+                     ->check(CLI::IsMember({"title", "date", "added", "runtime", "random"}));
+    auto* reverse = sub->add_flag("--reverse", options->reverse, "倒序 (随机排序时无效)");
     auto* back = sub->add_flag("--back", options->back, "返回 (显示整个媒体库)");
     auto* filter =
         sub->add_option("--filter", options->filters,
@@ -136,9 +157,10 @@ const CommandRegistrar registrar(20, [](CLI::App& app, const CliContext& context
     sub->add_flag("--facets", options->facets,
                   "列出分类查找的各项及其影片数 (名称, 值, 数目; 有 --search 时只计其结果)");
     filter->excludes(actor, back);
-    search->excludes(actor, sort, back);
-    actor->excludes(sort, back);
+    search->excludes(actor, sort, back, reverse);
+    actor->excludes(sort, back, reverse);
     sort->excludes(back);
+    reverse->excludes(back);
     return [options, &context] { return List(*options, context); };
 });
 

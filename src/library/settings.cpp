@@ -89,6 +89,7 @@ void LoadSettings() {
     loaded.verticalGap = ReadSetting(ini::kPosterSection, ini::kVerticalGap, "12");
     loaded.titleAlign = ReadSetting(ini::kPosterSection, ini::kTitleAlign, "中");
     loaded.dateStyle = ReadSetting(ini::kPosterSection, ini::kDateStyle, "年月日");
+    loaded.wallOrder = ReadSetting(ini::kPosterSection, ini::kWallOrder, "标题");
     loaded.watchLibrary = ReadSetting(ini::kFilterSection, ini::kWatchLibrary, "1");
     loaded.skipExtras = ReadSetting(ini::kFilterSection, ini::kSkipExtras, "1");
 

@@ -26,6 +26,7 @@ struct Settings {
     std::string verticalGap;       // vertical gap between posters
     std::string titleAlign;        // "左", "中" or "右"
     std::string dateStyle;         // "年月日", "年" or "不显示"
+    std::string wallOrder;         // the wall's sort, "标题" by default
     std::string watchLibrary;      // "1" (the default) follows the library folders on disk
     std::string skipExtras;        // "1" (the default) leaves samples, extras and trash out
 };
@@ -52,6 +53,7 @@ inline constexpr std::string_view kVerticalGap = "纵向间隔";
 inline constexpr std::string_view kTitleAlign = "标题对齐";
 inline constexpr std::string_view kDateStyle = "副标题";
 inline constexpr std::string_view kTitle = "标题";
+inline constexpr std::string_view kWallOrder = "排序";
 inline constexpr std::string_view kPlaySection = "播放设置";
 inline constexpr std::string_view kPlayer = "播放器";
 inline constexpr std::string_view kSecuritySection = "安全设置";

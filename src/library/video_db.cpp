@@ -7,6 +7,8 @@
 #include "library/ascii_case.h"
 #include "library/program_folder.h"
 #include "library/search_fold.h"
+#include "library/text_fold.h"
+#include "library/title_sort.h"
 
 namespace cineshelf {
 namespace {
@@ -124,10 +126,11 @@ bool CreateSideTables(sqlite3* db) {
         Execute(db, kCreateNoVideoFilmsSql);
         Execute(db, kCreateFilmRecordsSql);
         try {
-            SqliteStatement probe(db,
-                                  "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,"
-                                  "NfoTime,CopyTime,CacheState,Version,NfoTitled FROM FilmRecords "
-                                  "LIMIT 0");
+            SqliteStatement probe(
+                db,
+                "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,"
+                "NfoTime,CopyTime,CacheState,Version,NfoTitled,Runtime FROM FilmRecords "
+                "LIMIT 0");
         } catch (const SqliteError&) {
             Execute(db, "DROP TABLE FilmRecords");
             Execute(db, kCreateFilmRecordsSql);
@@ -192,6 +195,7 @@ void VideoDatabase::Create(const std::filesystem::path& folder) {
     }
     sqlite3_busy_timeout(raw, 5000);
     RegisterSearchFold(raw);
+    RegisterTitleSortKey(raw);
     try {
         // The first read fails with SQLITE_NOTADB for a file that is not a database;
         // nothing has been written to it at that point.
@@ -369,14 +373,9 @@ FilmList VideoDatabase::Search(std::string_view text) {
         return Query(ListingSql({}), {}, kPath | kName | kActor | kInfo, LibraryRowsBound());
     }
     // instr, not LIKE: '%' and '_' typed by the user are plain characters.
-    const std::string folded = FoldForSearch(text);
-    return Query(ListingSql("instr(search_fold(Name), ?) > 0 OR instr(search_fold(Path), ?) > 0"),
-                 {folded, folded}, kPath | kName | kActor | kInfo);
-}
-
-FilmList VideoDatabase::FirstFilms(std::size_t count) {
-    return Query(ListingSql({}) + " LIMIT " + std::to_string(count), {},
-                 kPath | kName | kActor | kInfo, count);
+    return Query(ListingSql("instr(search_fold(Name), ?1) > 0 OR instr(search_fold(Path), ?1) > 0 "
+                            "OR instr(search_fold(Actor), ?1) > 0"),
+                 {FoldText(text)}, kPath | kName | kActor | kInfo);
 }
 
 FilmList VideoDatabase::Unprobed() {
@@ -392,7 +391,13 @@ FilmList VideoDatabase::SearchActors(std::string_view text) {
 }
 
 FilmList VideoDatabase::SortName() {
-    return Query(ListingSql({}, "Name"), {}, kPath | kName | kActor | kInfo, LibraryRowsBound());
+    // The key is made once per row while SQLite sorts; equal titles stay in the order added.
+    return Query(ListingSql({}, "title_sort_key(Name, ?1), rowid"), {titleLanguage_},
+                 kPath | kName | kActor | kInfo, LibraryRowsBound());
+}
+
+FilmList VideoDatabase::SortAdded() {
+    return Query(ListingSql({}, "rowid"), {}, kPath | kName | kActor | kInfo, LibraryRowsBound());
 }
 
 FilmList VideoDatabase::SortRunTime() {
@@ -446,12 +451,13 @@ namespace {
 
 constexpr std::string_view kFilmRecordColumns =
     "SELECT Path,Date,Poster,Thumbnail,Nfo,Genres,FolderTime,NfoTime,CopyTime,CacheState,"
-    "NfoTitled FROM FilmRecords WHERE Version = ?";
+    "NfoTitled,Runtime FROM FilmRecords WHERE Version = ?";
 
 FilmRecord ReadFilmRecord(SqliteStatement& statement) {
-    return {statement.Text(0),  statement.Text(1),  statement.Text(2),       statement.Text(3),
-            statement.Text(4),  statement.Text(5),  statement.Int64(6),      statement.Int64(7),
-            statement.Int64(8), statement.Int64(9), statement.Int64(10) != 0};
+    return {statement.Text(0),  statement.Text(1),        statement.Text(2),
+            statement.Text(3),  statement.Text(4),        statement.Text(5),
+            statement.Int64(6), statement.Int64(7),       statement.Int64(8),
+            statement.Int64(9), statement.Int64(10) != 0, static_cast<int>(statement.Int64(11))};
 }
 
 }  // namespace
@@ -490,8 +496,8 @@ void VideoDatabase::KeepFilmRecords(const std::vector<FilmRecord>& records) {
         SqliteStatement insert(
             db,
             "INSERT OR REPLACE INTO FilmRecords(Path,Date,Poster,Thumbnail,Nfo,"
-            "Genres,FolderTime,NfoTime,CopyTime,CacheState,Version,NfoTitled) SELECT ?,?,?,?,"
-            "?,?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM testTable WHERE "
+            "Genres,FolderTime,NfoTime,CopyTime,CacheState,Version,NfoTitled,Runtime) SELECT "
+            "?,?,?,?,?,?,?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM testTable WHERE "
             "Path = ?1)");
         for (const auto& record : records) {
             insert.Reset();
@@ -507,6 +513,7 @@ void VideoDatabase::KeepFilmRecords(const std::vector<FilmRecord>& records) {
                 .Bind(10, record.cacheState)
                 .Bind(11, std::int64_t{kFilmRecordVersion})
                 .Bind(12, std::int64_t{record.nfoTitled ? 1 : 0})
+                .Bind(13, std::int64_t{record.runtimeMinutes})
                 .Step();
         }
         transaction.Commit();

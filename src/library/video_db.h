@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "library/sqlite_statement.h"
+#include "library/title_sort.h"
 
 namespace cineshelf {
 
@@ -66,6 +68,7 @@ struct FilmRecord {
     // were last checked: while it stays, neither needs checking again.
     std::int64_t cacheState = 0;
     bool nfoTitled = false;  // the NFO (copy or sidecar) gives the film a title
+    int runtimeMinutes = 0;  // the NFO's running time in minutes, 0 when it gives none
 
     bool operator==(const FilmRecord&) const = default;
 };
@@ -90,11 +93,11 @@ inline constexpr std::string_view kCreateRemovedTableSql =
 // The kept wall records (FilmRecord) and the films kept private, both beside testTable. A
 // change of the record's layout changes kFilmRecordVersion; older tables are dropped and the
 // records made again.
-inline constexpr int kFilmRecordVersion = 2;
+inline constexpr int kFilmRecordVersion = 3;
 inline constexpr std::string_view kCreateFilmRecordsSql =
     "CREATE TABLE IF NOT EXISTS FilmRecords (Path TEXT PRIMARY KEY, Date TEXT, Poster TEXT, "
     "Thumbnail TEXT, Nfo TEXT, Genres TEXT, FolderTime INTEGER, NfoTime INTEGER, "
-    "CopyTime INTEGER, CacheState INTEGER, Version INTEGER, NfoTitled INTEGER)";
+    "CopyTime INTEGER, CacheState INTEGER, Version INTEGER, NfoTitled INTEGER, Runtime INTEGER)";
 inline constexpr std::string_view kCreatePrivateFilmsSql =
     "CREATE TABLE IF NOT EXISTS PrivateFilms (Path TEXT PRIMARY KEY)";
 // Stored files the probe found no video track in (music, a soundtrack, subtitles alone): kept,
@@ -137,18 +140,24 @@ class VideoDatabase {
 
     // The listings fill every list of FilmList. While private films are hidden they leave
     // them out.
-    // Rows whose Name or Path contains `text`, letter case and full-width forms ignored
-    // (FoldForSearch), every character taken as it is; every row for an empty text.
+    // Rows whose Name, Path or Actor contains `text`, letter case, accents, width and the
+    // Chinese script ignored (FoldText), every character taken as it is; every row for an
+    // empty text.
     FilmList Search(std::string_view text);
-    // The first `count` rows of Search({}), in the same order.
-    FilmList FirstFilms(std::size_t count);
     // The paths of the rows of Search({}) without technical text yet, in the same order.
     FilmList Unprobed();
     // Rows whose Actor contains `text` as it is, or every row for an empty text.
     FilmList SearchActors(std::string_view text);
+    // Every row by its title as a reader of the titles' language expects (TitleSortKey),
+    // equal titles in the order they were added.
     FilmList SortName();
+    // Every row in the order the films were added (oldest first).
+    FilmList SortAdded();
+    // Every row by its release date, newest first.
     FilmList SortRunTime();
     FilmList SortRandom();
+    // The language SortName collates in: the interface's unless told otherwise.
+    void SetTitleLanguage(std::string language) { titleLanguage_ = std::move(language); }
     // Every row in table order.
     std::vector<VideoRow> AllRows();
     // The Path of every row, in table order.
@@ -215,6 +224,7 @@ class VideoDatabase {
     bool haveSideTables_ = false;    // FilmRecords and PrivateFilms exist
     std::atomic<bool> privateHidden_{false};
     std::atomic<bool> noVideoHidden_{true};
+    std::string titleLanguage_{kInterfaceLanguage};
 };
 
 }  // namespace cineshelf

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "library/search_fold.h"
+#include "library/text_fold.h"
 #include "metadata/sidecars.h"
 
 namespace cineshelf {
@@ -612,7 +612,7 @@ ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view 
         result.title = file.title;
         result.year = file.year;
         if (result.year.empty() && folder && !folder->year.empty() &&
-            FoldForSearch(folder->title) == FoldForSearch(file.title)) {
+            FoldText(folder->title) == FoldText(file.title)) {
             result.year = folder->year;
         }
     }

@@ -1,13 +1,12 @@
 #include "online/film_match.h"
 
-#include <unicode/translit.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <mutex>
 #include <set>
+
+#include "library/text_fold.h"
 
 namespace cineshelf {
 namespace {
@@ -20,24 +19,11 @@ std::u32string CodePoints(const icu::UnicodeString& text) {
     return points;
 }
 
-// Folds case, accents, width and the Chinese script in one pass.
+// Folds case, accents, width and the Chinese script in one pass, as the search does.
 std::u32string Folded(std::string_view title) {
-    static std::mutex mutex;
-    static std::unique_ptr<icu::Transliterator> fold;
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(title.data(), static_cast<int32_t>(title.size())));
-    {
-        std::lock_guard lock(mutex);
-        if (!fold) {
-            UErrorCode status = U_ZERO_ERROR;
-            fold.reset(icu::Transliterator::createInstance(
-                "NFKD; [:Nonspacing Mark:] Remove; NFKC; Any-Lower; Hant-Hans", UTRANS_FORWARD,
-                status));
-            if (U_FAILURE(status)) fold.reset();
-        }
-        if (fold) fold->transliterate(text);
-    }
-    return CodePoints(text);
+    const std::string folded = FoldText(title);
+    return CodePoints(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(folded.data(), static_cast<int32_t>(folded.size()))));
 }
 
 bool IsWordCharacter(char32_t c) {

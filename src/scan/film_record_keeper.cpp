@@ -159,6 +159,17 @@ bool Keepable(const FilmRecord& record) {
     return record.poster.empty() || !record.thumbnail.empty();
 }
 
+// The minutes of an NFO's <runtime> ("125", "125 min"), as the detail panel reads them; 0
+// for none.
+int RuntimeMinutes(std::string_view text) {
+    int minutes = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || minutes > 100'000) break;
+        minutes = minutes * 10 + (c - '0');
+    }
+    return minutes;
+}
+
 // An NFO beside the video that names the film: one holding only links or pictures does not
 // count, as it gives matching nothing to keep either.
 bool HasNfo(const FilmRecord& record) { return !record.nfo.empty() && record.nfoTitled; }
@@ -168,6 +179,7 @@ ListedFilm FromRecord(const FilmRecord& record, std::string title, std::string i
     film.item = {record.path, std::move(title), record.thumbnail,
                  record.date.empty() ? std::string(kNoDateText) : record.date, std::move(info)};
     film.genres = record.genres;
+    film.runtimeMinutes = record.runtimeMinutes;
     film.hasNfo = HasNfo(record);
     film.hasPoster = !record.thumbnail.empty();
     return film;
@@ -178,6 +190,7 @@ ListedFilm FromRecord(FilmRecord&& record, std::string title, std::string info) 
     ListedFilm film;
     film.hasNfo = HasNfo(record);
     film.hasPoster = !record.thumbnail.empty();
+    film.runtimeMinutes = record.runtimeMinutes;
     film.item = {std::move(record.path), std::move(title), std::move(record.thumbnail),
                  record.date.empty() ? std::string(kNoDateText) : std::move(record.date),
                  std::move(info)};
@@ -287,6 +300,7 @@ ListedFilm FilmRecordKeeper::LookUp(const std::string& path, std::string_view st
     if (!file.nfo.empty() && ReadNfo(file.nfo, nfo)) {
         record.genres = nfo.genres;
         record.nfoTitled = !nfo.title.empty();
+        record.runtimeMinutes = RuntimeMinutes(nfo.runtimeMinutes);
     }
     // The copy is written by the look-up itself: its time is read after it.
     record.copyTime = ModifiedNanoseconds(NfoCachePath(path).native());

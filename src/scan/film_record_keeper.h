@@ -21,6 +21,7 @@ struct ListedFilm {
     bool hasNfo = false;     // an NFO document that gives a title lies beside the video
     bool hasPoster = false;  // a thumbnail was made from a poster (beside it or downloaded)
     bool noVideo = false;    // the probe found no video track (listed only when asked for)
+    int runtimeMinutes = 0;  // the NFO's running time in minutes, 0 when it gives none
 };
 
 // Gives a listing the wall items a full look-up of each film's side files would give, without

@@ -22,6 +22,55 @@ std::string_view EmptyLibraryText(bool privateHidden) {
     return privateHidden ? "没有可显示的影片" : "媒体库中还没有影片";
 }
 
+std::string ActorStatusText(std::string_view actor, int count, unsigned elapsedMilliseconds) {
+    return "演员“" + std::string(actor) + "”:" + ListingStatusText(count, elapsedMilliseconds);
+}
+
+LibraryOrder NextOrder(LibraryOrder current, ListingMode chosen) {
+    if (chosen == current.sort && chosen != ListingMode::kSortRandom) {
+        return {chosen, !current.reversed};
+    }
+    return {chosen, false};
+}
+
+namespace {
+
+// The sorts as the settings file names them.
+constexpr std::pair<ListingMode, std::string_view> kOrderNames[] = {
+    {ListingMode::kSortTitle, "标题"},           {ListingMode::kSortDate, "发布时间"},
+    {ListingMode::kSortRandom, "随机"},          {ListingMode::kSortAdded, "添加时间"},
+    {ListingMode::kSortRunningTime, "影片时长"},
+};
+constexpr std::string_view kReversedSuffix = ",倒序";
+
+}  // namespace
+
+std::string OrderSettingText(LibraryOrder order) {
+    for (const auto& [sort, name] : kOrderNames) {
+        if (sort == order.sort) {
+            return std::string(name) + (order.reversed ? std::string(kReversedSuffix) : "");
+        }
+    }
+    return std::string(kOrderNames[0].second);
+}
+
+LibraryOrder OrderFromSetting(std::string_view text) {
+    LibraryOrder order;
+    if (text.ends_with(kReversedSuffix)) {
+        order.reversed = true;
+        text.remove_suffix(kReversedSuffix.size());
+    }
+    for (const auto& [sort, name] : kOrderNames) {
+        if (name == text) {
+            order.sort = sort;
+            // A random order has no direction.
+            order.reversed = order.reversed && sort != ListingMode::kSortRandom;
+            return order;
+        }
+    }
+    return {ListingMode::kSortTitle, false};
+}
+
 namespace {
 
 unsigned MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -68,8 +117,7 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
             } else {
                 // The library group stays collapsed while it is refilled.
                 shown_.Show(kLibraryGroup, false);
-                libraryOrder_ = ListingMode::kSearch;
-                refillLibrary(store_.Search({}));
+                refillLibrary(LibraryRows());
             }
             break;
         case ListingMode::kActor:
@@ -90,15 +138,30 @@ void LibraryListing::ListLibrary(std::string_view text, ListingMode mode) {
         case ListingMode::kSortTitle:
         case ListingMode::kSortDate:
         case ListingMode::kSortRandom:
-            libraryOrder_ = mode;
+        case ListingMode::kSortAdded:
+        case ListingMode::kSortRunningTime:
+            libraryOrder_ = {mode, false};
             refillLibrary(LibraryRows(), true);
             break;
     }
 
     const unsigned elapsed = MillisecondsSince(start);
     const bool filtered = mode == ListingMode::kSearch && !text.empty() && !filter_.Empty();
+    if (mode == ListingMode::kActor) {
+        ShowResult(resultGroup, ActorStatusText(text, resultCount, elapsed));
+        return;
+    }
     ShowResult(resultGroup, filtered ? FilterStatusText(filter_, resultCount, elapsed)
                                      : ListingStatusText(resultCount, elapsed));
+}
+
+void LibraryListing::SortLibrary(LibraryOrder order) {
+    shown_.StartListing();
+    const auto start = std::chrono::steady_clock::now();
+    shown_.SetResultsShown(true);
+    libraryOrder_ = order;
+    const int count = RefillLibrary(LibraryRows(), true);
+    ShowResult(kLibraryGroup, ListingStatusText(count, MillisecondsSince(start)));
 }
 
 int LibraryListing::ListActor(std::string_view text) {
@@ -158,6 +221,7 @@ int LibraryListing::RefillLibrary(FilmList rows, bool reorder) {
     // A sort only puts the films just listed in another order: their records were checked
     // by that listing and nothing has changed in the store since.
     auto films = reorder ? Reordered(rows) : scanner_.ListFilms(std::move(rows));
+    ArrangeFilms(films);
     libraryFilms_.clear();
     AppendLibraryFilms(std::move(films));
     return static_cast<int>(libraryFilms_.size());
@@ -177,12 +241,22 @@ bool LibraryListing::ListFirstPage(std::size_t pageSize) {
     const auto start = std::chrono::steady_clock::now();
     lastSearchText_.clear();
     shown_.Show(kLibraryGroup, false);
-    FilmList rows = store_.FirstFilms(pageSize + 1);
-    const bool more = rows.paths.size() > pageSize;
+    FilmList rows = LibraryRows();
+    // By running time the order is known only once every film's record is read.
+    const bool more =
+        rows.paths.size() > pageSize && libraryOrder_.sort != ListingMode::kSortRunningTime;
+    FilmList rest;
     if (more) {
-        for (auto* column : {&rows.paths, &rows.titles, &rows.actors, &rows.infoTexts}) {
-            if (column->size() > pageSize) column->resize(pageSize);
-        }
+        const auto split = [pageSize](std::vector<std::string>& page,
+                                      std::vector<std::string>& after) {
+            const auto cut = page.begin() + static_cast<std::ptrdiff_t>(pageSize);
+            after.assign(std::make_move_iterator(cut), std::make_move_iterator(page.end()));
+            page.erase(cut, page.end());
+        };
+        split(rows.paths, rest.paths);
+        split(rows.titles, rest.titles);
+        split(rows.actors, rest.actors);
+        split(rows.infoTexts, rest.infoTexts);
     }
     const int count = RefillLibrary(std::move(rows), false);
     const unsigned elapsed = MillisecondsSince(start);
@@ -192,31 +266,23 @@ bool LibraryListing::ListFirstPage(std::size_t pageSize) {
     }
     // Until the rest is listed, the page is not the whole library a sort or filter may reuse.
     libraryFilmsChange_ = -1;
-    restOfLibrary_ =
-        RestOfLibrary{libraryFilms_.size(), store_.ChangeCount(), store_.PrivateHidden(), elapsed};
+    restOfLibrary_ = RestOfLibrary{libraryFilms_.size(), store_.ChangeCount(),
+                                   store_.PrivateHidden(), elapsed, std::move(rest)};
     ShowResult(kLibraryGroup, std::string(kListingMoreText));
     return true;
 }
 
 void LibraryListing::ListRestOfLibrary() {
     if (!restOfLibrary_) return;
-    const RestOfLibrary rest = *restOfLibrary_;
+    RestOfLibrary rest = std::move(*restOfLibrary_);
     restOfLibrary_.reset();
     const auto start = std::chrono::steady_clock::now();
     // Nothing stored, removed or renamed since, and the page still alone on the wall: the rest
     // goes below it. Otherwise the library is listed again as a whole.
-    bool pageStands = rest.change == store_.ChangeCount() &&
-                      rest.hidePrivate == store_.PrivateHidden() &&
-                      libraryFilms_.size() == rest.pageSize &&
-                      shown_.Count(kLibraryGroup) == static_cast<int>(rest.pageSize);
-    FilmList rows;
-    if (pageStands) {
-        rows = store_.Search({});
-        pageStands = rows.paths.size() >= rest.pageSize;
-        for (std::size_t i = 0; pageStands && i < rest.pageSize; ++i) {
-            pageStands = rows.paths[i] == libraryFilms_[i].item.path;
-        }
-    }
+    const bool pageStands = rest.change == store_.ChangeCount() &&
+                            rest.hidePrivate == store_.PrivateHidden() &&
+                            libraryFilms_.size() == rest.pageSize &&
+                            shown_.Count(kLibraryGroup) == static_cast<int>(rest.pageSize);
     if (!pageStands) {
         if (!searchShown_ && filter_.Empty()) {
             ListLibrary({}, ListingMode::kSearch);
@@ -225,11 +291,7 @@ void LibraryListing::ListRestOfLibrary() {
         }
         return;
     }
-    for (auto* column : {&rows.paths, &rows.titles, &rows.actors, &rows.infoTexts}) {
-        column->erase(column->begin(), column->begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                             rest.pageSize, column->size())));
-    }
-    AppendLibraryFilms(scanner_.ListFilms(std::move(rows)));
+    AppendLibraryFilms(scanner_.ListFilms(std::move(rest.rows)));
     // A search or filter shown meanwhile keeps its own status line.
     if (!searchShown_ && filter_.Empty()) {
         shown_.SetStatus(ListingStatusText(static_cast<int>(libraryFilms_.size()),
@@ -237,24 +299,56 @@ void LibraryListing::ListRestOfLibrary() {
     }
 }
 
+namespace {
+
+void ReverseRows(FilmList& rows) {
+    for (auto* column : {&rows.paths, &rows.titles, &rows.actors, &rows.infoTexts}) {
+        std::reverse(column->begin(), column->end());
+    }
+}
+
+}  // namespace
+
 FilmList LibraryListing::LibraryRows() {
-    switch (libraryOrder_) {
+    FilmList rows;
+    switch (libraryOrder_.sort) {
         case ListingMode::kSortTitle:
-            return store_.SortName();
+            rows = store_.SortName();
+            break;
         case ListingMode::kSortDate:
-            return store_.SortRunTime();
+            rows = store_.SortRunTime();
+            break;
         case ListingMode::kSortRandom:
             return store_.SortRandom();
+        case ListingMode::kSortRunningTime:
+            return store_.SortAdded();
         default:
-            return store_.Search({});
+            rows = store_.SortAdded();
+            break;
     }
+    if (libraryOrder_.reversed) ReverseRows(rows);
+    return rows;
+}
+
+void LibraryListing::ArrangeFilms(std::vector<ListedFilm>& films) const {
+    if (libraryOrder_.sort != ListingMode::kSortRunningTime) return;
+    const bool longestFirst = libraryOrder_.reversed;
+    // Stable: films of the same length stay in the order added, those without one last.
+    std::stable_sort(films.begin(), films.end(),
+                     [longestFirst](const ListedFilm& a, const ListedFilm& b) {
+                         if ((a.runtimeMinutes == 0) != (b.runtimeMinutes == 0)) {
+                             return b.runtimeMinutes == 0;
+                         }
+                         return longestFirst ? a.runtimeMinutes > b.runtimeMinutes
+                                             : a.runtimeMinutes < b.runtimeMinutes;
+                     });
 }
 
 void LibraryListing::RelistShown() {
     const std::string text = lastSearchText_;
     const bool searchResults = (searchShown_ || actorShown_) && !text.empty();
     if (filter_.Empty() && !searchResults) {
-        ListLibrary({}, libraryOrder_);
+        SortLibrary(libraryOrder_);
         return;
     }
     RelistLibraryGroup();
@@ -269,7 +363,9 @@ void LibraryListing::RelistShown() {
 void LibraryListing::RelistLibraryGroup() {
     shown_.Empty(kLibraryGroup);
     libraryFilms_.clear();
-    AppendLibraryFilms(scanner_.ListFilms(LibraryRows()));
+    auto films = scanner_.ListFilms(LibraryRows());
+    ArrangeFilms(films);
+    AppendLibraryFilms(std::move(films));
 }
 
 }  // namespace cineshelf

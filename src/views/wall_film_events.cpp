@@ -20,8 +20,9 @@ void WallFilmEvents::FilmAdded(int group, const WallItem& film, FilmArrival arri
             wall_.AppendItem(group, film);
             break;
         case FilmArrival::kImported:
+            // The wall stays where the user looks: the film goes to the end of its group.
             wall_.AppendItem(group, film);
-            wall_.ScrollToEndAndRedraw();
+            wall_.Redraw();
             break;
         case FilmArrival::kWatched:
             // The user may be looking elsewhere on the wall: a film arriving does not scroll
@@ -74,7 +75,17 @@ void WallFilmEvents::FilmRemoved(const std::string& path) {
 
 void WallFilmEvents::GroupShown(int group, bool shown) { wall_.ExpandGroup(group, shown); }
 
-void WallFilmEvents::CurrentFilmChosen(int group, int index) { wall_.SelectItem(group, index); }
+void WallFilmEvents::CurrentFilmChosen(int group, int index) {
+    if (!KeepsSelection()) wall_.SelectItem(group, index);
+}
+
+void WallFilmEvents::ListingStarted() { listing_ = true; }
+
+void WallFilmEvents::ListingFinished() { listing_ = false; }
+
+bool WallFilmEvents::KeepsSelection() const {
+    return !listing_ && wall_.SelectedItem().has_value();
+}
 
 void WallFilmEvents::CurrentFilmCleared() {
     if (clearCurrentFilm_) clearCurrentFilm_();

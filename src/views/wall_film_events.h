@@ -31,11 +31,20 @@ class WallFilmEvents : public FilmEvents {
     void GroupShown(int group, bool shown) override;
     void CurrentFilmChosen(int group, int index) override;
     void CurrentFilmCleared() override;
+    void ListingStarted() override;
+    void ListingFinished() override;
     void StatusChanged(const std::string& text) override;
     void Notice(const std::string& text, const std::string& caption) override;
 
+  protected:
+    // Whether a film the library chooses now leaves the wall's selection as it is: outside a
+    // listing (an import's or a scan's last film) while the user has a film selected, so that
+    // films arriving neither move the selection nor scroll the wall.
+    bool KeepsSelection() const;
+
   private:
     ImageList& wall_;
+    bool listing_ = false;
     std::function<void()> clearCurrentFilm_;
     ShowNotice showNotice_;
 };

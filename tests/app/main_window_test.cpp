@@ -101,7 +101,8 @@ TEST_F(LargeLibraryWindowTest, ASortBeforeTheRestListsTheWholeLibrarySorted) {
     window.ListLibrary({}, ListingMode::kSortTitle);
     EXPECT_EQ(window.Wall().Count(0), kFilms);
     EXPECT_EQ(window.Wall().ItemData(0, 1)->title, "Film 1");
-    EXPECT_EQ(window.Wall().ItemData(0, 2)->title, "Film 10");
+    EXPECT_EQ(window.Wall().ItemData(0, 2)->title, "Film 2") << "numbers by their value";
+    EXPECT_EQ(window.Wall().ItemData(0, 10)->title, "Film 10");
     window.show();
     // The rest has nothing left to list, and the watcher starts all the same.
     ASSERT_TRUE(WaitUntil([&] { return window.Library().Watcher() != nullptr; }));

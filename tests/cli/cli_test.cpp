@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "support/temp_home.h"
 
@@ -118,6 +120,64 @@ TEST(CliTest, ListPrintsStoredFilmsInBothForms) {
     ASSERT_EQ(actor.exitCode, 0);
     EXPECT_EQ(nlohmann::json::parse(actor.out)["items"].size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(actor.out)["group"], 1);
+}
+
+// The titles `list` prints, in their order.
+std::vector<std::string> ListedTitles(const std::filesystem::path& home,
+                                      const std::string& options) {
+    const auto result = RunCli(home, "--json list " + options);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    std::vector<std::string> titles;
+    if (result.exitCode != 0) return titles;
+    const auto listing = nlohmann::json::parse(result.out);
+    for (const auto& item : listing["items"]) {
+        titles.push_back(item["title"]);
+    }
+    return titles;
+}
+
+TEST(CliTest, ListSortsTurnsRoundAndFollowsTheWindowsKeptOrder) {
+    test::TempDir home;
+    ASSERT_EQ(RunCli(home.path(), "list").exitCode, 0);
+    sqlite3* db = nullptr;
+    sqlite3_open((home.path() / "Data" / "Video.db").c_str(), &db);
+    char* error = nullptr;
+    sqlite3_exec(db,
+                 "INSERT INTO testTable(Name,Path,Actor,RunTime,INFO) VALUES "
+                 "('Beta','/f/b.mkv','Tom Hanks','2001-01-01',NULL),"
+                 "('無間道','/f/w.mkv','劉德華','2002-12-12',NULL),"
+                 "('alpha','/f/a.mkv','','1999-01-01',NULL),"
+                 "('The Gamma','/f/g.mkv','','',NULL)",
+                 nullptr, nullptr, &error);
+    sqlite3_close(db);
+    ASSERT_EQ(error, nullptr) << error;
+    using testing::ElementsAre;
+
+    EXPECT_THAT(ListedTitles(home.path(), ""), ElementsAre("無間道", "alpha", "Beta", "The Gamma"))
+        << "by title without a kept order: Chinese by pinyin first, the article left out";
+    EXPECT_THAT(ListedTitles(home.path(), "--sort title --reverse"),
+                ElementsAre("The Gamma", "Beta", "alpha", "無間道"));
+    EXPECT_THAT(ListedTitles(home.path(), "--sort added"),
+                ElementsAre("Beta", "無間道", "alpha", "The Gamma"));
+    EXPECT_THAT(ListedTitles(home.path(), "--sort added --reverse"),
+                ElementsAre("The Gamma", "alpha", "無間道", "Beta"));
+    EXPECT_THAT(ListedTitles(home.path(), "--sort date"),
+                ElementsAre("無間道", "Beta", "alpha", "The Gamma"));
+    EXPECT_THAT(ListedTitles(home.path(), "--sort runtime"),
+                ElementsAre("Beta", "無間道", "alpha", "The Gamma"))
+        << "none has a running time: the order added";
+    EXPECT_EQ(ListedTitles(home.path(), "--sort random --reverse").size(), 4u);
+
+    test::WriteFile(home.path() / "设置.ini", "[海报设置]\n排序=添加时间,倒序\n");
+    EXPECT_THAT(ListedTitles(home.path(), ""), ElementsAre("The Gamma", "alpha", "無間道", "Beta"));
+    EXPECT_THAT(ListedTitles(home.path(), "--reverse"),
+                ElementsAre("Beta", "無間道", "alpha", "The Gamma"));
+
+    EXPECT_THAT(ListedTitles(home.path(), "--search 'tom hanks'"), ElementsAre("Beta"));
+    EXPECT_THAT(ListedTitles(home.path(), "--search 无间道"), ElementsAre("無間道"));
+    EXPECT_THAT(ListedTitles(home.path(), "--search 刘德华"), ElementsAre("無間道"));
+    EXPECT_EQ(RunCli(home.path(), "list --search x --reverse").exitCode, 2);
+    EXPECT_EQ(RunCli(home.path(), "list --sort length").exitCode, 2);
 }
 
 TEST(CliTest, GuessReadsEveryPathAsGivenInBothForms) {

@@ -110,7 +110,8 @@ TEST_F(FilmLibraryTest, HidingPrivateFilmsListsWhatIsShownAgain) {
     library.HidePrivateFilms(true);  // unchanged: nothing listed again
     EXPECT_EQ(view.log.size(), events);
     library.HidePrivateFilms(false);
-    EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("Heat", "异形"));
+    EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("异形", "Heat"))
+        << "by title in the interface's language: Chinese titles first";
 }
 
 TEST_F(FilmLibraryTest, TheWatcherFollowsTheLibraryFolderAsTheSettingsSay) {

@@ -91,22 +91,30 @@ void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
 
 class VideoDBSearchTest : public VideoDBTest, public testing::WithParamInterface<SearchCase> {};
 
-TEST_P(VideoDBSearchTest, FindsTitleOrPathIgnoringCaseAndWidth) {
-    const std::vector<std::pair<std::string, std::string>> films = {
-        {"Compass: Vienna", "/films/cv/compass.mkv"},
-        {"Alien", "/films/Alien/alien.mkv"},
-        {"Aliens", "/films/sequel.mkv"},
-        {"流浪地球", "/films/中文电影/wandering.mkv"},
-        {"ＡＢＣ Ｆｉｌｍ", "/films/x1.mkv"},
-        {"Ästhetik", "/films/x2.mkv"},
-        {"ΣΟΦΙΑ", "/films/x3.mkv"},
-        {"a_b", "/films/x4.mkv"},
-        {"axb", "/films/x5.mkv"},
-        {"100%", "/films/x6.mkv"},
-        {"Heat", "/films/HEAT.mkv"},
+TEST_P(VideoDBSearchTest, FindsTitlePathOrActorFolded) {
+    struct Film {
+        std::string title, path, actors;
     };
-    for (const auto& [title, path] : films) {
-        ASSERT_TRUE(store.AddItem(title, path, "", ""));
+    const std::vector<Film> films = {
+        {"Compass: Vienna", "/films/cv/compass.mkv", ""},
+        {"Alien", "/films/Alien/alien.mkv", "Sigourney Weaver|Tom Skerritt"},
+        {"Aliens", "/films/sequel.mkv", "Sigourney Weaver"},
+        {"流浪地球", "/films/中文电影/wandering.mkv", "吴京"},
+        {"ＡＢＣ Ｆｉｌｍ", "/films/x1.mkv", ""},
+        {"Ästhetik", "/films/x2.mkv", ""},
+        {"ΣΟΦΙΑ", "/films/x3.mkv", ""},
+        {"a_b", "/films/x4.mkv", ""},
+        {"axb", "/films/x5.mkv", ""},
+        {"100%", "/films/x6.mkv", ""},
+        {"Heat", "/films/HEAT.mkv", "Al Pacino|Robert De Niro"},
+        {"Léon", "/films/x7.mkv", "Jean Reno|Natalie Portman"},
+        {"無間道", "/films/x8.mkv", "劉德華|梁朝偉"},
+        {"让子弹飞", "/films/x9.mkv", "姜文"},
+        {"Cast Away", "/films/x10.mkv", "Tom Hanks"},
+        {"Forrest Gump", "/films/x11.mkv", "Tom Hanks|Robin Wright"},
+    };
+    for (const auto& film : films) {
+        ASSERT_TRUE(store.AddItem(film.title, film.path, film.actors, ""));
     }
     const auto result = store.Search(GetParam().text);
     EXPECT_EQ(result.paths, GetParam().paths);
@@ -117,26 +125,34 @@ TEST_P(VideoDBSearchTest, FindsTitleOrPathIgnoringCaseAndWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoDBSearchTest,
-    testing::Values(SearchCase{"WholeTitle", "Compass: Vienna", {"/films/cv/compass.mkv"}},
-                    SearchCase{"TitleInOtherCase", "compass: VIENNA", {"/films/cv/compass.mkv"}},
-                    SearchCase{
-                        "TitleOrPath", "alien", {"/films/Alien/alien.mkv", "/films/sequel.mkv"}},
-                    SearchCase{"FileNameOnly", "sequel", {"/films/sequel.mkv"}},
-                    SearchCase{"FolderName", "中文电影", {"/films/中文电影/wandering.mkv"}},
-                    SearchCase{"ChineseTitle", "地球", {"/films/中文电影/wandering.mkv"}},
-                    SearchCase{"HalfWidthFindsFullWidth", "abc film", {"/films/x1.mkv"}},
-                    SearchCase{"FullWidthFindsHalfWidth", "ｈｅａｔ", {"/films/HEAT.mkv"}},
-                    SearchCase{"LatinAccentsInOtherCase", "ÄSTHETIK", {"/films/x2.mkv"}},
-                    SearchCase{"GreekInOtherCase", "σοφια", {"/films/x3.mkv"}},
-                    SearchCase{"UnderscoreIsPlain", "a_b", {"/films/x4.mkv"}},
-                    SearchCase{"PercentIsPlain", "%", {"/films/x6.mkv"}},
-                    SearchCase{"NothingMatches", "Ronin", {}},
-                    SearchCase{"EmptyListsAll",
-                               "",
-                               {"/films/cv/compass.mkv", "/films/Alien/alien.mkv",
-                                "/films/sequel.mkv", "/films/中文电影/wandering.mkv",
-                                "/films/x1.mkv", "/films/x2.mkv", "/films/x3.mkv", "/films/x4.mkv",
-                                "/films/x5.mkv", "/films/x6.mkv", "/films/HEAT.mkv"}}),
+    testing::Values(
+        SearchCase{"WholeTitle", "Compass: Vienna", {"/films/cv/compass.mkv"}},
+        SearchCase{"TitleInOtherCase", "compass: VIENNA", {"/films/cv/compass.mkv"}},
+        SearchCase{"TitleOrPath", "alien", {"/films/Alien/alien.mkv", "/films/sequel.mkv"}},
+        SearchCase{"FileNameOnly", "sequel", {"/films/sequel.mkv"}},
+        SearchCase{"FolderName", "中文电影", {"/films/中文电影/wandering.mkv"}},
+        SearchCase{"ChineseTitle", "地球", {"/films/中文电影/wandering.mkv"}},
+        SearchCase{"HalfWidthFindsFullWidth", "abc film", {"/films/x1.mkv"}},
+        SearchCase{"FullWidthFindsHalfWidth", "ｈｅａｔ", {"/films/HEAT.mkv"}},
+        SearchCase{"LatinAccentsInOtherCase", "ÄSTHETIK", {"/films/x2.mkv"}},
+        SearchCase{"GreekInOtherCase", "σοφια", {"/films/x3.mkv"}},
+        SearchCase{"UnderscoreIsPlain", "a_b", {"/films/x4.mkv"}},
+        SearchCase{"PercentIsPlain", "%", {"/films/x6.mkv"}},
+        SearchCase{"NothingMatches", "Ronin", {}},
+        SearchCase{"WithoutAccents", "leon", {"/films/x7.mkv"}},
+        SearchCase{"SimplifiedFindsTraditional", "无间道", {"/films/x8.mkv"}},
+        SearchCase{"TraditionalFindsSimplified", "讓子彈飛", {"/films/x9.mkv"}},
+        SearchCase{"Actor", "Tom Hanks", {"/films/x10.mkv", "/films/x11.mkv"}},
+        SearchCase{"ActorInOtherCase", "al pacino", {"/films/HEAT.mkv"}},
+        SearchCase{"ActorInOtherScript", "刘德华", {"/films/x8.mkv"}},
+        SearchCase{"PartOfAnActor", "sigourney", {"/films/Alien/alien.mkv", "/films/sequel.mkv"}},
+        SearchCase{
+            "EmptyListsAll",
+            "",
+            {"/films/cv/compass.mkv", "/films/Alien/alien.mkv", "/films/sequel.mkv",
+             "/films/中文电影/wandering.mkv", "/films/x1.mkv", "/films/x2.mkv", "/films/x3.mkv",
+             "/films/x4.mkv", "/films/x5.mkv", "/films/x6.mkv", "/films/HEAT.mkv", "/films/x7.mkv",
+             "/films/x8.mkv", "/films/x9.mkv", "/films/x10.mkv", "/films/x11.mkv"}}),
     test::CaseName());
 
 TEST_F(VideoDBTest, ActorSearchTakesWildcardsAsPlainCharacters) {
@@ -180,8 +196,9 @@ TEST_F(VideoDBTest, SortByNameAndRandomListEveryRow) {
 }
 
 TEST_F(VideoDBTest, EmptyTableGivesEmptyResults) {
-    for (const auto& result : {store.Search(""), store.SearchActors(""), store.SearchActors("x"),
-                               store.SortName(), store.SortRunTime(), store.SortRandom()}) {
+    for (const auto& result :
+         {store.Search(""), store.SearchActors(""), store.SearchActors("x"), store.SortName(),
+          store.SortAdded(), store.SortRunTime(), store.SortRandom()}) {
         EXPECT_THAT(result.paths, IsEmpty());
         EXPECT_THAT(result.titles, IsEmpty());
         EXPECT_THAT(result.actors, IsEmpty());

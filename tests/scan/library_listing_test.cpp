@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "library/settings.h"
+#include "support/case_names.h"
 #include "support/recording_view.h"
 #include "support/temp_home.h"
 
@@ -69,7 +70,7 @@ TEST_F(LibraryListingTest, EmptyLibrarySaysSoAndShowsAnEmptyPanel) {
         listing.ListLibrary(mode == 1 ? "x" : "", mode);
         // An actor search finds nothing; every other listing shows the library.
         if (mode == 1) {
-            EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,耗时[0-9.]+秒。"));
+            EXPECT_THAT(view.LastBarText(), MatchesRegex("演员“x”:共0个结果,耗时[0-9.]+秒。"));
         } else {
             EXPECT_EQ(view.LastBarText(), "媒体库中还没有影片") << mode;
         }
@@ -144,13 +145,13 @@ TEST_F(LibraryListingTest, ActorSearchMatchesWholeNamesAndCountsWhatItLists) {
 
     listing.ListLibrary("张三", 1);
     EXPECT_THAT(view.Titles(1), ElementsAre("B")) << "added once, although named twice";
-    EXPECT_THAT(view.LastBarText(), MatchesRegex("共1个结果,.*"))
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("演员“张三”:共1个结果,.*"))
         << "A's 张三丰 is found by the store but not listed, so not counted";
     EXPECT_TRUE(view.backEnabled);
 
     listing.ListLibrary("张", 1);
     EXPECT_THAT(view.Titles(1), IsEmpty());
-    EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,.*"));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("演员“张”:共0个结果,.*"));
     EXPECT_EQ(view.log.back(), "clear detail");
 }
 
@@ -214,7 +215,110 @@ TEST_F(LibraryListingTest, RelistingKeepsTheLibrarysOrder) {
     listing.ListLibrary("", 0);
     ASSERT_TRUE(store.RestoreItem("/x/b"));
     listing.RelistShown();
-    EXPECT_THAT(view.Titles(0), ElementsAre("bx", "ax", "cx")) << "the store's order again";
+    EXPECT_THAT(view.Titles(0), ElementsAre("ax", "bx", "cx"))
+        << "the search left, the library keeps its sort";
+}
+
+// The sorts, turned round, and kept for the listings of the library that follow.
+TEST_F(LibraryListingTest, SortsTurnRoundAndStayForLaterListings) {
+    AddThreeFilms();
+    const std::pair<LibraryOrder, std::vector<std::string>> orders[] = {
+        {{ListingMode::kSortTitle, false}, {"ax", "bx", "cx"}},
+        {{ListingMode::kSortTitle, true}, {"cx", "bx", "ax"}},
+        {{ListingMode::kSortAdded, false}, {"bx", "ax", "cx"}},
+        {{ListingMode::kSortAdded, true}, {"cx", "ax", "bx"}},
+        {{ListingMode::kSortDate, false}, {"ax", "cx", "bx"}},
+        {{ListingMode::kSortDate, true}, {"bx", "cx", "ax"}},
+    };
+    for (const auto& [order, titles] : orders) {
+        listing.SortLibrary(order);
+        EXPECT_EQ(view.Titles(0), titles) << OrderSettingText(order);
+        EXPECT_THAT(view.LastBarText(), MatchesRegex("共3个结果,耗时[0-9.]+秒。"));
+        EXPECT_EQ(listing.Order(), order);
+    }
+    listing.ListLibrary("b", ListingMode::kSearch);
+    listing.ListLibrary("", ListingMode::kSearch);
+    EXPECT_THAT(view.Titles(0), ElementsAre("bx", "cx", "ax")) << "an empty search keeps it";
+    store.DeleteItem("/x/c");
+    listing.RelistShown();
+    EXPECT_THAT(view.Titles(0), ElementsAre("bx", "ax"));
+}
+
+TEST_F(LibraryListingTest, RunningTimeComesFromTheNfoAndFilmsWithoutOneStayLast) {
+    const auto film = [&](const std::string& name, const std::string& runtime) {
+        const auto video = home.path() / "films" / (name + ".mkv");
+        test::WriteFile(video, "");
+        if (!runtime.empty()) {
+            test::WriteFile(
+                home.path() / "films" / (name + ".nfo"),
+                "<movie><title>" + name + "</title><runtime>" + runtime + "</runtime></movie>");
+        }
+        Add(name, video.string(), "", "");
+    };
+    film("long", "150");
+    film("unknown", "");
+    film("short", "90");
+    film("middle", "120 min");
+    film("zero", "0");
+    listing.SortLibrary({ListingMode::kSortRunningTime, false});
+    EXPECT_THAT(view.Titles(0), ElementsAre("short", "middle", "long", "unknown", "zero"));
+    listing.SortLibrary({ListingMode::kSortRunningTime, true});
+    EXPECT_THAT(view.Titles(0), ElementsAre("long", "middle", "short", "unknown", "zero"));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共5个结果,.*"));
+}
+
+struct NextOrderCase {
+    std::string name;
+    LibraryOrder current;
+    ListingMode chosen;
+    LibraryOrder next;
+};
+
+void PrintTo(const NextOrderCase& c, std::ostream* out) { *out << c.name; }
+
+class NextOrderTest : public testing::TestWithParam<NextOrderCase> {};
+
+TEST_P(NextOrderTest, TheChosenSortAgainTurnsItRound) {
+    EXPECT_EQ(NextOrder(GetParam().current, GetParam().chosen), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextOrderTest,
+                         testing::Values(NextOrderCase{"AnotherSort",
+                                                       {ListingMode::kSortAdded, false},
+                                                       ListingMode::kSortTitle,
+                                                       {ListingMode::kSortTitle, false}},
+                                         NextOrderCase{"SameSort",
+                                                       {ListingMode::kSortTitle, false},
+                                                       ListingMode::kSortTitle,
+                                                       {ListingMode::kSortTitle, true}},
+                                         NextOrderCase{"SameSortBack",
+                                                       {ListingMode::kSortTitle, true},
+                                                       ListingMode::kSortTitle,
+                                                       {ListingMode::kSortTitle, false}},
+                                         NextOrderCase{"AnotherSortStartsInItsDirection",
+                                                       {ListingMode::kSortTitle, true},
+                                                       ListingMode::kSortRunningTime,
+                                                       {ListingMode::kSortRunningTime, false}},
+                                         NextOrderCase{"RandomAgainIsDrawnAnew",
+                                                       {ListingMode::kSortRandom, false},
+                                                       ListingMode::kSortRandom,
+                                                       {ListingMode::kSortRandom, false}}),
+                         test::CaseName());
+
+TEST(OrderSetting, EveryOrderComesBackAndOtherTextsSortByTitle) {
+    for (const auto sort : {ListingMode::kSortTitle, ListingMode::kSortDate,
+                            ListingMode::kSortAdded, ListingMode::kSortRunningTime}) {
+        for (const bool reversed : {false, true}) {
+            const LibraryOrder order{sort, reversed};
+            EXPECT_EQ(OrderFromSetting(OrderSettingText(order)), order) << OrderSettingText(order);
+        }
+    }
+    EXPECT_EQ(OrderSettingText({ListingMode::kSortAdded, true}), "添加时间,倒序");
+    EXPECT_EQ(OrderFromSetting("随机"), (LibraryOrder{ListingMode::kSortRandom, false}));
+    EXPECT_EQ(OrderFromSetting("随机,倒序"), (LibraryOrder{ListingMode::kSortRandom, false}));
+    for (const char* text : {"", "名称", "倒序", ",倒序", "标题 ", "title"}) {
+        EXPECT_EQ(OrderFromSetting(text), (LibraryOrder{ListingMode::kSortTitle, false})) << text;
+    }
 }
 
 TEST_F(LibraryListingTest, UnknownModeListsNothingButStillReports) {
@@ -252,6 +356,15 @@ TEST_F(FirstPageTest, ThePageComesFirstAndTheRestBelowIt) {
 
     listing.ListRestOfLibrary();
     EXPECT_EQ(view.Titles(0).size(), 5u) << "the rest is listed once";
+}
+
+TEST_F(FirstPageTest, ThePageAndTheRestFollowTheLibrarysOrder) {
+    listing.SetLibraryOrder({ListingMode::kSortTitle, true});
+    ASSERT_TRUE(listing.ListFirstPage(2));
+    EXPECT_THAT(view.Titles(0), ElementsAre("e", "d"));
+    listing.ListRestOfLibrary();
+    EXPECT_THAT(view.Titles(0), ElementsAre("e", "d", "c", "b", "a"));
+    EXPECT_THAT(view.LastBarText(), MatchesRegex("共5个结果,耗时[0-9.]+秒。"));
 }
 
 TEST_F(FirstPageTest, ALibraryThatFitsThePageIsListedWhole) {
