@@ -370,9 +370,7 @@ void LibraryScanner::ImportFiles(const std::vector<std::string>& files, std::sto
         return !storedBefore.contains(path) && !IsGone(path) && !store_.IsRemoved(path);
     };
     int scheduled = 0;
-    // Stopped first (when this function ends): the waiting look-ups are dropped, their futures
-    // reporting a broken promise, and the running ones finish before anything they read goes.
-    TaskQueue pool(threads);
+    TaskQueue pool(threads);  // stopped first: waiting look-ups dropped, running ones finish
     const auto scheduleUpTo = [&](int last) {
         for (const int end = std::min(last, total); scheduled < end && !stop.stop_requested();
              ++scheduled) {
