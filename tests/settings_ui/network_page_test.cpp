@@ -21,7 +21,6 @@
 namespace cineshelf {
 namespace {
 
-
 class NetworkPageTest : public testing::Test {
   protected:
     void SetUp() override {
