@@ -66,7 +66,7 @@ cat > "$home/player.sh" <<PLAYER
 printf '%s\n' "\$1" >> "$home/played.txt"
 PLAYER
 chmod +x "$home/player.sh"
-printf '[过滤]\n媒体库=%s\n[播放设置]\n播放器=%s\n' "$home/films" "$home/player.sh" > "$home/设置.ini"
+printf '[过滤]\n媒体库=%s\n[播放设置]\n播放器=%s\n[海报设置]\n排序=添加时间\n' "$home/films" "$home/player.sh" > "$home/设置.ini"
 
 export CINESHELF_HOME=$home QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$home
 unset QT_SCALE_FACTOR
@@ -132,7 +132,8 @@ if [ "$before" != "$after" ]; then
     exit 1
 fi
 
-# The wall from the keyboard. The listing shows the films in the store's order and selects
+# The wall from the keyboard. The listing shows the films in the order they were added (the
+# sort the settings file above asks for: a rename must not move them) and selects
 # the first; column counts do not matter here, only left and right.
 path_at() { rows | sed -n "$1p" | cut -f1; }
 title_of() { rows | awk -F'\t' -v p="$1" '$1 == p { print $2 }'; }
