@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/sqlite_statement.h"
 #include "library/text_fold.h"
 
 namespace cineshelf {
@@ -14,10 +15,7 @@ void SearchFoldFunction(sqlite3_context* context, int, sqlite3_value** values) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-    const int size = sqlite3_value_bytes(values[0]);
-    const std::string folded =
-        FoldText(std::string_view(text != nullptr ? text : "", static_cast<std::size_t>(size)));
+    const std::string folded = FoldText(ValueText(values[0]));
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 

@@ -10,6 +10,14 @@
 
 namespace cineshelf {
 
+// The text of an SQL function's argument as UTF-8 bytes (empty for NULL); valid while the
+// function runs.
+inline std::string_view ValueText(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
+    return {text != nullptr ? text : "", static_cast<std::size_t>(size)};
+}
+
 // A failure of the SQLite layer, carrying SQLite's code and message and the statement text.
 class SqliteError : public std::runtime_error {
   public:

@@ -14,6 +14,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "library/ascii_case.h"
+
 namespace cineshelf {
 namespace {
 
@@ -113,13 +115,7 @@ bool IsAscii(std::string_view text) {
 
 std::string FoldText(std::string_view text) {
     // ASCII comes out of the rules lower-cased and otherwise as it was.
-    if (IsAscii(text)) {
-        std::string folded(text);
-        for (char& c : folded) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return folded;
-    }
+    if (IsAscii(text)) return AsciiLower(text);
     // A search folds the same titles, paths and actors again each time: the folds of the
     // last ones are remembered, up to a bound.
     thread_local std::unordered_map<std::string, std::string> known;

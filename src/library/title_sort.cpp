@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/sqlite_statement.h"
 #include "library/text_fold.h"
 
 namespace cineshelf {
@@ -85,18 +86,12 @@ std::string TitleSortKey(std::string_view title, std::string_view language) {
 
 namespace {
 
-std::string_view TextOf(sqlite3_value* value) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const int size = sqlite3_value_bytes(value);
-    return {text != nullptr ? text : "", static_cast<std::size_t>(size)};
-}
-
 void TitleSortKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const std::string key = TitleSortKey(TextOf(values[0]), TextOf(values[1]));
+    const std::string key = TitleSortKey(ValueText(values[0]), ValueText(values[1]));
     sqlite3_result_blob(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
