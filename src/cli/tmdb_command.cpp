@@ -75,6 +75,11 @@ int Search(const TmdbOptions& options, const CliContext& context) {
         PrintJson(list);
         return kExitOk;
     }
+    if (hits.empty()) {
+        std::cout << "没有找到 \"" << Printable(options.title) << '"'
+                  << (options.year.empty() ? "" : " (" + Printable(options.year) + ")") << '\n';
+        return kExitOk;
+    }
     for (const auto& hit : hits) {
         std::cout << Printable(hit.filmId) << '\t' << Printable(hit.year) << '\t'
                   << Printable(hit.title) << '\t' << Printable(hit.posterPath) << '\n';
@@ -191,14 +196,14 @@ const char* SidecarOutcomeName(SidecarNfoOutcome outcome) {
     return "not-written";
 }
 
-const char* SidecarOutcomeText(SidecarNfoOutcome outcome) {
-    switch (outcome) {
+std::string SidecarOutcomeText(const FilmNfoOutcome& nfo) {
+    switch (nfo.sidecarOutcome) {
         case SidecarNfoOutcome::kCreated:
             return " (新建)";
         case SidecarNfoOutcome::kUpdated:
             return " (已更新)";
         case SidecarNfoOutcome::kUnreadable:
-            return " (无法解析, 未修改)";
+            return " (无法解析: " + Printable(nfo.sidecarProblem) + ", 未修改)";
         case SidecarNfoOutcome::kNotWritten:
             break;
     }
@@ -231,6 +236,7 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
                    {"actors", page.cast.size()},
                    {"nfo", nfo.sidecar.string()},
                    {"nfoOutcome", SidecarOutcomeName(nfo.sidecarOutcome)},
+                   {"nfoProblem", nfo.sidecarProblem},
                    {"nfoWritten", nfo.sidecarOutcome == SidecarNfoOutcome::kCreated ||
                                       nfo.sidecarOutcome == SidecarNfoOutcome::kUpdated},
                    {"nfoCache", nfo.cache.string()},
@@ -241,8 +247,7 @@ int FetchFilm(const TmdbOptions& options, const CliContext& context) {
     } else {
         std::cout << "标题: " << Printable(page.title) << '\n'
                   << "上映日期: " << Printable(page.releaseDate) << '\n'
-                  << "NFO: " << Printable(nfo.sidecar.string())
-                  << SidecarOutcomeText(nfo.sidecarOutcome) << '\n'
+                  << "NFO: " << Printable(nfo.sidecar.string()) << SidecarOutcomeText(nfo) << '\n'
                   << "NFO 缓存: " << Printable(nfo.cache.string())
                   << (nfo.cacheWritten ? "" : " (未能写入)") << '\n'
                   << "海报: " << Printable(outcome.sidecars.thumbnail) << " ("

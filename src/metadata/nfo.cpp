@@ -95,7 +95,7 @@ void ReadElements(pugi::xml_node root, NfoData& data) {
 }
 
 // Reads the bytes of an NFO document as ReadNfo does; `data` is empty to begin with.
-bool ReadNfoBytes(std::string bytes, NfoData& data, std::string* problem) {
+NfoVerdict ReadNfoBytes(std::string bytes, NfoData& data, std::string* problem) {
     ConvertDocumentToUtf8(bytes);
     // Without a terminator the in-place parser drops the last character of a cut-off text.
     bytes.push_back('\0');
@@ -115,21 +115,25 @@ bool ReadNfoBytes(std::string bytes, NfoData& data, std::string* problem) {
     };
     if (!root) {
         why("不是 XML 文档, 没有根元素");
-        return false;
+        return NfoVerdict::kUnreadable;
     }
     if (!root.first_child()) {
         why("根元素 <" + std::string(root.name()) + "> 下没有内容");
-        return false;
+        return NfoVerdict::kUnreadable;
     }
     // A document broken part way keeps what came before the fault; it counts only when that
     // includes an element, so that stray text in a non-XML file is not taken for a document.
     if (!result &&
         !root.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
         why("XML 文档在第一个元素之前就已损坏");
-        return false;
+        return NfoVerdict::kUnreadable;
     }
     ReadElements(root, data);
-    return true;
+    if (!result) {
+        why("XML 文档已损坏");
+        return NfoVerdict::kDamaged;
+    }
+    return NfoVerdict::kWhole;
 }
 
 void AppendElement(pugi::xml_node parent, const char* name, const std::string& value) {
@@ -245,7 +249,8 @@ bool IsWrittenField(pugi::xml_node node, const WrittenFields& written) {
 bool KeepsWhatItShould(const std::string& out, const NfoData& data, const NfoData& before,
                        const WrittenFields& written, std::size_t kept) {
     NfoData read;
-    if (!ReadNfoBytes(out, read, nullptr) || (read.title.empty() && !IsBlankText(data.title))) {
+    if (ReadNfoBytes(out, read, nullptr) != NfoVerdict::kWhole ||
+        (read.title.empty() && !IsBlankText(data.title))) {
         return false;
     }
     std::size_t names = 0;
@@ -275,6 +280,15 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data) {
 }
 
 bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* problem) {
+    return ExamineNfo(path, data, problem) != NfoVerdict::kUnreadable;
+}
+
+NfoVerdict ExamineNfoDocument(std::string bytes, std::string* problem) {
+    NfoData ignored;
+    return ReadNfoBytes(std::move(bytes), ignored, problem);
+}
+
+NfoVerdict ExamineNfo(const std::filesystem::path& path, NfoData& data, std::string* problem) {
     data = NfoData{};
     std::string bytes;
     const FileReadStatus status = ReadRegularFile(path, kMaxNfoBytes, bytes);
@@ -296,7 +310,7 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* prob
                     break;
             }
         }
-        return false;
+        return NfoVerdict::kUnreadable;
     }
     return ReadNfoBytes(std::move(bytes), data, problem);
 }

@@ -40,6 +40,16 @@ bool ReadNfo(const std::filesystem::path& path, NfoData& data);
 // description and the byte offset of the fault).
 bool ReadNfo(const std::filesystem::path& path, NfoData& data, std::string* problem);
 
+// How an NFO document reads: whole; damaged part way, with what came before the fault read
+// (ReadNfo takes that much, MergeNfo refuses to touch it); or not at all.
+enum class NfoVerdict { kWhole, kDamaged, kUnreadable };
+
+// ReadNfo with the verdict; `problem` (when given) says why for the last two.
+NfoVerdict ExamineNfo(const std::filesystem::path& path, NfoData& data, std::string* problem);
+
+// The verdict on a document's bytes, as ExamineNfo gives it for a file holding them.
+NfoVerdict ExamineNfoDocument(std::string bytes, std::string* problem);
+
 // Actors' roles for FormatNfo and MergeNfo: roles[i] is the character data.actors[i]
 // plays; a missing or empty role writes no <role> element.
 using ActorRoles = std::vector<std::string>;

@@ -120,8 +120,13 @@ FilmNfoOutcome WriteFilmNfo(const std::filesystem::path& video, const FilmDetail
         outcome.sidecarOutcome = SidecarNfoOutcome::kCreated;
     } else if (std::filesystem::is_regular_file(status)) {
         const auto existing = ReadDocument(outcome.sidecar);
-        if (existing) {
+        // Judged as the reader judges it, so that a document the import reads only in part
+        // is called damaged here too, for the same reason.
+        if (!existing) {
+            outcome.sidecarProblem = "无法读取";
+        } else if (ExamineNfoDocument(*existing, &outcome.sidecarProblem) == NfoVerdict::kWhole) {
             document = MergeNfo(*existing, nfo, roles, database);
+            if (!document) outcome.sidecarProblem = "无法在原处更新";
         }
         outcome.sidecarOutcome =
             document ? SidecarNfoOutcome::kUpdated : SidecarNfoOutcome::kUnreadable;
@@ -303,7 +308,9 @@ FilmSaveOutcome SaveFilm(const std::string& video, const FilmDetails& page, Prep
     outcome.nfo = WriteFilmNfo(video, outcome.written);
     const std::string sidecar = outcome.nfo.sidecar.string();
     if (outcome.nfo.sidecarOutcome == SidecarNfoOutcome::kUnreadable) {
-        sink.Notice(std::string(kSidecarNfoUnreadableText) + "\n" + sidecar, kNfoNoticeCaption);
+        sink.Notice(std::string(kSidecarNfoUnreadableText) + "\n" + sidecar + "\n" +
+                        outcome.nfo.sidecarProblem,
+                    kNfoNoticeCaption);
     } else if (outcome.nfo.sidecarOutcome == SidecarNfoOutcome::kNotWritten) {
         sink.Notice(std::string(kSidecarNfoNotWritableText) + "\n" + sidecar, kNfoNoticeCaption);
     }

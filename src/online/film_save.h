@@ -25,7 +25,7 @@ inline constexpr std::string_view kThumbnailBusyCaption = "文件占用";
 inline constexpr std::string_view kNfoBusyText = "NFO被占用";
 inline constexpr std::string_view kNfoBusyCaption = "";  // the message box's own caption
 inline constexpr std::string_view kNfoNoticeCaption = "提示";
-// Followed by a line end and the path of the NFO beside the video.
+// Followed by a line end, the path of the NFO beside the video and the parser's reason.
 inline constexpr std::string_view kSidecarNfoUnreadableText =
     "影片旁的 NFO 文件无法解析, 为免损坏未作修改, 影片信息只保存到了程序的缓存中:";
 inline constexpr std::string_view kSidecarNfoNotWritableText =
@@ -61,6 +61,7 @@ enum class SidecarNfoOutcome {
 struct FilmNfoOutcome {
     std::filesystem::path sidecar;  // the NFO beside the video (SidecarNfoPath)
     SidecarNfoOutcome sidecarOutcome = SidecarNfoOutcome::kNotWritten;
+    std::string sidecarProblem;   // why it could not be parsed, when it could not
     std::filesystem::path cache;  // its cached copy, Data/元数据/<digest>.NFO
     bool cacheWritten = false;
 };

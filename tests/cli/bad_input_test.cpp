@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 0, "title = Deep"},
         NfoCase{"UnclosedNesting",
-                [](const fs::path& f) { WriteFile(f, "<movie>" + Repeat("<actor>", 100000)); }, 0,
+                [](const fs::path& f) { WriteFile(f, "<movie>" + Repeat("<actor>", 100000)); }, 1,
                 "title = \n"},
         // Entities of a DTD are never expanded: the title stays the literal reference.
         NfoCase{"BillionLaughs", [](const fs::path& f) { WriteFile(f, BillionLaughs()); }, 0,

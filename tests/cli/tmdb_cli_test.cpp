@@ -129,6 +129,29 @@ TEST_F(TmdbCliTest, PosterIsDownloadedToTheGivenFile) {
     EXPECT_NE(unfit.out.find("海报路径无效"), std::string::npos) << unfit.out;
 }
 
+TEST_F(TmdbCliTest, NoHitsSaySoAndGiveAnEmptyList) {
+    const std::string oneHit = R"({"page":1,"total_results":1,"results":[{"id":949,"title":"Heat",)"
+                               R"("release_date":"1995-12-15","poster_path":"/h.jpg"}]})";
+    server.Route("/3/search/movie", [&](const test::HttpRequest& request) {
+        return request.target.find("query=Heat") != std::string::npos
+                   ? test::Reply(oneHit)
+                   : test::Reply(R"({"page":1,"total_results":0,"results":[]})");
+    });
+    struct Case {
+        const char* arguments;
+        const char* text;
+    };
+    for (const Case& c : {Case{"tmdb search Nothingatall", "没有找到 \"Nothingatall\"\n"},
+                          Case{"tmdb search Heat --year 2003", "没有找到 \"Heat\" (2003)\n"}}) {
+        const auto text = RunCliSeparately(home.path(), c.arguments);
+        EXPECT_EQ(text.exitCode, 0) << c.arguments;
+        EXPECT_EQ(text.out, c.text);
+        const auto json = RunCliSeparately(home.path(), std::string("--json ") + c.arguments);
+        EXPECT_EQ(json.exitCode, 0) << c.arguments;
+        EXPECT_EQ(json.out, "[]\n") << c.arguments;
+    }
+}
+
 TEST_F(TmdbCliTest, AnErrorReplyFailsWithTheServicesMessageButNotTheKey) {
     const auto reply = Fixture("jdrouet-invalid-api-key.json");
     if (reply.empty()) {
@@ -345,6 +368,42 @@ TEST_F(TmdbFetchTest, AnEmptyFilmWithoutPosterKeepsTheThumbnailAndWhatTheNfoHas)
               "\n  <plot>Cops and robbers.</plot>\n  <runtime>170</runtime>\n  <actor>\n"
               "    <name>Al Pacino</name>\n    <thumb>https://image.example/pacino.jpg</thumb>\n"
               "  </actor>\n</movie>\n");
+}
+
+// `nfo` and a save give one verdict on a document beside the video, in the same words: a
+// document damaged part way is read as far as it goes, never rewritten, and both fail on it.
+TEST_F(TmdbFetchTest, ADamagedNfoIsCalledSoByNfoAndLeftAloneByASave) {
+    struct Case {
+        const char* name;
+        const char* document;
+        bool whole;
+    };
+    for (const Case& c : {Case{"cut off", "<movie><title>Heat</title><plot>Cops", false},
+                          Case{"tags crossed", "<movie><title>Heat</plot></movie>", false},
+                          Case{"whole", "<movie><title>Heat</title></movie>", true}}) {
+        test::WriteFile(nfo, c.document);
+        const auto read = RunCliSeparately(home.path(), "nfo " + Quoted(nfo));
+        const auto fetch =
+            RunCliSeparately(home.path(), "tmdb fetch " + Quoted(video) + " --id 550");
+        if (c.whole) {
+            EXPECT_EQ(read.exitCode, 0) << c.name;
+            EXPECT_EQ(fetch.exitCode, 0) << c.name << fetch.err;
+            EXPECT_NE(fetch.out.find(" (已更新)"), std::string::npos) << c.name << fetch.out;
+            continue;
+        }
+        EXPECT_EQ(read.exitCode, 1) << c.name;
+        EXPECT_EQ(fetch.exitCode, 1) << c.name << fetch.err;
+        EXPECT_NE(read.out.find("title = "), std::string::npos) << c.name << read.out;
+        EXPECT_TRUE(read.err.starts_with("cineshelf-cli: NFO 文档无法解析")) << read.err;
+        const std::string damaged = "XML 文档已损坏: ";
+        ASSERT_NE(read.err.find(damaged), std::string::npos) << c.name << read.err;
+        std::string reason = read.err.substr(read.err.find(damaged));
+        reason.pop_back();  // the line end
+        EXPECT_NE(fetch.out.find(" (无法解析: " + reason + ", 未修改)"), std::string::npos)
+            << c.name << fetch.out;
+        EXPECT_NE(fetch.err.find(reason), std::string::npos) << c.name << fetch.err;
+        EXPECT_EQ(test::ReadFile(nfo), c.document) << c.name;
+    }
 }
 
 TEST_F(TmdbFetchTest, APosterBesideTheVideoIsNeverReplaced) {

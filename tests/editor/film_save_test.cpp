@@ -580,7 +580,8 @@ TEST_F(PreparedPosterTest, SaveSaysWhenTheNfoBesideTheVideoIsLeftAlone) {
     EXPECT_EQ(sink.calls.back(),
               "notice 提示:影片旁的 NFO 文件无法解析, 为免损坏未作修改, "
               "影片信息只保存到了程序的缓存中:\n" +
-                  nfo.string());
+                  nfo.string() +
+                  "\n不是 XML 文档, 没有根元素: No document element found (第 37 字节处)");
     EXPECT_EQ(outcome.nfo.sidecarOutcome, SidecarNfoOutcome::kUnreadable);
     EXPECT_EQ(test::ReadFile(nfo), "https://www.imdb.com/title/tt0113277/");
     EXPECT_EQ(LookupSidecars(video).title, "Heat");
