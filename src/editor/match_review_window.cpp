@@ -453,6 +453,7 @@ void MatchReviewWindow::RemoveFilm(int index) {
     }
     const int next = std::min(index, static_cast<int>(films_.size()) - 1);
     SelectFilm(next);
+    emit filmsLeftChanged(static_cast<int>(films_.size()));
 }
 
 void MatchReviewWindow::done(int result) {

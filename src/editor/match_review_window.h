@@ -66,6 +66,8 @@ class MatchReviewWindow : public QDialog {
     // After each save's end (saved or failed) and each poster's, on the window's thread.
     void saveHandled();
     void posterHandled();
+    // A film left the list (saved, searched by hand or skipped): how many are left.
+    void filmsLeftChanged(int left);
 
   protected:
     void done(int result) override;

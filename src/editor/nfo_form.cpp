@@ -299,9 +299,13 @@ void NfoForm::HandleFilmDetails(const FilmDetails& details, const std::string& t
     std::string info;
     // The rating as the NFO gets it, out of 10.
     const std::string rating = DatabaseFieldsFromPage(page_).rating;
-    if (!rating.empty()) info += "评分: " + rating + "/10   ";
+    info += rating.empty() ? std::string("暂无评分   ") : "评分: " + rating + "/10   ";
     if (!page_.releaseDate.empty()) info += page_.releaseDate + "   ";
-    if (!page_.runtimeMinutes.empty()) info += page_.runtimeMinutes + "分钟";
+    // The service sends 0 for a running time it does not know.
+    if (!page_.runtimeMinutes.empty() && page_.runtimeMinutes != "0") {
+        info += page_.runtimeMinutes + "分钟";
+    }
+    while (info.ends_with(' ')) info.pop_back();
 
     detailsReady_ = true;
     CheckSaveButton();

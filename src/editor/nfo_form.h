@@ -39,7 +39,7 @@ struct HitRow {
 inline const QString kTmdbSourceName = QStringLiteral("TMDB(海外)");
 inline const QString kTmdbSourceText = QStringLiteral(
     "优点:影片库非常齐全,也有中文库, "
-    "缺点:因为是外国网站，可能需要改HOSTS才能连接,演员表只有英文名。");
+    "缺点:演员表只有英文名。");
 inline const QString kWaitingForPosterText = QStringLiteral("等待图片服务器响应");
 inline const QString kNoPosterText = QStringLiteral("此影视没有收录海报");
 inline const QString kPosterCompleteText = QStringLiteral("下载完成");

@@ -222,7 +222,7 @@ TEST_F(NfoFormTest, OpensWithTheSourceTheHitColumnsAndNoSaveButton) {
     EXPECT_FALSE(source->isEditable());
     EXPECT_EQ(Text(nfo_form_id::kSourceText),
               "优点:影片库非常齐全,也有中文库, "
-              "缺点:因为是外国网站，可能需要改HOSTS才能连接,演员表只有英文名。");
+              "缺点:演员表只有英文名。");
 
     auto* list = Element<QTreeWidget>(nfo_form_id::kHitList);
     ASSERT_EQ(list->columnCount(), 3);
@@ -483,7 +483,8 @@ TEST_F(NfoFormTest, AHitWithoutPosterCanBeSavedAndKeepsTheThumbnailAndWhatItLack
     EXPECT_TRUE(form->PosterReady());
     EXPECT_FALSE(SaveShown());
     ASSERT_TRUE(test::WaitUntil([&] { return SaveShown(); }));
-    EXPECT_EQ(Text(nfo_form_id::kInfo), "0分钟") << "no rating: nobody rated the film";
+    // Nobody rated the film, and the service does not know its running time (it sends 0).
+    EXPECT_EQ(Text(nfo_form_id::kInfo), "暂无评分");
 
     SaveAsListed();
     // Empty never replaces full: the thumbnail stays, and the store row keeps its date and
