@@ -118,13 +118,13 @@ bool LibraryMatching::Start(std::vector<std::string> videos, bool overwriteNfo) 
     reviewButton_->hide();
     stopButton_->setEnabled(true);
     stopButton_->show();
-    wall_.SetBarText(QStringLiteral("正在准备自动匹配…"));
+    wall_.HoldBarText(QStringLiteral("正在准备自动匹配…"));
     return true;
 }
 
 void LibraryMatching::ShowProgress(std::size_t index, std::size_t total, const std::string& video) {
     if (!running_) return;
-    wall_.SetBarText(
+    wall_.HoldBarText(
         QStringLiteral("正在匹配 %1/%2 … %3")
             .arg(index + 1)
             .arg(total)
@@ -135,7 +135,7 @@ void LibraryMatching::Stop() {
     if (!running_) return;
     library_.StopMatching();
     stopButton_->setEnabled(false);
-    wall_.SetBarText(QStringLiteral("正在停止匹配…"));
+    wall_.HoldBarText(QStringLiteral("正在停止匹配…"));
 }
 
 QString LibraryMatching::SummaryText(const MatchRunSummary& summary) {
@@ -155,7 +155,7 @@ void LibraryMatching::Finish(const MatchRunSummary& summary,
                              const std::vector<std::string>& problems) {
     running_ = false;
     stopButton_->hide();
-    wall_.SetBarText(SummaryText(summary));
+    wall_.ReleaseBarText(SummaryText(summary));
     ShowReviewButton();
     if (!summary.failure.empty()) {
         notifier_.Show(&window_,
@@ -173,10 +173,11 @@ void LibraryMatching::Finish(const MatchRunSummary& summary,
     emit runFinished();
 }
 
-void LibraryMatching::ShowReviewButton() {
-    const std::size_t doubtful = library_.DoubtfulFilms().size();
-    reviewButton_->setText(QStringLiteral("确认匹配 (%1)").arg(doubtful));
-    reviewButton_->setVisible(doubtful > 0 && !running_);
+void LibraryMatching::ShowReviewButton() { ShowReviewCount(library_.DoubtfulFilms().size()); }
+
+void LibraryMatching::ShowReviewCount(std::size_t left) {
+    reviewButton_->setText(QStringLiteral("确认匹配 (%1)").arg(left));
+    reviewButton_->setVisible(left > 0 && !running_);
 }
 
 void LibraryMatching::OpenReview() {
@@ -201,6 +202,9 @@ void LibraryMatching::OpenReview() {
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &MatchReviewWindow::filmSaved, this,
             [this](const FilmSaved& saved) { library_.ApplyFilmSaved(saved); });
+    // The button counts what is left to confirm as the review goes.
+    connect(review, &MatchReviewWindow::filmsLeftChanged, this,
+            [this](int left) { ShowReviewCount(static_cast<std::size_t>(left)); });
     // What is left when it closes is what the button offers next time.
     connect(review, &QDialog::finished, this, [this, review] {
         library_.KeepDoubtfulFilms(review->Films());

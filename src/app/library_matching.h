@@ -83,6 +83,7 @@ class LibraryMatching : public QObject {
     void ShowProgress(std::size_t index, std::size_t total, const std::string& video);
     void Finish(const MatchRunSummary& summary, const std::vector<std::string>& problems);
     void ShowReviewButton();
+    void ShowReviewCount(std::size_t left);
 
     QWidget& window_;
     ImageList& wall_;

@@ -26,6 +26,8 @@ ImageList::ImageList(QWidget* window, QLabel* barText) : barText_(barText), main
     QPalette barPalette = barText_->palette();
     barPalette.setColor(QPalette::WindowText, theme::kWallBarText);
     barText_->setPalette(barPalette);
+    status_ = std::make_unique<StatusLine>(barText_);
+    connect(status_.get(), &StatusLine::textChanged, this, &ImageList::barTextChanged);
 
     view_ = new ImageListView(window);
     SetElementId(view_, kWallElementId);
@@ -95,11 +97,11 @@ int ImageList::GetGroupCount() const { return ImageListModel::kGroupCount; }
 
 int ImageList::GetWidth() const { return view_ ? view_->width() : 0; }
 
-void ImageList::SetBarText(const QString& text) {
-    if (!barText_) return;
-    barText_->setText(text);
-    emit barTextChanged(text);
-}
+void ImageList::SetBarText(const QString& text) { status_->Show(text); }
+
+void ImageList::HoldBarText(const QString& text) { status_->Hold(text); }
+
+void ImageList::ReleaseBarText(const QString& summary) { status_->Release(summary); }
 
 void ImageList::Redraw() {
     // Coalesced like the scroll: one repaint after a run of added films.

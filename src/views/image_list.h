@@ -5,12 +5,14 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "scan/film_events.h"
 #include "views/image_list_view.h"
+#include "views/status_line.h"
 
 class QWidget;
 
@@ -50,6 +52,11 @@ class ImageList : public QObject {
     int GetWidth() const;
     void SetBarText(const QString& text);
     void SetBarText(const std::string& text) { SetBarText(QString::fromStdString(text)); }
+    // Long work's progress, which other bar texts do not replace until ReleaseBarText; its
+    // summary then stays until the user's next key or click (StatusLine).
+    void HoldBarText(const QString& text);
+    void ReleaseBarText(const QString& summary);
+    StatusLine& Status() { return *status_; }
     // Asks for a repaint (not at once).
     void Redraw();
     // Opens the rename box over the current item's title; false without a current item.
@@ -130,6 +137,7 @@ class ImageList : public QObject {
 
   private:
     QPointer<QLabel> barText_;
+    std::unique_ptr<StatusLine> status_;
     QPointer<QWidget> mainWindow_;
     QPointer<ImageListView> view_;
     quint64 selectedId_ = 0;

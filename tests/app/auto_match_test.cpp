@@ -185,8 +185,12 @@ TEST_F(AutoMatchTest, ARunSavesTheSureFilmAndTheReviewWindowSavesTheChosenCandid
     EXPECT_FALSE(fs::exists(NfoOf(unknown)));
     EXPECT_EQ(test::ReadFile(NfoOf(alien)), usersNfo);
     EXPECT_EQ(SearchesFor("Alien"), 0u);
-    EXPECT_EQ(StatusText(),
-              "自动匹配完成: 1 部已匹配, 1 部待确认, 1 部未找到, 1 部已有 NFO 未处理");
+    const QString summary =
+        QStringLiteral("自动匹配完成: 1 部已匹配, 1 部待确认, 1 部未找到, 1 部已有 NFO 未处理");
+    EXPECT_EQ(StatusText(), summary);
+    // The watcher's report of what the run wrote does not replace the summary.
+    window.Wall().SetBarText(QStringLiteral("已更新 1 部影片"));
+    EXPECT_TRUE(StatusText().startsWith(summary)) << StatusText().toStdString();
     EXPECT_TRUE(notifier.notices.empty()) << notifier.notices.front();
     QPushButton* review = window.Matching().ReviewButton();
     ASSERT_TRUE(review->isVisible());
@@ -218,6 +222,7 @@ TEST_F(AutoMatchTest, ARunSavesTheSureFilmAndTheReviewWindowSavesTheChosenCandid
     EXPECT_EQ(WallTitle(doubtful), "新机械战警");
     EXPECT_EQ(window.Library().Store().GetItem(doubtful, FilmColumn::kName), "新机械战警");
     EXPECT_TRUE(reviewWindow->Films().empty());
+    EXPECT_FALSE(review->isVisible()) << "the button counts what is left: nothing";
     Shoot(reviewWindow, "match-review-done");
     reviewWindow->close();
     ASSERT_TRUE(WaitUntil([&] { return window.Matching().ReviewWindow() == nullptr; }));
