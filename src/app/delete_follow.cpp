@@ -13,6 +13,12 @@ QString FilmsText(const std::vector<DeletedFilm>& films) {
     return QStringLiteral(" %1 部影片").arg(films.size());
 }
 
+// What is left on the wall: "共0个结果" would read as a search that found nothing.
+QString CountText(int count) {
+    return count > 0 ? QStringLiteral("共%1个结果。").arg(count)
+                     : QStringLiteral("没有可显示的影片。");
+}
+
 }  // namespace
 
 DeleteFollow::DeleteFollow(ImageList& wall, WallCommands& commands,
@@ -34,7 +40,7 @@ int DeleteFollow::ShownGroup() const {
 
 void DeleteFollow::Deleted(const std::vector<DeletedFilm>& films) {
     const QString what = QStringLiteral("已删除%1").arg(FilmsText(films));
-    wall_.SetBarText(QStringLiteral("%1,共%2个结果。").arg(what).arg(wall_.Count(ShownGroup())));
+    wall_.SetBarText(QStringLiteral("%1,%2").arg(what, CountText(wall_.Count(ShownGroup()))));
     bar_->Show(what);
 }
 
@@ -48,7 +54,7 @@ void DeleteFollow::Restored(const std::vector<DeletedFilm>& films) {
         if (index >= 0 && wall_.GoToItem(group, index)) break;
     }
     wall_.SetBarText(
-        QStringLiteral("已恢复%1,共%2个结果。").arg(FilmsText(films)).arg(wall_.Count(group)));
+        QStringLiteral("已恢复%1,%2").arg(FilmsText(films), CountText(wall_.Count(group))));
 }
 
 }  // namespace cineshelf

@@ -69,6 +69,7 @@ void NetworkPage::BuildServiceRows(QGridLayout* form) {
     testResult_ = MakeHint(QString(), this);
     SetElementId(testResult_, settings_id::kTestConnectionResult);
     testResult_->setTextFormat(Qt::PlainText);
+    testResult_->hide();  // an empty line until a test has something to say
     form->addWidget(testResult_, 1, 1);
     form->addWidget(MakeHint(QStringLiteral("影片数据库的 API 密钥 (32 位) 或读取令牌。"
                                             "测试连接使用上面填写的内容,不必先保存。"),
@@ -183,6 +184,7 @@ void NetworkPage::TestConnection() {
 
 void NetworkPage::ShowTestResult(const QString& text, bool fine) {
     testResult_->setText(text);
+    testResult_->show();
     QPalette palette = testResult_->palette();
     palette.setColor(QPalette::WindowText, fine ? kFineText : kProblemText);
     testResult_->setPalette(palette);

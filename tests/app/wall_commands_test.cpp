@@ -351,7 +351,7 @@ TEST_F(WallCommandsTest, CtrlZUndoesTheLastDelete) {
 TEST_F(WallCommandsTest, UndoInASearchKeepsTheSearch) {
     window.ListLibrary("Brazil", ListingMode::kSearch);
     ASSERT_TRUE(Delete(kSearchGroup, 0));
-    EXPECT_EQ(StatusText(), "已删除《Brazil》,共0个结果。");
+    EXPECT_EQ(StatusText(), "已删除《Brazil》,没有可显示的影片。");
     ASSERT_TRUE(window.DeleteFollower().Undo());
     EXPECT_TRUE(Wall().IsGroupExpanded(kSearchGroup));
     EXPECT_THAT(Paths(kSearchGroup), ElementsAre(brazil));

@@ -77,9 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NetworkPageTest, ADeadServerIsNamedAndABadAddressIsRefusedBeforeAnyRequest) {
     const std::string port = std::to_string(test::ClosedLoopbackPort());
+    auto* result = Element<QLabel>(settings_id::kTestConnectionResult);
+    EXPECT_TRUE(result->isHidden()) << "no empty line under the button before a test";
     Element<QLineEdit>(settings_id::kTmdbApiHostEdit)
         ->setText(QString::fromStdString("http://127.0.0.1:" + port));
     EXPECT_EQ(TestConnection().toStdString(), "无法连接服务器 (127.0.0.1:" + port + ")");
+    EXPECT_FALSE(result->isHidden());
 
     Element<QLineEdit>(settings_id::kTmdbApiHostEdit)->setText(QStringLiteral("ftp://example.org"));
     EXPECT_NE(TestConnection(), QString()) << "said at once, nothing sent";
