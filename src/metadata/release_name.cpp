@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "library/text_fold.h"
+#include "metadata/release_words.h"
 #include "metadata/sidecars.h"
 
 namespace cineshelf {
@@ -96,21 +98,6 @@ const std::unordered_set<std::string_view>& WeakTags() {
     return tags;
 }
 
-// Chinese release tags, longest first, as they are glued before or after a title.
-constexpr std::array kChineseTags = {
-    "中英双字幕"sv, "国粤英三语"sv, "导演剪辑版"sv, "中英双字"sv, "中英字幕"sv, "中文字幕"sv,
-    "国英双语"sv,   "国粤双语"sv,   "国语中字"sv,   "粤语中字"sv, "英语中字"sv, "韩语中字"sv,
-    "日语中字"sv,   "国语配音"sv,   "特效字幕"sv,   "官方中字"sv, "无删减"sv,   "未删减"sv,
-    "完整版"sv,     "加长版"sv,     "修复版"sv,     "重制版"sv,   "收藏版"sv,   "无水印"sv,
-    "中字"sv,       "双字"sv,       "双语"sv,       "国语"sv,     "粤语"sv,     "国粤"sv,
-    "英语"sv,       "日语"sv,       "韩语"sv,       "法语"sv,     "中英"sv,     "简繁"sv,
-    "简体"sv,       "繁体"sv,       "字幕"sv,       "内封"sv,     "内嵌"sv,     "外挂"sv,
-    "高清"sv,       "超清"sv,       "蓝光"sv,       "原盘"sv,     "高码"sv,     "压制"sv};
-
-constexpr std::array kSiteEndings = {".com"sv, ".net"sv, ".org"sv, ".cn"sv,   ".cc"sv,
-                                     ".tv"sv,  ".la"sv,  ".me"sv,  ".info"sv, ".xyz"sv,
-                                     ".top"sv, ".vip"sv, ".co"sv,  ".io"sv};
-
 // Extensions left out of the file name; anything else after the last dot is a word.
 const std::unordered_set<std::string_view>& KnownExtensions() {
     static const std::unordered_set<std::string_view> extensions = {
@@ -177,65 +164,6 @@ bool IsStrongTag(std::string_view lower) {
     return false;
 }
 
-// Removes the Chinese release tags glued to the start or the end of `word`.
-std::string StripChineseTags(std::string word) {
-    bool changed = true;
-    while (changed && !word.empty()) {
-        changed = false;
-        for (std::string_view tag : kChineseTags) {
-            if (word.size() >= tag.size() && std::string_view(word).ends_with(tag)) {
-                word.erase(word.size() - tag.size());
-                changed = true;
-            } else if (word.size() >= tag.size() && std::string_view(word).starts_with(tag)) {
-                word.erase(0, tag.size());
-                changed = true;
-            }
-        }
-    }
-    return word;
-}
-
-// Cuts site addresses ("www.ygdy8.com", "dygod.net") out of `name`.
-std::string RemoveSiteAddresses(std::string name) {
-    const std::string lower = Lower(name);
-    std::vector<std::pair<std::size_t, std::size_t>> cuts;
-    for (std::string_view ending : kSiteEndings) {
-        for (std::size_t at = lower.find(ending); at != std::string::npos;
-             at = lower.find(ending, at + 1)) {
-            const std::size_t end = at + ending.size();
-            if (end < lower.size() && IsAsciiAlnum(lower[end])) continue;
-            std::size_t begin = at;
-            while (begin > 0 && (IsAsciiAlnum(lower[begin - 1]) || lower[begin - 1] == '.' ||
-                                 lower[begin - 1] == '-')) {
-                --begin;
-            }
-            // A bare ".com" after a word of the title is no address: it needs a host name.
-            if (begin == at) continue;
-            cuts.emplace_back(begin, end);
-        }
-    }
-    for (std::size_t at = lower.find("www."); at != std::string::npos;
-         at = lower.find("www.", at + 1)) {
-        std::size_t end = at;
-        while (end < lower.size() &&
-               (IsAsciiAlnum(lower[end]) || lower[end] == '.' || lower[end] == '-')) {
-            ++end;
-        }
-        cuts.emplace_back(at, end);
-    }
-    std::sort(cuts.begin(), cuts.end());
-    std::string kept;
-    std::size_t from = 0;
-    for (const auto& [begin, end] : cuts) {
-        if (end <= from) continue;
-        if (begin > from) kept.append(name, from, begin - from);
-        kept += ' ';
-        from = std::max(from, end);
-    }
-    if (from < name.size()) kept.append(name, from);
-    return kept;
-}
-
 struct Token {
     std::string text;
     bool gluedToPrevious = false;  // split off a word in a wide script: joined without a blank
@@ -295,11 +223,13 @@ std::string TrimPunctuation(std::string text) {
     return text.substr(begin, end - begin + 1);
 }
 
-enum class Kind { kWord, kYear, kStrongTag, kWeakTag, kPart, kSample };
+// kJunk: a hashtag, a percentage, emoji: no part of a title wherever it stands.
+enum class Kind { kWord, kYear, kStrongTag, kWeakTag, kPart, kSample, kJunk };
 
 struct Group {
     std::string content;
-    bool keepsText;  // round brackets and 《》: their words belong to the name
+    bool keepsText;      // round brackets and 《》: their words belong to the name
+    std::size_t at = 0;  // where it stood in the text left outside the brackets
 };
 
 // Takes the bracketed groups out of `name`; round groups that hold words stay as words.
@@ -316,7 +246,7 @@ std::string TakeGroups(std::string_view name, std::vector<Group>& groups, int la
             if (end == std::string_view::npos) break;
             std::string content(name.substr(i + open.size(), end - i - open.size()));
             const bool isYear = IsYear(TrimPunctuation(content), latestYear);
-            groups.push_back({std::move(content), p >= 3 && !isYear});
+            groups.push_back({std::move(content), p >= 3 && !isYear, rest.size()});
             rest += ' ';
             if (groups.back().keepsText) rest += groups.back().content;
             rest += ' ';
@@ -345,6 +275,10 @@ struct NameReading {
     int part = 0;
     bool sample = false;
     bool weak = false;  // says too little to name the film
+    // The words before a year in brackets, when some of them make a title: what follows it
+    // ("(1994) #cult", "(2001) 🐉") is no part of the title.
+    std::size_t bracketYearCut = SIZE_MAX;
+    std::vector<std::string> otherTitles;  // a title in round brackets, and the rest without it
 };
 
 bool IsGenericName(std::string_view title) {
@@ -366,9 +300,10 @@ Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
     const bool wide = std::any_of(token.text.begin(), token.text.end(),
                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (wide) {
-        token.text = StripChineseTags(std::move(token.text));
-        if (token.text.empty()) return Kind::kStrongTag;
+        token.text = StripChineseTags(StripPictographs(token.text));
+        if (token.text.empty()) return Kind::kJunk;
     }
+    if (IsJunkWord(token.text)) return Kind::kJunk;
     const std::string lower = Lower(token.text);
     if (IsYear(lower, latestYear)) return Kind::kYear;
     // "2019-GROUP": the year with the release group after it.
@@ -407,11 +342,10 @@ bool CutSampleSuffix(std::string& name) {
 }
 
 // A year in brackets ("(2019)", "[2019]"): the last one names the year.
-std::string BracketYear(const std::vector<Group>& groups, int latestYear) {
-    std::string year;
+const Group* BracketYear(const std::vector<Group>& groups, int latestYear) {
+    const Group* year = nullptr;
     for (const Group& group : groups) {
-        const std::string content = TrimPunctuation(group.content);
-        if (IsYear(content, latestYear)) year = content;
+        if (IsYear(TrimPunctuation(group.content), latestYear)) year = &group;
     }
     return year;
 }
@@ -489,6 +423,7 @@ std::size_t TitleEnd(const ClassifiedWords& words, std::size_t firstStrong,
                      std::optional<std::size_t> yearAt, NameReading& reading) {
     const auto& kinds = words.kinds;
     std::size_t cut = std::min(firstStrong, yearAt.value_or(kinds.size()));
+    cut = std::min(cut, reading.bracketYearCut);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] == Kind::kSample) reading.sample = true;
         if (kinds[i] == Kind::kPart && (i >= cut || i + 1 == kinds.size())) {
@@ -499,7 +434,9 @@ std::size_t TitleEnd(const ClassifiedWords& words, std::size_t firstStrong,
     // Without a year, words that are also tags ("Extended", "HD") end the title where only
     // tags follow them.
     if (!yearAt || cut != *yearAt) {
-        while (cut > 1 && kinds[cut - 1] == Kind::kWeakTag) --cut;
+        while (cut > 1 && (kinds[cut - 1] == Kind::kWeakTag || kinds[cut - 1] == Kind::kJunk)) {
+            --cut;
+        }
     }
     return cut;
 }
@@ -508,7 +445,10 @@ std::size_t TitleEnd(const ClassifiedWords& words, std::size_t firstStrong,
 std::string JoinTitle(const ClassifiedWords& words, std::size_t cut) {
     std::string title;
     for (std::size_t i = 0; i < cut; ++i) {
-        if (words.kinds[i] == Kind::kStrongTag || words.kinds[i] == Kind::kSample) continue;
+        if (words.kinds[i] == Kind::kStrongTag || words.kinds[i] == Kind::kSample ||
+            words.kinds[i] == Kind::kJunk) {
+            continue;
+        }
         if (!title.empty() && !words.tokens[i].gluedToPrevious) title += ' ';
         title += words.tokens[i].text;
     }
@@ -530,6 +470,24 @@ void TitleFromGroups(const std::vector<Group>& groups, int latestYear, int depth
     }
 }
 
+// "Amelie (Le Fabuleux Destin d'Amélie Poulain) 2001": the title in round brackets read on
+// its own, and the name read without it, for a search when the whole finds nothing sure.
+void AddBracketedTitles(const std::string& name, const std::vector<Group>& groups, int latestYear,
+                        NameReading& reading) {
+    for (const Group& group : groups) {
+        if (!group.keepsText) continue;
+        const NameReading inner = ReadName(group.content, {}, latestYear, 1);
+        if (inner.weak || FoldText(inner.title) == FoldText(reading.title)) continue;
+        reading.otherTitles.push_back(inner.title);
+        std::string without = name;
+        if (const auto at = without.find(group.content); at != std::string::npos) {
+            without.erase(at, group.content.size());
+            const NameReading rest = ReadName(without, {}, latestYear, 1);
+            if (!rest.weak) reading.otherTitles.push_back(rest.title);
+        }
+    }
+}
+
 NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
                      int depth) {
     NameReading reading;
@@ -540,20 +498,26 @@ NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords,
 
     std::vector<Group> groups;
     const std::string rest = TakeGroups(name, groups, latestYear);
-    const std::string bracketYear = BracketYear(groups, latestYear);
+    const Group* bracketYear = BracketYear(groups, latestYear);
     const ClassifiedWords words = ClassifyWords(Tokenize(rest), latestYear);
 
     const std::size_t firstStrong = FirstStrongTag(words);
     std::optional<std::size_t> yearAt;
-    if (bracketYear.empty()) {
+    if (bracketYear == nullptr) {
         yearAt = FindYear(words, firstStrong);
         if (yearAt) reading.year = words.tokens[*yearAt].text;
     } else {
-        reading.year = bracketYear;
+        reading.year = TrimPunctuation(bracketYear->content);
+        const ClassifiedWords before =
+            ClassifyWords(Tokenize(std::string_view(rest).substr(0, bracketYear->at)), latestYear);
+        if (std::count(before.kinds.begin(), before.kinds.end(), Kind::kWord) > 0) {
+            reading.bracketYearCut = before.kinds.size();
+        }
     }
     reading.title = JoinTitle(words, TitleEnd(words, firstStrong, yearAt, reading));
     if (reading.title.empty() && depth == 0) TitleFromGroups(groups, latestYear, depth, reading);
     reading.weak = reading.title.empty() || IsGenericName(reading.title);
+    if (depth == 0 && !reading.weak) AddBracketedTitles(name, groups, latestYear, reading);
     return reading;
 }
 
@@ -562,6 +526,26 @@ std::string FileStem(std::string_view fileName) {
     if (dot == std::string_view::npos || dot == 0) return std::string(fileName);
     if (!KnownExtensions().contains(Lower(fileName.substr(dot + 1)))) return std::string(fileName);
     return std::string(fileName.substr(0, dot));
+}
+
+// The readings besides the title: the folder's and the file's (whichever is not the title)
+// and the titles in brackets, each once and none the title itself.
+void AddOtherTitles(ReleaseName& result, const NameReading& file,
+                    const std::optional<NameReading>& folder) {
+    std::vector<std::string> seen = {FoldText(result.title)};
+    auto add = [&](const std::string& title) {
+        if (title.empty()) return;
+        std::string folded = FoldText(title);
+        if (std::find(seen.begin(), seen.end(), folded) != seen.end()) return;
+        seen.push_back(std::move(folded));
+        result.otherTitles.push_back(title);
+    };
+    if (!file.weak) add(file.title);
+    for (const auto& other : file.otherTitles) add(other);
+    if (folder) {
+        add(folder->title);
+        for (const auto& other : folder->otherTitles) add(other);
+    }
 }
 
 }  // namespace
@@ -587,7 +571,10 @@ ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view 
     }
 
     const std::string stem = FileStem(components.back());
-    NameReading file = ReadName(stem, ignoredKeywords, latestYear);
+    bool ripped = false;
+    NameReading file = ReadName(StripRipperSuffix(stem, ripped), ignoredKeywords, latestYear);
+    // A ripper's "title_t00" or "D1_t00" names the disc, not the film.
+    if (ripped && IsDiscLabel(file.title)) file.weak = true;
     result.part = file.part;
     result.sample = file.sample;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
@@ -605,6 +592,11 @@ ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view 
         break;
     }
 
+    // "Film.2010.1080p.BluRay.x264-GRP/grp-film-1080p.mkv": a made-up file name inside a
+    // folder named after the release.
+    if (folder && !folder->year.empty() && !file.sample && IsObfuscatedName(stem)) {
+        file.weak = true;
+    }
     if (file.weak && folder) {
         result.title = folder->title;
         result.year = folder->year;
@@ -618,6 +610,11 @@ ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view 
     }
     if (result.title.empty()) result.title = TrimPunctuation(stem);
     if (result.title.empty()) result.title = components.back();
+    result.edition = ReadEdition(stem);
+    if (result.edition.empty() && components.size() > 1) {
+        result.edition = ReadEdition(components[components.size() - 2]);
+    }
+    AddOtherTitles(result, file, folder);
     return result;
 }
 

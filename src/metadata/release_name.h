@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cineshelf {
 
@@ -12,6 +13,12 @@ struct ReleaseName {
     std::string year;     // four digits, or empty when the names give none
     int part = 0;         // 1, 2, … for "CD1", "part2", "Disc 3"; 0 for a whole film
     bool sample = false;  // "sample" as a word of the name, or inside a "Sample" folder
+    // The cut the name gives ("Director's Cut", "Extended", "IMAX", a "{edition-…}" label),
+    // empty for none.
+    std::string edition{};
+    // Other readings worth a search when the title finds nothing sure: the folder's title
+    // where it differs from the file's, a title in brackets beside the first. No duplicates.
+    std::vector<std::string> otherTitles{};
 };
 
 // The earliest and the latest year a release name may carry.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/case_names.h"
 
@@ -89,8 +91,76 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"OnlyTags", "1080p.x264.mkv", "1080p.x264", ""},
         NameCase{"NoExtensionFolderStyle", "Blade.Runner.2049.2017", "Blade Runner 2049", "2017"},
         NameCase{"UnknownSuffixIsAWord", "Mr.Nobody.mkv", "Mr Nobody", ""},
-        NameCase{"UnclosedBracket", "[Heat.1995.mkv", "Heat", "1995"}),
+        NameCase{"UnclosedBracket", "[Heat.1995.mkv", "Heat", "1995"},
+        // Made-up file names inside a folder named after the release.
+        NameCase{"ObfuscatedSceneFile",
+                 "/films/Group.Inception.2010.1080p.BluRay.x264-GRP/grp-incep-1080p.mkv",
+                 "Group Inception", "2010"},
+        NameCase{"ObfuscatedWithoutResolution",
+                 "/films/Arrival.2016.2160p.UHD.BluRay.x265-TERMiNAL/terminal-arrival.mkv",
+                 "Arrival", "2016"},
+        NameCase{"DashedFileBesideAFolderWithoutYear", "/films/Classics/spider-man.mkv",
+                 "spider-man", ""},
+        // Disc rippers name the files after the disc's titles.
+        NameCase{"RipperTitle", "/films/Inception (2010)/title_t00.mkv", "Inception", "2010"},
+        NameCase{"RipperDiscLabel", "/films/The Matrix (1999)/D1_t00.mkv", "The Matrix", "1999"},
+        NameCase{"RipperNamedDisc", "/films/rips/INCEPTION_t01.mkv", "INCEPTION", ""},
+        // Site endings that are words of titles.
+        NameCase{"MeIsAWord", "Stand.by.Me.1986.1080p.BluRay.mkv", "Stand by Me", "1986"},
+        NameCase{"CatchMe", "Catch.Me.If.You.Can.2002.720p.mkv", "Catch Me If You Can", "2002"},
+        NameCase{"NetIsAWord", "The.Net.1995.DVDRip.mkv", "The Net", "1995"},
+        NameCase{"SiteWithDigits", "dy2018.me.Heat.1995.mkv", "Heat", "1995"},
+        NameCase{"SiteWithWww", "www.example.tv.Heat.1995.mkv", "Heat", "1995"},
+        // Junk after the year and in the name.
+        NameCase{"HashtagAfterYear", "Pulp Fiction (1994) #cult.mkv", "Pulp Fiction", "1994"},
+        NameCase{"PercentAndEdition", "Memento 100% Uncut (2001).mkv", "Memento", "2001"},
+        NameCase{"Emoji", "🎬 Spirited Away (2001) 🐉.mkv", "Spirited Away", "2001"},
+        NameCase{"EmojiGlued", "🎬Spirited.Away.2001.mkv", "Spirited Away", "2001"},
+        NameCase{"AmpersandStays", "Fast & Furious (2009).mkv", "Fast & Furious", "2009"},
+        NameCase{"PartAfterBracketYear", "Kill Bill (2003) CD2.mkv", "Kill Bill", "2003", 2}),
     test::CaseName());
+
+TEST(ReleaseNameEditions, TheCutIsItsOwnField) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Blade.Runner.1982.Final.Cut.1080p.mkv", "Final Cut"},
+        {"Heat (1995)/Heat (1995) - Director's Cut.mkv", "Director's Cut"},
+        {"Aliens.1986.Directors.Cut.720p.mkv", "Director's Cut"},
+        {"Avatar.2009.Extended.Collectors.Edition.mkv", "Extended"},
+        {"Dune (2021) {edition-IMAX Enhanced}.mkv", "IMAX Enhanced"},
+        {"The.Dark.Knight.2008.IMAX.2160p.mkv", "IMAX"},
+        {"Watchmen.2009.Theatrical.mkv", "Theatrical"},
+        {"Extended.Family.2012.mkv", ""},
+        {"Heat.1995.1080p.mkv", ""},
+    };
+    for (const auto& [path, edition] : cases) {
+        const ReleaseName name = ReadReleaseName(path, "", kLatestYear);
+        EXPECT_EQ(name.edition, edition) << path;
+    }
+    EXPECT_EQ(
+        ReadReleaseName("Heat (1995)/Heat (1995) - Director's Cut.mkv", "", kLatestYear).title,
+        "Heat");
+}
+
+TEST(ReleaseNameOtherTitles, TheFolderAndABracketedTitleAreOtherReadings) {
+    struct Case {
+        const char* path;
+        const char* title;
+        std::vector<std::string> others;
+    };
+    const Case cases[] = {
+        {"/films/Léon (1994)/Leon.The.Professional.1994.mkv", "Leon The Professional", {"Léon"}},
+        {"Amelie (Le Fabuleux Destin d'Amelie Poulain) 2001.mkv",
+         "Amelie Le Fabuleux Destin d'Amelie Poulain",
+         {"Le Fabuleux Destin d'Amelie Poulain", "Amelie"}},
+        {"/films/Heat (1995)/Heat.1995.mkv", "Heat", {}},
+        {"/films/Inception (2010)/title_t00.mkv", "Inception", {}},
+    };
+    for (const Case& c : cases) {
+        const ReleaseName name = ReadReleaseName(c.path, "", kLatestYear);
+        EXPECT_EQ(name.title, c.title) << c.path;
+        EXPECT_EQ(name.otherTitles, c.others) << c.path;
+    }
+}
 
 TEST(ReleaseNameEdges, AlwaysGivesATitle) {
     for (const char* path : {"/", ".", "..", "[]", "【】", "---.mkv", "\xFF\xFE.mkv", "a"}) {

@@ -1,0 +1,279 @@
+#include "metadata/release_words.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "library/ascii_case.h"
+
+namespace cineshelf {
+namespace {
+
+using namespace std::string_view_literals;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLowerAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z'); }
+bool IsAsciiAlnum(char c) { return IsLowerAlnum(AsciiLower(c)); }
+// Chinese release tags, longest first, as they are glued before or after a title.
+constexpr std::array kChineseTags = {
+    "中英双字幕"sv, "国粤英三语"sv, "导演剪辑版"sv, "中英双字"sv, "中英字幕"sv, "中文字幕"sv,
+    "国英双语"sv,   "国粤双语"sv,   "国语中字"sv,   "粤语中字"sv, "英语中字"sv, "韩语中字"sv,
+    "日语中字"sv,   "国语配音"sv,   "特效字幕"sv,   "官方中字"sv, "无删减"sv,   "未删减"sv,
+    "完整版"sv,     "加长版"sv,     "修复版"sv,     "重制版"sv,   "收藏版"sv,   "无水印"sv,
+    "中字"sv,       "双字"sv,       "双语"sv,       "国语"sv,     "粤语"sv,     "国粤"sv,
+    "英语"sv,       "日语"sv,       "韩语"sv,       "法语"sv,     "中英"sv,     "简繁"sv,
+    "简体"sv,       "繁体"sv,       "字幕"sv,       "内封"sv,     "内嵌"sv,     "外挂"sv,
+    "高清"sv,       "超清"sv,       "蓝光"sv,       "原盘"sv,     "高码"sv,     "压制"sv};
+
+constexpr std::array kSiteEndings = {".com"sv, ".net"sv, ".org"sv, ".cn"sv,   ".cc"sv,
+                                     ".tv"sv,  ".la"sv,  ".me"sv,  ".info"sv, ".xyz"sv,
+                                     ".top"sv, ".vip"sv, ".co"sv,  ".io"sv};
+
+bool IsWordLikeEnding(std::string_view ending) {
+    return ending == ".me" || ending == ".net" || ending == ".tv" || ending == ".la" ||
+           ending == ".co" || ending == ".io" || ending == ".info" || ending == ".top" ||
+           ending == ".vip";
+}
+
+// The lower-case words of a name, separated by single blanks, the apostrophe kept.
+std::string Words(std::string_view name) {
+    std::string words;
+    for (char c : name) {
+        const bool separator = c == '.' || c == '_' || c == ' ' || c == '-' || c == '(' ||
+                               c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
+        if (separator) {
+            if (!words.empty() && words.back() != ' ') words += ' ';
+        } else {
+            words += AsciiLower(c);
+        }
+    }
+    if (!words.empty() && words.back() == ' ') words.pop_back();
+    return words;
+}
+
+// The code point at `at` and its length; 0xFFFD for a byte that starts no valid sequence.
+std::pair<char32_t, std::size_t> CodePoint(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
+    char32_t point = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    return {point, length};
+}
+
+bool IsPictograph(char32_t point) {
+    return (point >= 0x1F000 && point <= 0x1FAFF) || (point >= 0x2600 && point <= 0x27BF) ||
+           (point >= 0x2B00 && point <= 0x2BFF) || point == 0xFE0F || point == 0x200D ||
+           (point >= 0x1F1E6 && point <= 0x1F1FF);
+}
+
+// A letter or digit of any script: ASCII, the accented Latin, Greek and Cyrillic letters,
+// and the wide scripts past their punctuation blocks.
+bool IsTitleCharacter(char32_t point) {
+    if (point < 0x80) return IsLowerAlnum(AsciiLower(static_cast<char>(point)));
+    // Bytes that are not UTF-8 (a name in GBK, say) may well be letters.
+    if (point == 0xFFFD) return true;
+    if (point < 0xC0 || IsPictograph(point)) return false;
+    if (point < 0x2000) return true;
+    if (point < 0x2E80) return false;                      // punctuation, arrows, shapes
+    if (point >= 0x3000 && point <= 0x303F) return false;  // CJK punctuation
+    if (point >= 0xFF00 && point <= 0xFF0F) return false;  // full-width punctuation
+    return true;
+}
+
+}  // namespace
+
+// Removes the Chinese release tags glued to the start or the end of `word`.
+std::string StripChineseTags(std::string word) {
+    bool changed = true;
+    while (changed && !word.empty()) {
+        changed = false;
+        for (std::string_view tag : kChineseTags) {
+            if (word.size() >= tag.size() && std::string_view(word).ends_with(tag)) {
+                word.erase(word.size() - tag.size());
+                changed = true;
+            } else if (word.size() >= tag.size() && std::string_view(word).starts_with(tag)) {
+                word.erase(0, tag.size());
+                changed = true;
+            }
+        }
+    }
+    return word;
+}
+
+// Cuts site addresses ("www.ygdy8.com", "dygod.net") out of `name`.
+std::string RemoveSiteAddresses(std::string name) {
+    const std::string lower = AsciiLower(name);
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    for (std::string_view ending : kSiteEndings) {
+        for (std::size_t at = lower.find(ending); at != std::string::npos;
+             at = lower.find(ending, at + 1)) {
+            const std::size_t end = at + ending.size();
+            if (end < lower.size() && IsAsciiAlnum(lower[end])) continue;
+            std::size_t begin = at;
+            while (begin > 0 && (IsAsciiAlnum(lower[begin - 1]) || lower[begin - 1] == '.' ||
+                                 lower[begin - 1] == '-')) {
+                --begin;
+            }
+            // A bare ".com" after a word of the title is no address: it needs a host name.
+            if (begin == at) continue;
+            // ".me", ".net", ".tv" also end words of titles ("Stand.by.Me", "The.Net"): only
+            // a host with a digit in it ("dy2018.me") is taken for a site; "www." is below.
+            const std::string_view host(lower.data() + begin, at - begin);
+            if (IsWordLikeEnding(ending) &&
+                std::none_of(host.begin(), host.end(), [](char c) { return IsDigit(c); })) {
+                continue;
+            }
+            cuts.emplace_back(begin, end);
+        }
+    }
+    for (std::size_t at = lower.find("www."); at != std::string::npos;
+         at = lower.find("www.", at + 1)) {
+        std::size_t end = at;
+        while (end < lower.size() &&
+               (IsAsciiAlnum(lower[end]) || lower[end] == '.' || lower[end] == '-')) {
+            ++end;
+        }
+        // "www.example.tv.Heat.1995": the address ends with its first ending.
+        std::size_t firstEnding = end;
+        for (std::string_view ending : kSiteEndings) {
+            for (auto e = lower.find(ending, at + 4); e != std::string::npos && e < firstEnding;
+                 e = lower.find(ending, e + 1)) {
+                const std::size_t after = e + ending.size();
+                if (after >= lower.size() || !IsAsciiAlnum(lower[after])) {
+                    firstEnding = after;
+                    break;
+                }
+            }
+        }
+        cuts.emplace_back(at, std::min(end, firstEnding));
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::string kept;
+    std::size_t from = 0;
+    for (const auto& [begin, end] : cuts) {
+        if (end <= from) continue;
+        if (begin > from) kept.append(name, from, begin - from);
+        kept += ' ';
+        from = std::max(from, end);
+    }
+    if (from < name.size()) kept.append(name, from);
+    return kept;
+}
+
+std::string ReadEdition(std::string_view name) {
+    // A Plex-style tag names the cut as the user wrote it.
+    const std::string lower = Words(name);
+    const std::string raw(name);
+    const std::string rawLower = AsciiLower(name);
+    if (const auto at = rawLower.find("{edition-"); at != std::string::npos) {
+        const auto end = raw.find('}', at);
+        if (end != std::string::npos) return raw.substr(at + 9, end - at - 9);
+    }
+    // Longest first, so that "extended cut" is not read as "extended".
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kCuts = {{
+        {"director's cut"sv, "Director's Cut"sv},
+        {"directors cut"sv, "Director's Cut"sv},
+        {"collector's edition"sv, "Collector's Edition"sv},
+        {"anniversary edition"sv, "Anniversary Edition"sv},
+        {"ultimate edition"sv, "Ultimate Edition"sv},
+        {"special edition"sv, "Special Edition"sv},
+        {"extended edition"sv, "Extended"sv},
+        {"extended cut"sv, "Extended"sv},
+        {"theatrical cut"sv, "Theatrical"sv},
+        {"final cut"sv, "Final Cut"sv},
+        {"unrated cut"sv, "Unrated"sv},
+        {"extended"sv, "Extended"sv},
+        {"theatrical"sv, "Theatrical"sv},
+        {"unrated"sv, "Unrated"sv},
+        {"uncut"sv, "Uncut"sv},
+        {"imax"sv, "IMAX"sv},
+        {"remastered"sv, "Remastered"sv},
+        {"criterion"sv, "Criterion"sv},
+        {"dc"sv, "Director's Cut"sv},
+        {"director's"sv, "Director's Cut"sv},
+    }};
+    const std::string padded = " " + lower + " ";
+    for (const auto& [words, label] : kCuts) {
+        const std::string needle = " " + std::string(words) + " ";
+        const auto at = padded.find(needle);
+        // The first word is the title's, whatever it says ("Extended Family").
+        if (at != std::string::npos && at > 0) return std::string(label);
+    }
+    return {};
+}
+
+bool IsJunkWord(std::string_view word) {
+    if (word.empty()) return true;
+    if ((word.front() == '#' || word.front() == '@') && word.size() > 1 && IsAsciiAlnum(word[1])) {
+        return true;
+    }
+    if (word.size() > 1 && word.back() == '%' &&
+        std::all_of(word.begin(), word.end() - 1, IsDigit)) {
+        return true;
+    }
+    // ASCII punctuation between words ("&", "-") is left to the title's own trimming.
+    if (std::all_of(word.begin(), word.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size();) {
+        const auto [point, length] = CodePoint(word, i);
+        if (IsTitleCharacter(point)) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string StripPictographs(std::string_view word) {
+    std::string kept;
+    for (std::size_t i = 0; i < word.size();) {
+        const auto [point, length] = CodePoint(word, i);
+        if (!IsPictograph(point)) kept.append(word.substr(i, length));
+        i += length;
+    }
+    return kept;
+}
+
+bool IsObfuscatedName(std::string_view stem) {
+    if (stem.find('-') == std::string_view::npos) return false;
+    if (!std::all_of(stem.begin(), stem.end(), [](char c) { return IsLowerAlnum(c) || c == '-'; }))
+        return false;
+    return stem.front() != '-' && stem.back() != '-';
+}
+
+std::string StripRipperSuffix(std::string_view stem, bool& ripped) {
+    ripped = false;
+    // "_t00" … "_t99", as the ripper numbers a disc's titles.
+    if (stem.size() > 4 && stem[stem.size() - 4] == '_' &&
+        AsciiLower(stem[stem.size() - 3]) == 't' && IsDigit(stem[stem.size() - 2]) &&
+        IsDigit(stem.back())) {
+        ripped = true;
+        return std::string(stem.substr(0, stem.size() - 4));
+    }
+    return std::string(stem);
+}
+
+bool IsDiscLabel(std::string_view label) {
+    const std::string lower = AsciiLower(label);
+    if (lower == "title" || lower == "disc" || lower == "disk" || lower == "dvd" ||
+        lower == "bluray" || lower == "movie") {
+        return true;
+    }
+    for (std::string_view prefix : {"disc"sv, "disk"sv, "dvd"sv, "bd"sv}) {
+        if (lower.starts_with(prefix) && lower.size() > prefix.size() &&
+            std::all_of(lower.begin() + static_cast<std::ptrdiff_t>(prefix.size()), lower.end(),
+                        [](char c) { return IsDigit(c) || c == '_' || c == ' '; })) {
+            return true;
+        }
+    }
+    // "D1", "A1", "B12": a letter and a number.
+    return lower.size() >= 2 && lower.size() <= 3 && lower[0] >= 'a' && lower[0] <= 'z' &&
+           std::all_of(lower.begin() + 1, lower.end(), IsDigit);
+}
+
+}  // namespace cineshelf
