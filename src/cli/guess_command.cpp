@@ -15,7 +15,10 @@ int Guess(const CliContext& context, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         const ReleaseName name = ReadReleaseName(path, ignored);
         if (context.json) {
-            document.push_back({{"path", path}, {"title", name.title}, {"year", name.year}});
+            document.push_back({{"path", path},
+                                {"title", name.title},
+                                {"year", name.year},
+                                {"edition", name.edition}});
         } else {
             std::cout << Printable(name.title) << '\t' << name.year << '\n';
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "library/chinese_script.h"
 #include "library/text_fold.h"
 
 namespace cineshelf {
@@ -251,24 +252,57 @@ SearchHits FilmMatcher::Search(const std::string& title, const std::string& year
     return std::move(answer.value);
 }
 
+std::vector<std::string> SearchedReadings(const ReleaseName& name) {
+    std::vector<std::string> readings;
+    const auto add = [&](std::string reading) {
+        if (reading.empty()) return;
+        if (std::find(readings.begin(), readings.end(), reading) != readings.end()) return;
+        readings.push_back(std::move(reading));
+    };
+    const auto addWithScripts = [&](const std::string& title) {
+        for (std::string& variant : TitleVariants(title)) add(std::move(variant));
+        add(OtherChineseScript(title));
+    };
+    addWithScripts(name.title);
+    for (const std::string& other : name.otherTitles) addWithScripts(other);
+    return readings;
+}
+
+std::vector<MatchCandidate> FilmMatcher::SearchReadings(const ReleaseName& name,
+                                                        std::stop_token stop) {
+    // The title first (with the year, then without it); while no hit is sure, the other
+    // readings, their hits merged, each scored by the best reading it answers.
+    std::vector<MatchCandidate> candidates;
+    const int before = RequestsSent();
+    const std::vector<std::string> readings = SearchedReadings(name);
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        if (i > 0 && RequestsSent() - before >= kMostSearchRequests) break;
+        ReleaseName asRead = name;
+        asRead.title = readings[i];
+        for (const SearchHit& hit : Search(readings[i], name.year, stop)) {
+            const double score = std::max(ScoreHit(name, hit), ScoreHit(asRead, hit));
+            auto known =
+                std::find_if(candidates.begin(), candidates.end(),
+                             [&](const MatchCandidate& c) { return c.filmId == hit.filmId; });
+            if (known != candidates.end()) {
+                known->score = std::max(known->score, score);
+                continue;
+            }
+            candidates.push_back(
+                {hit.filmId, hit.title, hit.originalTitle, hit.year, hit.posterPath, score});
+        }
+        if (DecideMatch(name, candidates, minScore_).decision == MatchDecision::kAccepted) break;
+    }
+    return candidates;
+}
+
 FilmMatch FilmMatcher::Match(const ReleaseName& name, std::stop_token stop, int videoMinutes) {
     if (name.sample || name.title.empty()) {
         FilmMatch none;
         none.name = name;
         return none;
     }
-    // The whole title first, then a name's Chinese and Latin parts on their own; each with the
-    // year, then without it.
-    SearchHits hits;
-    for (const std::string& variant : TitleVariants(name.title)) {
-        hits = Search(variant, name.year, stop);
-        if (!hits.empty()) break;
-    }
-    std::vector<MatchCandidate> candidates;
-    for (const SearchHit& hit : hits) {
-        candidates.push_back({hit.filmId, hit.title, hit.originalTitle, hit.year, hit.posterPath,
-                              ScoreHit(name, hit)});
-    }
+    std::vector<MatchCandidate> candidates = SearchReadings(name, stop);
     FilmMatch match = DecideMatch(name, candidates, minScore_);
     if (match.decision != MatchDecision::kReview) return match;
     // Not sure by title and original title: an English name of a Chinese film, a Chinese name

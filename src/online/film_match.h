@@ -41,6 +41,10 @@ struct MatchCandidate {
 // ("星际穿越 Interstellar") each of them on its own.
 std::vector<std::string> TitleVariants(std::string_view title);
 
+// What is searched for a name, in order: its title and the title's Chinese and Latin parts,
+// the title in the other Chinese script, then each of the name's other readings likewise.
+std::vector<std::string> SearchedReadings(const ReleaseName& name);
+
 // The score of a search hit for what a name says: its title (or one of its variants) against
 // the hit's title and original title, times the years' agreement.
 double ScoreHit(const ReleaseName& name, const SearchHit& hit);
@@ -73,8 +77,9 @@ FilmMatch DecideMatch(const ReleaseName& name, std::vector<MatchCandidate> candi
                       double minScore = kDefaultMinMatchScore);
 
 // Matches videos by their names against the service: a search with the title and year, again
-// without the year when that finds nothing (TmdbClient::Search); replies are reused within
-// one matcher's life (the parts of a split film ask once). Sample files are never matched.
+// without the year when that finds nothing (TmdbClient::Search), then, while no hit is sure,
+// the name's other readings (SearchedReadings) within kMostSearchRequests; replies are reused
+// within one matcher's life (the parts of a split film ask once). Sample files are never matched.
 class FilmMatcher {
   public:
     FilmMatcher(TmdbSettings settings, double minScore = kDefaultMinMatchScore,
@@ -98,8 +103,12 @@ class FilmMatcher {
     // detail reply) compared when no candidate is sure by its title and original title.
     static constexpr std::size_t kTranslatedCandidates = 2;
 
+    // The most search requests for one name's other readings, once the first has been asked.
+    static constexpr int kMostSearchRequests = 4;
+
   private:
     SearchHits Search(const std::string& title, const std::string& year, std::stop_token stop);
+    std::vector<MatchCandidate> SearchReadings(const ReleaseName& name, std::stop_token stop);
     // The details of a film, asked once per matcher; null for a film the service no longer
     // has.
     const FilmDetails* Details(const std::string& filmId, std::stop_token stop);

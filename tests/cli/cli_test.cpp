@@ -189,12 +189,17 @@ TEST(CliTest, GuessReadsEveryPathAsGivenInBothForms) {
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.out, "The Matrix\t1999\nMatrix\t1999\nHeat\t\n");
 
-    const auto json = RunCli(home.path(), "--json guess 'Matrix (1999)/movie.mkv' x.mkv");
+    const auto json =
+        RunCli(home.path(),
+               "--json guess 'Matrix (1999)/movie.mkv' x.mkv 'Aliens.1986.Directors.Cut.mkv'");
     ASSERT_EQ(json.exitCode, 0) << json.out;
     EXPECT_EQ(nlohmann::json::parse(json.out),
               nlohmann::json::parse(R"([{"path": "Matrix (1999)/movie.mkv", "title": "Matrix",
-                                         "year": "1999"},
-                                        {"path": "x.mkv", "title": "x", "year": ""}])"));
+                                         "year": "1999", "edition": ""},
+                                        {"path": "x.mkv", "title": "x", "year": "", "edition": ""},
+                                        {"path": "Aliens.1986.Directors.Cut.mkv",
+                                         "title": "Aliens", "year": "1986",
+                                         "edition": "Director's Cut"}])"));
     EXPECT_EQ(RunCli(home.path(), "guess").exitCode, 2) << "at least one path";
 }
 

@@ -178,6 +178,51 @@ TEST_F(FilmMatcherTest, NamesFindTheirFilmOrAskForReview) {
     EXPECT_EQ(matcher.RequestsSent(), sent);
 }
 
+// Names whose title alone finds nothing sure: the other Chinese script, the folder's reading
+// and a bracketed title are searched too, within a bound on requests.
+TEST_F(FilmMatcherTest, OtherReadingsFindTheFilmWithinTheRequestBound) {
+    server.Route("/3/search/movie", [](const test::HttpRequest& request) {
+        const auto asked = [&](std::string_view words) {
+            return request.query.find(std::string("query=") + std::string(words)) !=
+                   std::string::npos;
+        };
+        std::vector<std::vector<std::string>> found;
+        if (asked("%E6%97%A0%E9%97%B4%E9%81%93")) {  // 无间道, as the service knows it
+            found.push_back({"无间道", "無間道", "2002-12-12", "10775"});
+        }
+        if (asked("Inception")) found.push_back({"盗梦空间", "Inception", "2010-07-15", "27205"});
+        return test::Reply(Results(found));
+    });
+    FilmMatcher matcher(LoadTmdbSettings());
+    struct Case {
+        ReleaseName name;
+        MatchDecision decision;
+        const char* best;
+    };
+    ReleaseName traditional{"無間道", "2002", 0, false};
+    ReleaseName obfuscated{"grp incep", "2010", 0, false};
+    obfuscated.otherTitles = {"Inception"};
+    ReleaseName unknown{"Nothing Like It", "2001", 0, false};
+    unknown.otherTitles = {"Nothing", "Like It", "It"};
+    const Case cases[] = {
+        {traditional, MatchDecision::kAccepted, "10775"},
+        {obfuscated, MatchDecision::kAccepted, "27205"},
+        {unknown, MatchDecision::kNone, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.title);
+        const int before = matcher.RequestsSent();
+        const FilmMatch match = matcher.Match(c.name);
+        EXPECT_EQ(match.decision, c.decision);
+        if (c.best != nullptr) {
+            ASSERT_FALSE(match.candidates.empty());
+            EXPECT_EQ(match.candidates.front().filmId, c.best);
+        }
+        EXPECT_LE(matcher.RequestsSent() - before, FilmMatcher::kMostSearchRequests + 1);
+    }
+    EXPECT_EQ(SearchedReadings(traditional), (std::vector<std::string>{"無間道", "无间道"}));
+}
+
 // An English name of a Chinese film: its English title comes from the detail reply, as a
 // translation or only as an alternative title (a release title of another country).
 TEST_F(FilmMatcherTest, AnEnglishNameFindsAChineseFilmByItsOtherTitles) {
