@@ -85,25 +85,34 @@ void PlotView::paintEvent(QPaintEvent*) {
     const RowPlan plan =
         PlanRows([this](auto&& visit) { ForEachRow(visit); }, metrics, viewport()->height());
     QPainter painter(viewport());
-    painter.setPen(textColor_);
     painter.setFont(font());
-    for (int i = plan.first; i < plan.end; ++i) {
-        const Row& row = plan.rows[i];
-        if (i + 1 < plan.end || !plan.elided) {
-            row.line.draw(&painter, row.origin);
-            continue;
+    const auto drawRows = [&](QPointF shift) {
+        for (int i = plan.first; i < plan.end; ++i) {
+            const Row& row = plan.rows[i];
+            if (i + 1 < plan.end || !plan.elided) {
+                row.line.draw(&painter, row.origin + shift);
+                continue;
+            }
+            // The last row shown, with more to come: the rest of the text, cut with an ellipsis.
+            QString rest = row.block.text().mid(row.line.textStart());
+            for (QTextBlock next = row.block.next(); next.isValid(); next = next.next()) {
+                rest += u' ' + next.text();
+            }
+            const QString shown =
+                metrics.elidedText(rest.simplified(), Qt::ElideRight, row.line.width());
+            painter.drawText(QPointF(row.origin.x() + row.line.x(),
+                                     row.origin.y() + row.line.y() + row.line.ascent()) +
+                                 shift,
+                             shown);
         }
-        // The last row shown, with more to come: the rest of the text, cut with an ellipsis.
-        QString rest = row.block.text().mid(row.line.textStart());
-        for (QTextBlock next = row.block.next(); next.isValid(); next = next.next()) {
-            rest += u' ' + next.text();
-        }
-        const qreal room = row.line.width();
-        const QString shown = metrics.elidedText(rest.simplified(), Qt::ElideRight, room);
-        painter.drawText(QPointF(row.origin.x() + row.line.x(),
-                                 row.origin.y() + row.line.y() + row.line.ascent()),
-                         shown);
+    };
+    // The plot may lie over the poster's lower part: a dark outline keeps it readable there.
+    painter.setPen(kTextOutline);
+    for (const QPointF step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
+        drawRows(step);
     }
+    painter.setPen(textColor_);
+    drawRows({});
     if (hasFocus() && !isReadOnly()) {
         painter.fillRect(cursorRect().adjusted(0, 0, 1 - cursorRect().width(), 0), textColor_);
     }

@@ -34,6 +34,7 @@ class PlotView : public QTextEdit {
     void ForEachRow(Visit&& row) const;
 
     QColor textColor_{255, 255, 255};
+    static inline const QColor kTextOutline{0, 0, 0, 110};
 };
 
 }  // namespace cineshelf
