@@ -180,9 +180,12 @@ TEST_F(FilterPanelTest, EveryChoiceShowsItsWholeNameOrItsStartAndAnEllipsis) {
     FilterPanel* panel = Panel();
     ASSERT_NE(panel, nullptr);
     QApplication::processEvents();
+    const auto choices = panel->findChildren<QPushButton*>(QStringLiteral("filter-value"));
+    ASSERT_FALSE(choices.isEmpty());
+    panel->findChild<QScrollArea*>()->ensureWidgetVisible(choices.back());  // the actors
     Shoot(panel, "filter-panel-actors");
     int cut = 0;
-    for (auto* button : panel->findChildren<QPushButton*>(QStringLiteral("filter-value"))) {
+    for (auto* button : choices) {
         QString shown = button->text();
         shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
         const QString whole = button->toolTip();
