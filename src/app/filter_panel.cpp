@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/main_window.h"
@@ -21,6 +23,58 @@ constexpr int kColumns = 3;
 // The widest text a choice shows; a longer one ends in an ellipsis (its tip shows it whole).
 constexpr int kChoiceTextWidth = 100;
 constexpr int kFirstYear = 1888;  // the year spin boxes' lowest value; below it reads 不限
+
+// A choice: its whole text when the button is wide enough, else the text cut at its end with
+// an ellipsis, at whatever width the panel's columns give the button. An "&" from the films'
+// own texts is shown as itself, not taken for a shortcut marker.
+class ChoiceButton : public QPushButton {
+  public:
+    ChoiceButton(const QString& text, const QFont& font, QWidget* parent)
+        : QPushButton(parent), full_(text) {
+        setFont(font);
+        // The columns share the panel's width; the text follows the width it gets.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        ShowWithin(kChoiceTextWidth);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        ShowWithin(TextRoom());
+    }
+
+  private:
+    // The width the style leaves for the text inside the border and the padding.
+    int TextRoom() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    }
+
+    void ShowWithin(int room) {
+        QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(room, 0));
+        setText(shown.replace(u'&', QStringLiteral("&&")));
+    }
+
+    QString full_;
+};
+
+// A year box of the panel: the mouse wheel turns it only while it has the keyboard focus
+// (a click or a tab puts it there). Otherwise the wheel goes on to the panel and scrolls it,
+// so that scrolling past the box does not change the year.
+class YearBox : public QSpinBox {
+  public:
+    explicit YearBox(QWidget* parent) : QSpinBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus()) {
+            QSpinBox::wheelEvent(event);
+        } else {
+            event->ignore();
+        }
+    }
+};
 
 QString ValueName(Facet facet, const std::string& value) {
     const QString name = QString::fromStdString(value);
@@ -125,14 +179,9 @@ void FilterPanel::AddFacetChoices(QWidget* body, QVBoxLayout* column, Facet face
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(5);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        auto* choice = new QPushButton(body);
         const QString text = FacetValueText(facet, values[i]);
-        // A name is cut at its end, never in its middle, and an "&" from the films' own texts
-        // is shown as itself, not taken for a shortcut marker.
-        QString shown = fontMetrics().elidedText(text, Qt::ElideRight, kChoiceTextWidth);
-        choice->setText(shown.replace(u'&', QStringLiteral("&&")));
+        auto* choice = new ChoiceButton(text, theme::UiFont(9), body);
         choice->setToolTip(text);
-        choice->setFont(theme::UiFont(9));
         choice->setCheckable(true);
         choice->setChecked(filter_.Of(facet).contains(values[i].value));
         choice->setCursor(Qt::PointingHandCursor);
@@ -153,8 +202,8 @@ void FilterPanel::AddFacetChoices(QWidget* body, QVBoxLayout* column, Facet face
 void FilterPanel::AddYearRange(QWidget* body, QVBoxLayout* column) {
     auto* years = new QHBoxLayout;
     years->setSpacing(6);
-    auto* from = new QSpinBox(body);
-    auto* to = new QSpinBox(body);
+    auto* from = new YearBox(body);
+    auto* to = new YearBox(body);
     for (QSpinBox* box : {from, to}) {
         box->setRange(kFirstYear - 1, 2100);
         box->setSpecialValueText(QStringLiteral("不限"));

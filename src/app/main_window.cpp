@@ -408,9 +408,8 @@ void MainWindow::ShowLibraryTitle(const std::string& path) {
 }
 
 void MainWindow::ShowDetailPanel(bool show) {
+    // The wall centres its columns in whatever width it gets.
     nfoBox_->SetPanelShown(show);
-    const int margin = show ? 0 : WallCentringMargin(wall_->GetWidth(), wall_->ItemSize().width());
-    wallLayout_->setContentsMargins(margin, 0, 0, 0);
     layout()->activate();
     update();
 }

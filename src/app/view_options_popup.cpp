@@ -37,7 +37,7 @@ void ApplyViewOption(MainWindow& window, ViewOption option, bool on) {
             return;
         case ViewOption::kActorLabels:
             options.actorLabels = on;
-            panel.ActorList().setVisible(on);
+            panel.SetActorsShown(on);
             break;
         case ViewOption::kFanArt:
             options.fanArt = on;
@@ -45,7 +45,7 @@ void ApplyViewOption(MainWindow& window, ViewOption option, bool on) {
             break;
         case ViewOption::kPlot:
             options.plot = on;
-            panel.Plot()->setVisible(on);
+            panel.SetPlotShown(on);
             break;
         case ViewOption::kPosterPainting:
             options.posterPainting = on;

@@ -43,8 +43,9 @@ std::string WallCommands::CurrentPath(int* group, int* index) const {
 
 void WallCommands::BuildContextMenu(QMenu& menu) {
     // Loaded at each opening, like the menu itself.
-    const QIcon folder(LoadPicture("Resource\\SysBtn\\menu_ico_folder.png"));
-    const QIcon remove(LoadPicture("Resource\\SysBtn\\menu_ico_delete.png"));
+    // Drawn from their SVGs at the menu's device pixel ratio.
+    const QIcon folder = LoadIcon(QStringLiteral("Resource\\SysBtn\\menu_ico_folder.png"));
+    const QIcon remove = LoadIcon(QStringLiteral("Resource\\SysBtn\\menu_ico_delete.png"));
     const auto add = [this, &menu](WallCommand command, const QString& text, const QIcon& icon) {
         QAction* action = menu.addAction(icon, text);
         QObject::connect(action, &QAction::triggered, &menu, [this, command] { Run(command); });

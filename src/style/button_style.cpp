@@ -17,6 +17,7 @@ namespace {
 constexpr char kLookName[] = "cineshelf-button-look";
 constexpr int kTextButtonBorder = 2;
 constexpr int kTextButtonIconGap = 4;
+constexpr QSize kTextButtonIconSize{16, 16};
 // Pictures without an alpha of their own (image and text buttons) when disabled.
 constexpr qreal kDisabledOpacity = 0.4;
 
@@ -245,7 +246,12 @@ bool StyleTextButton(QAbstractButton* button, const QString& iconPicture, const 
     button->setCursor(Qt::PointingHandCursor);
     QPixmap normal = LoadPicture(QStringLiteral("SysBtn/Button_normal.png"));
     QPixmap hover = LoadPicture(QStringLiteral("SysBtn/Button_hover.png"));
-    QPixmap icon = LoadPicture(iconPicture);
+    // Drawn at the button's device pixel ratio from the icon's SVG where there is one.
+    const QPixmap flat = LoadPicture(iconPicture);
+    const QSize iconSize =
+        flat.isNull() ? kTextButtonIconSize : flat.deviceIndependentSize().toSize();
+    const QIcon sharp = LoadIcon(iconPicture);
+    QPixmap icon = sharp.isNull() ? QPixmap() : sharp.pixmap(iconSize, button->devicePixelRatioF());
     if (normal.isNull() || hover.isNull()) return false;
 
     ButtonPainter* painter = Restyle(button, Look::Text);
@@ -254,7 +260,7 @@ bool StyleTextButton(QAbstractButton* button, const QString& iconPicture, const 
     painter->iconPicture = icon;
     button->setText(text);
     if (!icon.isNull()) {
-        button->setIcon(QIcon(icon));
+        button->setIcon(sharp);
         button->setIconSize(icon.deviceIndependentSize().toSize());
     }
     button->setToolTip(text);

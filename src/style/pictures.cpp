@@ -15,6 +15,15 @@ QPixmap LoadPicture(const QString& name) {
     return QPixmap(ResourcePath(name));
 }
 
+QIcon LoadIcon(const QString& name) {
+    if (name.isEmpty()) return {};
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString svg = (dot < 0 ? name : name.left(dot)) + QStringLiteral(".svg");
+    if (HasResource(svg)) return QIcon(ResourcePath(svg));
+    const QPixmap picture = LoadPicture(name);
+    return picture.isNull() ? QIcon() : QIcon(picture);
+}
+
 QSize SvgSize(const QString& name) {
     if (!HasResource(name)) return {};
     const QSvgRenderer renderer(ResourcePath(name));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QMargins>
 #include <QPixmap>
@@ -15,6 +16,11 @@ namespace cineshelf {
 
 // A picture of the archive; a null pixmap when it is missing or unreadable.
 QPixmap LoadPicture(const QString& name);
+
+// The icon `name` of the archive ("SysBtn\ADD.png"): drawn from the SVG of the same name
+// ("SysBtn\ADD.svg") by Qt's SVG icon engine, sharp at any size and device pixel ratio it is
+// asked for; from the picture itself when there is no such SVG. A null icon when neither is.
+QIcon LoadIcon(const QString& name);
 
 // An SVG of the archive rendered at `size` (its own size when `size` is invalid), every
 // painted pixel recoloured to `fill` (its alpha scales the SVG's own coverage). A null image

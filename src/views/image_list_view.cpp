@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOption>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -97,6 +98,7 @@ ImageListView::~ImageListView() {
 void ImageListView::ApplyCellSize() {
     const QSize cell = delegate_->CellSize();
     if (gridSize() != cell) setGridSize(cell);
+    CentreColumns();
     scheduleDelayedItemsLayout();
     viewport()->update();
     SchedulePrune();
@@ -130,7 +132,7 @@ void ImageListView::RefreshLook() {
 std::optional<std::pair<int, int>> ImageListView::ItemAt(QPoint viewportPoint) {
     const QModelIndex index = indexAt(viewportPoint);
     if (!index.isValid()) return std::nullopt;
-    const QRect item(visualRect(index).topLeft(), delegate_->ItemSize());
+    const QRect item(delegate_->ItemOrigin(visualRect(index)), delegate_->ItemSize());
     if (!item.contains(viewportPoint)) return std::nullopt;
     auto [group, row] = model_->Locate(index);
     if (group < 0) return std::nullopt;
@@ -143,7 +145,7 @@ QRect ImageListView::ItemRect(int group, int index) {
     executeDelayedItemsLayout();
     const QRect cell = visualRect(row);
     if (cell.isEmpty()) return {};
-    return {cell.topLeft(), delegate_->ItemSize()};
+    return {delegate_->ItemOrigin(cell), delegate_->ItemSize()};
 }
 
 QRect ImageListView::PlayButtonRectOf(int group, int index) const {
@@ -370,7 +372,36 @@ bool ImageListView::viewportEvent(QEvent* event) {
     return QListView::viewportEvent(event);
 }
 
+int ImageListView::LayoutWidth() const {
+    // What the list view lays its rows out in (as QListView counts it): the view's width
+    // without its frame and with room kept for the vertical scroll bar, shown or not.
+    QStyleOption option;
+    option.initFrom(this);
+    int frame = 2 * frameWidth();
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, &option, this)) {
+        frame += 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    }
+    const QScrollBar* bar = verticalScrollBar();
+    const bool overlaps =
+        style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar);
+    const int barRoom =
+        overlaps ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    return width() - frame - barRoom;
+}
+
+void ImageListView::CentreColumns() {
+    // The columns' spare width goes half to the left: a viewport margin there. The right half
+    // stays inside the viewport, so the columns that fit are the same with the margin as
+    // without it; the items sit in the middle of their cells, so both edges get the same gap.
+    const int cell = std::max(1, delegate_->CellSize().width());
+    const int room = LayoutWidth();
+    const int columns = std::max(1, room / cell);
+    const int margin = std::max(0, (room - columns * cell) / 2);
+    if (viewportMargins().left() != margin) setViewportMargins(margin, 0, 0, 0);
+}
+
 void ImageListView::resizeEvent(QResizeEvent* event) {
+    CentreColumns();
     QListView::resizeEvent(event);
     SchedulePrune();
 }

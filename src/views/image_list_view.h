@@ -127,6 +127,8 @@ class ImageListView : public QListView {
 
   private:
     void ApplyCellSize();
+    int LayoutWidth() const;
+    void CentreColumns();
     void SetHovered(std::optional<std::pair<int, int>> item);
     void UpdateHoverAtCursor();
     void RepaintItem(quint64 id);

@@ -15,6 +15,8 @@
 #include "views/fan_art.h"
 #include "views/nfo_box_layout.h"
 #include "views/nfo_box_lines.h"
+#include "views/panel_fitter.h"
+#include "views/plot_view.h"
 
 namespace cineshelf {
 namespace {
@@ -42,7 +44,8 @@ NfoBox::NfoBox(QWidget* parent) : QWidget(parent) {
 
     // Multi-line with word wrap and no scroll bars; the selection is invisible. It stays
     // editable, but nothing typed there is kept.
-    QTextEdit* plot = parts_.plot;
+    PlotView* plot = parts_.plot;
+    plot->SetTextColor(theme::kPlotText);
     plot->setAcceptRichText(false);
     plot->setLineWrapMode(QTextEdit::WidgetWidth);
     plot->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -115,6 +118,10 @@ void NfoBox::SetPanelShown(bool show) {
     setVisible(show);
     parts_.posterBox->update();
 }
+
+void NfoBox::SetActorsShown(bool show) { parts_.fitter->SetSwitchedOff(parts_.actors, !show); }
+
+void NfoBox::SetPlotShown(bool show) { parts_.fitter->SetSwitchedOff(parts_.plot, !show); }
 
 void NfoBox::PaintPoster() {
     if (!panelShown_ || !posterShown_) return;

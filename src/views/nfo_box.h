@@ -8,8 +8,7 @@
 #include "views/actor_labels.h"
 #include "views/fan_art_picture.h"
 #include "views/nfo_box_layout.h"
-
-class QTextEdit;
+#include "views/plot_view.h"
 
 namespace cineshelf {
 
@@ -39,6 +38,10 @@ class NfoBox : public QWidget {
     void SetPosterShown(bool show);
     // Shows or hides the whole panel.
     void SetPanelShown(bool show);
+    // The view options' switches of the actor labels and the plot. A block switched on is
+    // shown when the panel has room for it whole.
+    void SetActorsShown(bool show);
+    void SetPlotShown(bool show);
 
     bool IsPanelShown() const { return panelShown_; }
     bool IsPosterShown() const { return posterShown_; }
@@ -48,7 +51,7 @@ class NfoBox : public QWidget {
     ActorLabels& ActorList() { return *parts_.actors; }
     FanArtPicture& FanArt() { return *parts_.fanArt; }
     TextShape* TitleLine() const { return parts_.title; }
-    QTextEdit* Plot() const { return parts_.plot; }
+    PlotView* Plot() const { return parts_.plot; }
     QWidget* PosterBox() const { return parts_.posterBox; }
 
   signals:

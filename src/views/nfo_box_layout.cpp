@@ -4,85 +4,25 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
-#include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/element_id.h"
 #include "style/theme.h"
 #include "views/actor_labels.h"
 #include "views/fan_art_picture.h"
+#include "views/nfo_box.h"
+#include "views/panel_fitter.h"
+#include "views/plot_view.h"
 
 namespace cineshelf {
 namespace {
 
 constexpr int kSideMargin = 6;
-// The plot keeps at least two rows; below that the panel is too short for it anyway.
-constexpr int kPlotMinimumHeight = 32;
-
-// Keeps the panel's texts whole when the window is short (its minimum size, a large scale
-// factor): the fan-art, a fixed-size picture at the bottom, is shown whole or not at all, and
-// the plot shrinks to what is left. Without this the layout squeezes every element, which
-// cuts the title (its top margin leaves no room for its text) and the fan-art.
-class PanelFitter : public QObject {
-  public:
-    PanelFitter(QWidget* box, QWidget* fanArtHolder, QWidget* fanArt, QWidget* plot)
-        : QObject(box), box_(box), holder_(fanArtHolder), fanArt_(fanArt), plot_(plot) {
-        box->installEventFilter(this);
-        fanArt->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Resize:
-            case QEvent::LayoutRequest:
-            case QEvent::ShowToParent:
-            case QEvent::HideToParent:
-                if (watched == box_ || watched == fanArt_) Fit();
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-  private:
-    void Fit() {
-        auto* layout = box_->layout();
-        if (layout == nullptr || fitting_) return;
-        fitting_ = true;
-        const int width = box_->width();
-        const QMargins margins = layout->contentsMargins();
-        int needed = margins.top() + margins.bottom();
-        int items = 0;
-        for (int i = 0; i < layout->count(); ++i) {
-            QWidget* widget = layout->itemAt(i)->widget();
-            if (widget == nullptr || widget == holder_ || widget->isHidden()) continue;
-            if (widget == plot_) {
-                needed += kPlotMinimumHeight;
-            } else {
-                needed += widget->hasHeightForWidth() ? widget->heightForWidth(width)
-                                                      : widget->sizeHint().height();
-            }
-            ++items;
-        }
-        needed += layout->spacing() * items;  // the gaps, the one above the fan-art included
-        const bool fits =
-            fanArt_->isHidden() || box_->height() >= needed + fanArt_->minimumHeight();
-        if (holder_->isHidden() == fits) holder_->setVisible(fits);
-        fitting_ = false;
-    }
-
-    QWidget* box_;
-    QWidget* holder_;
-    QWidget* fanArt_;
-    QWidget* plot_;
-    bool fitting_ = false;
-};
 
 TextShape* MakeLine(QWidget* parent, int id, const QFont& font, const QColor& color) {
     auto* line = new TextShape(parent);
@@ -115,20 +55,48 @@ void TextShape::setTextColor(const QColor& color) {
 }
 
 qreal TextShape::LayOut(QTextLayout& layout, qreal width) const {
+    // Rows break between words (and between CJK characters, which the line breaking rules
+    // allow anyway); a row breaks inside a word only when that word alone is wider than the
+    // row. Qt's "word boundary or anywhere" mode cuts a word that would fit on the next row.
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.setFont(font());
     layout.beginLayout();
+    const qreal rowWidth = std::max<qreal>(width, 1);
     qreal y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max<qreal>(width, 1));
+        line.setLineWidth(rowWidth);
+        if (line.naturalTextWidth() > rowWidth) FitWideWord(layout, line, rowWidth);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
     layout.endLayout();
     // An empty line keeps the height of one row, so the lines below do not jump.
     return std::max<qreal>(y, QFontMetricsF(font()).height());
+}
+
+void TextShape::FitWideWord(QTextLayout& layout, QTextLine& line, qreal width) {
+    // The row is laid out again breaking anywhere: it holds that one word only, so it is cut
+    // where the row is full. The rows after it go back to breaking between words.
+    const QTextOption byWords = layout.textOption();
+    QTextOption anywhere = byWords;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(anywhere);
+    line.setLineWidth(width);
+    layout.setTextOption(byWords);
+}
+
+QStringList TextShape::RowTexts(int width) const {
+    const QMargins margins = contentsMargins();
+    QTextLayout layout(text_);
+    LayOut(layout, width - margins.left() - margins.right());
+    QStringList rows;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        rows << text_.mid(line.textStart(), line.textLength());
+    }
+    return rows;
 }
 
 int TextShape::heightForWidth(int width) const {
@@ -161,6 +129,12 @@ void TextShape::paintEvent(QPaintEvent*) {
     QTextLayout layout(text_);
     LayOut(layout, area.width());
     QPainter painter(this);
+    // The lines lie over the poster: a dark outline keeps them readable on a bright one.
+    painter.setPen(kTextOutline);
+    for (const QPoint step :
+         {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1), QPoint(1, 1)}) {
+        layout.draw(&painter, area.topLeft() + step);
+    }
     painter.setPen(color_);
     layout.draw(&painter, area.topLeft());
 }
@@ -181,38 +155,42 @@ DetailPanelParts BuildDetailPanel(QWidget* container) {
     parts.title = MakeLine(posterBox, panel_id::kTitle, theme::UiFont(16, QFont::Bold),
                            QColor(255, 255, 255, 235));
     parts.title->setContentsMargins(kSideMargin, kTitleTopWithPoster, kSideMargin, 0);
-    layout->addWidget(parts.title);
     const QFont lineFont = theme::UiFont(9);
     parts.dateLine = MakeLine(posterBox, panel_id::kDateLine, lineFont, QColor(255, 255, 255, 170));
     parts.techLine = MakeLine(posterBox, panel_id::kTechLine, lineFont, QColor(255, 255, 255, 140));
     parts.genreLine =
         MakeLine(posterBox, panel_id::kGenreLine, lineFont, QColor(255, 255, 255, 140));
-    layout->addWidget(parts.dateLine);
-    layout->addWidget(parts.techLine);
-    layout->addWidget(parts.genreLine);
 
     parts.actors = new ActorLabels(posterBox);
     SetElementId(parts.actors, panel_id::kActors);
     parts.actors->setFont(lineFont);
     parts.actors->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
-    layout->addWidget(parts.actors);
 
-    parts.plot = new QTextEdit(posterBox);
+    parts.plot = new PlotView(posterBox);
     SetElementId(parts.plot, panel_id::kPlot);
     parts.plot->setFont(lineFont);
-    parts.plot->setMinimumHeight(kPlotMinimumHeight);
-    layout->addWidget(parts.plot, 1);
+    parts.plot->setMinimumHeight(NfoBox::kPlotRowHeight);
 
-    // The fan-art shows or hides itself (a film without one, the view options); its holder
-    // hides it while the panel is too short for it.
+    // The fan-art shows or hides itself (a film without one, the view options).
+    parts.fanArt = new FanArtPicture(posterBox);
+    SetElementId(parts.fanArt, panel_id::kFanArt);
+
+    for (QWidget* block : std::initializer_list<QWidget*>{
+             parts.title, parts.dateLine, parts.techLine, parts.genreLine, parts.actors}) {
+        layout->addWidget(block);
+    }
+    layout->addWidget(parts.plot, 1);
+    // The fitter hides the fan-art's holder while the panel is too short for it.
     auto* fanArtHolder = new QWidget(posterBox);
     auto* holderLayout = new QVBoxLayout(fanArtHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    parts.fanArt = new FanArtPicture(fanArtHolder);
-    SetElementId(parts.fanArt, panel_id::kFanArt);
+    parts.fanArt->setParent(fanArtHolder);
     holderLayout->addWidget(parts.fanArt, 0, Qt::AlignHCenter);
     layout->addWidget(fanArtHolder);
-    new PanelFitter(posterBox, fanArtHolder, parts.fanArt, parts.plot);
+    parts.fitter = new PanelFitter(
+        posterBox,
+        {parts.title, parts.dateLine, parts.techLine, parts.genreLine, parts.actors, parts.plot},
+        parts.plot, fanArtHolder, parts.fanArt);
     return parts;
 }
 

@@ -2,20 +2,24 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
-class QTextEdit;
 class QTextLayout;
+class QTextLine;
 
 namespace cineshelf {
 
 class ActorLabels;
 class FanArtPicture;
+class PanelFitter;
+class PlotView;
 
 // A line of text of the panel (title, date, technical and genre lines): the text wraps at
-// word boundaries, or anywhere inside a word wider than the line, and the element is as high
-// as its rows. Its contentsMargins() are its layout margins: the text keeps that far from the
-// element's edges (the view options move the title with its top margin).
+// word boundaries, inside a word only when that word alone is wider than the line, and the
+// element is as high as its rows. It is drawn with a dark outline, readable over the poster. Its
+// contentsMargins() are its layout margins: the text keeps that far from the element's edges (the
+// view options move the title with its top margin).
 class TextShape : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
@@ -33,6 +37,8 @@ class TextShape : public QWidget {
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The text of each row when the element is `width` wide (blanks at a break included).
+    QStringList RowTexts(int width) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,9 +47,12 @@ class TextShape : public QWidget {
   private:
     // Lays the text out in rows of `width` pixels; returns the height of the rows.
     qreal LayOut(QTextLayout& layout, qreal width) const;
+    // Shortens the row `line`, holding one word wider than `width`, to what fits.
+    static void FitWideWord(QTextLayout& layout, QTextLine& line, qreal width);
 
     QString text_;
     QColor color_{255, 255, 255};
+    static inline const QColor kTextOutline{0, 0, 0, 110};
 };
 
 // The object names of the detail panel's parts ("element-N"), which tests find them by.
@@ -74,13 +83,14 @@ struct DetailPanelParts {
     TextShape* techLine = nullptr;   // container, frame size, frame rate, bit rate
     TextShape* genreLine = nullptr;  // genres
     ActorLabels* actors = nullptr;
-    QTextEdit* plot = nullptr;
+    PlotView* plot = nullptr;
     FanArtPicture* fanArt = nullptr;
+    PanelFitter* fitter = nullptr;  // shows each block whole or leaves it out
 };
 
 // Lays the detail panel's parts out inside `container`: the poster box fills it and holds the
-// title, the three lines, the actor labels, the plot and the fan-art. The fan-art is shown
-// whole or not at all when the panel is short.
+// title, the three lines, the actor labels, the plot and the fan-art. Every block is shown
+// whole or not at all when the panel is short; the plot shows its whole rows.
 DetailPanelParts BuildDetailPanel(QWidget* container);
 
 }  // namespace cineshelf

@@ -159,7 +159,7 @@ void PosterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const PosterItemRef item = index.data(ImageListModel::ItemRole).value<PosterItemRef>();
     if (item.record == nullptr) return;  // an item without a record shows nothing
     const WallItem& record = *item.record;
-    const QPoint origin = option.rect.topLeft();
+    const QPoint origin = ItemOrigin(option.rect);
     const PosterHover::Sizes sizes = hover_.SizesOf(item.id);
     const QRect frame = PosterFrameRect(sizes.frame).translated(origin);
 
@@ -258,7 +258,7 @@ void PosterDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 void PosterDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                           const QModelIndex&) const {
-    editor->setGeometry(RenameBoxRect(itemSize_.width()).translated(option.rect.topLeft()));
+    editor->setGeometry(RenameBoxRect(itemSize_.width()).translated(ItemOrigin(option.rect)));
 }
 
 bool PosterDelegate::eventFilter(QObject* object, QEvent* event) {

@@ -29,6 +29,11 @@ class PosterDelegate : public QStyledItemDelegate {
     QSize ItemSize() const { return itemSize_; }
     void SetSpacing(int column, int row);
     QSize CellSize() const;
+    // Where an item lies in its cell: the column gap is split on both sides of it, so that
+    // the wall's columns can be centred with the same gap at either edge.
+    QPoint ItemOrigin(const QRect& cell) const {
+        return cell.topLeft() + QPoint(columnSpace_ / 2, 0);
+    }
     int ColumnSpace() const { return columnSpace_; }
     int RowSpace() const { return rowSpace_; }
 

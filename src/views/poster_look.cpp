@@ -6,12 +6,6 @@
 
 namespace cineshelf {
 
-int WallCentringMargin(int wallWidth, int itemWidth) {
-    const int pitch = itemWidth + kCentringColumnPitch;
-    const int columns = (wallWidth + kCentringSlack) / pitch;
-    return (wallWidth + kCentringSlack - 1 - columns * pitch) / 2;
-}
-
 std::optional<int> ParseWholeNumber(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

@@ -44,19 +44,11 @@ inline constexpr int kRenameBoxHeight = 18;
 // The gaps between posters when the setting is missing or not a whole number.
 inline constexpr int kDefaultPosterSpacing = 12;
 
-// Centring the wall's columns while the detail panel is hidden: each column is counted as
-// the item width plus this pitch, with this much slack at the right edge.
-inline constexpr int kCentringColumnPitch = 18;
-inline constexpr int kCentringSlack = 9;
-
 // Subtitle modes and the subtitle of an item without a date.
 inline constexpr std::string_view kSubtitleFullDate = "年月日";
 inline constexpr std::string_view kSubtitleYear = "年";
 inline constexpr std::string_view kSubtitleNone = "不显示";
 inline constexpr std::string_view kNoDateSubtitle = "暂无数据";
-
-// The left margin that centres the wall's columns in `wallWidth` for items `itemWidth` wide.
-int WallCentringMargin(int wallWidth, int itemWidth);
 
 // A decimal whole number, blanks around it allowed; nothing for any other text.
 std::optional<int> ParseWholeNumber(std::string_view text);

@@ -6,7 +6,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -156,6 +162,78 @@ TEST_F(FilterPanelTest, NamesFromTheFilmsShowAnAmpersandAndEndInAnEllipsis) {
     ASSERT_NE(longName, nullptr);
     EXPECT_TRUE(longName->text().startsWith(QStringLiteral("Bartholomew"))) << "cut at its end";
     EXPECT_TRUE(longName->text().endsWith(QChar(0x2026)));
+}
+
+// A film with many actors with long names: the panel is taller than it can show.
+std::string ManyActors() {
+    std::string body = "<title>Crowd</title><premiered>1999-01-01</premiered>";
+    for (int i = 0; i < 60; ++i) {
+        body += "<actor><name>Maximilian Fitzgerald-Wolfeschlegel " + std::to_string(i) +
+                "</name></actor>";
+    }
+    return body;
+}
+
+TEST_F(FilterPanelTest, EveryChoiceShowsItsWholeNameOrItsStartAndAnEllipsis) {
+    Store({{"Crowd", WriteFilm("crowd", ManyActors())}});
+    Start();
+    FilterPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QApplication::processEvents();
+    const auto choices = panel->findChildren<QPushButton*>(QStringLiteral("filter-value"));
+    ASSERT_FALSE(choices.isEmpty());
+    panel->findChild<QScrollArea*>()->ensureWidgetVisible(choices.back());  // the actors
+    Shoot(panel, "filter-panel-actors");
+    int cut = 0;
+    for (auto* button : choices) {
+        QString shown = button->text();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const QString whole = button->toolTip();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const int room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(shown), room) << whole.toStdString();
+        if (shown != whole) {
+            ++cut;
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+    }
+    EXPECT_GT(cut, 0) << "the long names are cut at their end";
+}
+
+TEST_F(FilterPanelTest, TheWheelOverAYearBoxGoesToThePanelUnlessTheBoxHasFocus) {
+    Store({{"Crowd", WriteFilm("crowd", ManyActors())}});
+    Start();
+    FilterPanel* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    auto* area = panel->findChild<QScrollArea*>();
+    auto* from = panel->findChild<QSpinBox*>(QStringLiteral("filter-year-from"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(from, nullptr);
+    QApplication::processEvents();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the panel scrolls as one";
+    EXPECT_EQ(from->focusPolicy(), Qt::StrongFocus) << "the wheel alone gives it no focus";
+    const int year = from->value();
+
+    // A turn of the wheel over the box: left unaccepted, the window system's wheel event goes
+    // on to the box's parents, and the scroll area scrolls.
+    const auto turn = [&] {
+        const QPointF local = from->rect().center();
+        QWheelEvent wheel(local, from->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(from, &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_FALSE(turn()) << "passed on to the panel";
+    EXPECT_EQ(from->value(), year) << "the box keeps its year";
+
+    from->setFocus(Qt::MouseFocusReason);
+    if (!from->hasFocus()) GTEST_SKIP() << "no keyboard focus in the popup on this platform";
+    EXPECT_TRUE(turn()) << "a box with the focus takes the wheel";
+    EXPECT_EQ(from->value(), year + 1);
 }
 
 TEST_F(FilterPanelTest, ShortcutOpensThePanel) {

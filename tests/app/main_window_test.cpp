@@ -19,6 +19,7 @@
 #include "platform/resource_archive.h"
 #include "support/find_element.h"
 #include "support/temp_home.h"
+#include "support/wall_columns.h"
 
 namespace cineshelf {
 namespace {
@@ -166,18 +167,32 @@ TEST_F(MainWindowTest, AProbedFilmShowsItsTechnicalTextInBothGroups) {
     EXPECT_NE(window.Wall().ItemData(0, window.Wall().FindItem(0, Film("Heat")))->info, info);
 }
 
-TEST_F(MainWindowTest, HidingThePanelCentresTheWallColumns) {
-    EXPECT_EQ(WallCentringMargin(1000, 180), 9);
-    EXPECT_EQ(WallCentringMargin(1100, 180), 59);
-    EXPECT_EQ(WallCentringMargin(783, 180), 0);
-
+TEST_F(MainWindowTest, TheWallColumnsAreCentredWithAndWithoutThePanel) {
+    std::vector<std::pair<std::string, std::string>> films;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "Film " + std::to_string(i);
+        films.emplace_back(name, Film(name));
+    }
+    Store(films);
     window.InitMainWindow();
     window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.Wall().Count(0) == 30; }));
     auto* panel = FindElement(&window, panel_id::kContainer);
-    window.ShowDetailPanel(false);
-    EXPECT_FALSE(panel->isVisible());
-    window.ShowDetailPanel(true);
-    EXPECT_TRUE(panel->isVisible());
+    ImageListView& wall = *window.Wall().View();
+
+    // 902 and 1085 leave the wall 600 and 783 pixels beside the panel.
+    for (const int width : {844, 902, 1085, 1280, 1600}) {
+        for (const bool shown : {true, false}) {
+            window.ShowDetailPanel(shown);
+            window.resize(width, 640);
+            QApplication::processEvents();
+            EXPECT_EQ(panel->isVisible(), shown);
+            const test::WallColumns columns = test::MeasureWallColumns(wall, 0);
+            EXPECT_EQ(columns.count, columns.expectedCount) << width << (shown ? " with" : "");
+            EXPECT_NEAR(columns.leftGap, columns.rightGap, 1)
+                << width << (shown ? " with the panel" : " without the panel");
+        }
+    }
 }
 
 TEST_F(MainWindowTest, APressOutsideAnEditBoxEndsTyping) {

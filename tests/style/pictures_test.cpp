@@ -41,6 +41,10 @@ const Picture kPictures[] = {
     {"SysBtn\\设置关闭.png", {16, 16}, true},
     {"Resource\\SysBtn\\menu_ico_folder.png", {16, 16}, true},
     {"Resource\\SysBtn\\menu_ico_delete.png", {16, 16}, true},
+    {"Resource\\SysBtn\\menu_ico_folder.svg", {16, 16}, true},
+    {"Resource\\SysBtn\\menu_ico_delete.svg", {16, 16}, true},
+    {"SysBtn\\ADD.svg", {16, 16}, true},
+    {"SysBtn\\Search_normal.svg", {16, 16}, true},
     {"SysBtn\\Button_normal.png", {24, 24}, true},
     {"SysBtn\\Button_hover.png", {24, 24}, true},
     {"SysBtn\\SearchEdit_BK.png", {64, 32}, true},
@@ -143,6 +147,28 @@ TEST(PicturesTest, SvgIsRecolouredKeepingItsShape) {
     EXPECT_EQ(LoadSvgImage(name, QSize(32, 24), Qt::white).size(), QSize(32, 24));
     EXPECT_EQ(LoadSvgImage(name, QSize(16, 16), Qt::white, 2.0).size(), QSize(32, 32));
     EXPECT_EQ(SvgSize(name), QSize(16, 16));
+}
+
+// The menu and button icons come from their SVGs: at a device pixel ratio of 2 they are drawn
+// with twice the pixels, not stretched from a 16-pixel picture.
+TEST(PicturesTest, IconsWithAnSvgAreSharpAtTheDevicePixelRatio) {
+    for (const char* name :
+         {"Resource\\SysBtn\\menu_ico_folder.png", "Resource\\SysBtn\\menu_ico_delete.png",
+          "SysBtn\\ADD.png", "SysBtn\\Search_normal.png"}) {
+        SCOPED_TRACE(name);
+        const QIcon icon = LoadIcon(QString::fromUtf8(name));
+        ASSERT_FALSE(icon.isNull());
+        for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+            const QPixmap pixmap = icon.pixmap(QSize(16, 16), ratio);
+            EXPECT_EQ(pixmap.size(), QSize(16, 16) * ratio) << ratio;
+            EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+        }
+    }
+    // Without an SVG the picture itself is the icon.
+    const QIcon flat = LoadIcon(QStringLiteral("SysBtn\\Search_hover.png"));
+    ASSERT_FALSE(flat.isNull());
+    EXPECT_EQ(flat.pixmap(QSize(16, 16), 2.0).size(), QSize(16, 16));
+    EXPECT_TRUE(LoadIcon(QStringLiteral("SysBtn\\Nothing.png")).isNull());
 }
 
 TEST(PicturesTest, MissingOrBrokenPicturesGiveNullImages) {
