@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "library/miss_record.h"
 #include "library/password.h"
 #include "support/loopback_http_server.h"
 #include "support/run_cli.h"
@@ -14,6 +15,7 @@ namespace cineshelf {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
 using test::RunCli;
 using test::RunCliWithInput;
 using test::ShellQuote;
@@ -114,7 +116,7 @@ TEST_F(PasswordCliTest, AWrongPasswordIsRefusedAndChangesNothing) {
     const auto wrong = RunCliWithInput(home.path(), "tr0ub4dor\n",
                                        "delete " + Film("alien.mkv") + " --password-stdin");
     EXPECT_EQ(wrong.exitCode, 1);
-    EXPECT_EQ(wrong.err, "cineshelf-cli: 密码错误\n");
+    EXPECT_EQ(wrong.err, "cineshelf-cli: 密码错误,请等待 1 秒后再试\n");
     EXPECT_EQ(Listed(), before);
     const auto right = RunCliWithInput(home.path(), "Tr0ub4dor\r\n",
                                        "delete " + Film("alien.mkv") + " --password-stdin");
@@ -166,6 +168,44 @@ TEST_F(PasswordCliTest, PrivateFilmsAreHiddenUntilThePasswordIsGiven) {
         RunCliWithInput(home.path(), "Tr0ub4dor\n", "--password-stdin list --filter private");
     EXPECT_NE(onlyPrivate.out.find("alien.mkv"), std::string::npos);
     EXPECT_NE(onlyPrivate.out.find("共1个结果"), std::string::npos) << onlyPrivate.out;
+}
+
+// Each run is a new process; the misses are kept in the data folder, so the second wrong
+// password of two runs costs a longer wait than the first.
+TEST_F(PasswordCliTest, WrongPasswordsWaitLongerAcrossRuns) {
+    const auto misses = [this] {
+        return ReadMissRecord(home.path() / "解锁记录.ini", MissRecord::Clock::now()).missesInARow;
+    };
+    const std::string command = "--password-stdin rename " + Film("alien.mkv") + " X";
+    const auto first = RunCliWithInput(home.path(), "wrong\n", command);
+    EXPECT_EQ(first.err, "cineshelf-cli: 密码错误,请等待 1 秒后再试\n");
+    EXPECT_EQ(misses(), 1);
+    const auto second = RunCliWithInput(home.path(), "wrong again\n", command);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "cineshelf-cli: 密码错误,请等待 2 秒后再试\n");
+    EXPECT_EQ(misses(), 2);
+    EXPECT_EQ(Listed().find("X"), std::string::npos);
+}
+
+// The first run given the right password replaces the scrambled form with its hash, and
+// leaves every other line of the file as it was.
+TEST_F(PasswordCliTest, TheFirstUnlockStoresTheHash) {
+    const std::string before = ReadFile(home.path() / "设置.ini");
+    const auto let = RunCliWithInput(home.path(), "Tr0ub4dor\n",
+                                     "--password-stdin rename " + Film("alien.mkv") + " A");
+    ASSERT_EQ(let.exitCode, 0) << let.err;
+    const std::string after = ReadFile(home.path() / "设置.ini");
+    const auto line = after.find("密码=");
+    ASSERT_NE(line, std::string::npos);
+    const auto end = after.find('\n', line);
+    const std::string hash = after.substr(line + 7, end - line - 7);
+    EXPECT_TRUE(hash.starts_with("$argon2id$")) << after;
+    EXPECT_EQ(after.substr(0, line), before.substr(0, line));
+    EXPECT_EQ(after.substr(end), before.substr(before.find('\n', line)));
+    EXPECT_EQ(RunCliWithInput(home.path(), "Tr0ub4dor\n",
+                              "--password-stdin rename " + Film("alien.mkv") + " B")
+                  .exitCode,
+              0);
 }
 
 TEST_F(PasswordCliTest, WithoutAPasswordNothingIsAsked) {
