@@ -17,7 +17,6 @@ std::string WithoutLineEnd(std::string line) {
 // One line typed on the terminal with the echo off; nothing when stdin is not a terminal.
 std::optional<std::string> AskOnTerminal(std::string_view prompt) {
     if (::isatty(STDIN_FILENO) == 0) return std::nullopt;
-    std::cerr << prompt << std::flush;
     termios saved{};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (quiet) {
@@ -26,6 +25,8 @@ std::optional<std::string> AskOnTerminal(std::string_view prompt) {
         silent.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
     }
+    // Only now: what is typed after the prompt is neither shown nor flushed away.
+    std::cerr << prompt << std::flush;
     std::string line;
     const bool read = static_cast<bool>(std::getline(std::cin, line));
     if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
