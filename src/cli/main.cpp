@@ -43,7 +43,8 @@ int Run(int argc, char** argv) {
     app.set_version_flag("--version", std::string("cineshelf-cli ") + kCineShelfVersion);
     app.add_flag("--json", context.json, "以 JSON 输出, 键名为记录的字段名");
     app.add_flag("--password-stdin", context.passwordFromStdin,
-                 "设置了管理员密码时, 从标准输入的第一行读入密码 (否则在终端上询问)");
+                 "设置了管理员密码时, 从标准输入的第一行读入密码 (否则在终端上询问); "
+                 "password 命令另从下一行读入新密码");
     app.require_subcommand(1);
     app.fallthrough();  // --json may also follow the subcommand
     app.footer(
@@ -51,6 +52,8 @@ int Run(int argc, char** argv) {
         "设置了管理员密码 (设置.ini 的 [安全设置]) 时, 改动影片库或文件的命令 (delete, rename, "
         "purge, restore, 带路径的 scan, tmdb fetch, match, private, watch) 先要密码: 在终端上输入, "
         "或用 --password-stdin 从标准输入读入; 没有密码或密码错误时不做任何改动, 退出码为 1。"
+        "每次密码错误后, 下次尝试前的等待加长一秒, 多次运行之间也累计 (15 分钟内无错误则重新计算)。"
+        "password 设置, 修改或清除密码; 密码以加盐散列 (Argon2id) 保存, 不可还原。"
         "list 不列出私密影片, 除非用 --password-stdin 给出密码。\n"
         "退出码: 0 成功, 1 失败, 2 用法错误。");
 

@@ -4,11 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <optional>
-#include <string>
 #include <thread>
-
-#include "library/owner_lock.h"
 
 namespace cineshelf::cli {
 namespace {
@@ -19,9 +15,8 @@ std::string WithoutLineEnd(std::string line) {
 }
 
 // One line typed on the terminal with the echo off; nothing when stdin is not a terminal.
-std::optional<std::string> AskOnTerminal() {
+std::optional<std::string> AskOnTerminal(std::string_view prompt) {
     if (::isatty(STDIN_FILENO) == 0) return std::nullopt;
-    std::cerr << "管理员密码: " << std::flush;
     termios saved{};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (quiet) {
@@ -30,6 +25,8 @@ std::optional<std::string> AskOnTerminal() {
         silent.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
     }
+    // Only now: what is typed after the prompt is neither shown nor flushed away.
+    std::cerr << prompt << std::flush;
     std::string line;
     const bool read = static_cast<bool>(std::getline(std::cin, line));
     if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
@@ -43,7 +40,15 @@ std::optional<std::string> ReadFromStdin() {
     return WithoutLineEnd(line);
 }
 
+std::string WaitText(std::chrono::seconds wait) {
+    return ",请等待 " + std::to_string(wait.count()) + " 秒后再试";
+}
+
 }  // namespace
+
+std::optional<std::string> ReadSecret(const CliContext& context, std::string_view prompt) {
+    return context.passwordFromStdin ? ReadFromStdin() : AskOnTerminal(prompt);
+}
 
 bool OwnerConfirmed(const CliContext& context) {
     FilmLibrary library;
@@ -52,19 +57,32 @@ bool OwnerConfirmed(const CliContext& context) {
 
 bool OwnerConfirmed(const CliContext& context, FilmLibrary& library) {
     library.ReadOwnerLock();
-    OwnerLock& lock = library.Lock();
+    return OwnerConfirmed(context, library.Lock());
+}
+
+bool OwnerConfirmed(const CliContext& context, OwnerLock& lock) {
     if (!lock.IsLocked()) return true;
-    const auto entered = context.passwordFromStdin ? ReadFromStdin() : AskOnTerminal();
+    // Each run pays the wait of the misses before it, so that guessing in a loop stays slow
+    // while a single retry just takes a moment.
+    std::this_thread::sleep_for(lock.WaitLeft());
+    const auto entered = ReadSecret(context, "管理员密码: ");
     if (!entered || entered->empty()) {
         std::cerr << "cineshelf-cli: " << kPasswordNeededText
                   << " (在终端输入, 或用 --password-stdin 从标准输入读入)\n";
         return false;
     }
     const auto attempt = lock.Unlock(*entered);
-    if (attempt.outcome == OwnerLock::Outcome::kUnlocked) return true;
-    // Each try costs the delay of a miss, so that guessing in a loop stays slow.
-    std::this_thread::sleep_for(attempt.wait);
-    std::cerr << "cineshelf-cli: " << kWrongPasswordText << '\n';
+    switch (attempt.outcome) {
+        case OwnerLock::Outcome::kUnlocked:
+            return true;
+        case OwnerLock::Outcome::kWrong:
+            std::cerr << "cineshelf-cli: " << kWrongPasswordText << WaitText(attempt.wait) << '\n';
+            return false;
+        case OwnerLock::Outcome::kTooSoon:
+            // Another run missed meanwhile.
+            std::cerr << "cineshelf-cli: 密码错误次数过多" << WaitText(attempt.wait) << '\n';
+            return false;
+    }
     return false;
 }
 

@@ -18,7 +18,8 @@ nlohmann::json SettingsJson(const Settings& s) {
             {"cornerRadius", s.cornerRadius},
             {"libraryFolders", s.libraryFolders},
             {"player", s.player},
-            {"password", s.password},
+            // Whether one is set, never its stored form.
+            {"password", s.password.empty() ? "未设置" : "已设置"},
             {"unlockState", s.unlockState},
             {"horizontalGap", s.horizontalGap},
             {"verticalGap", s.verticalGap},

@@ -24,9 +24,10 @@ std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         Durability durability) {
+                         Durability durability, FileAccess access) {
     const auto temporary = TemporarySibling(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const mode_t mode = access == FileAccess::kPrivate ? 0600 : 0644;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         return false;
     }

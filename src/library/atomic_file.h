@@ -17,11 +17,19 @@ enum class Durability {
                // leaves it empty (copies the program can make again)
 };
 
+// Who may read a written file.
+enum class FileAccess {
+    kShared,   // 0644 (less what the umask takes): the user's films and their side files
+    kPrivate,  // 0600: files that hold a secret (the settings with the password and the key)
+};
+
 // Writes `bytes` to a temporary file beside `target` and renames it over `target`, so a reader
-// or a crash sees the old file or the new one, never half of one. Returns false (leaving no
-// temporary file) when any step fails.
+// or a crash sees the old file or the new one, never half of one. The file is new each time,
+// so an older file's mode never survives: a private write also fixes a readable one. Returns
+// false (leaving no temporary file) when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         Durability durability = Durability::kFlushed);
+                         Durability durability = Durability::kFlushed,
+                         FileAccess access = FileAccess::kShared);
 
 // Removes the temporary files TemporarySibling named in `folder` whose writing process has
 // ended (killed or crashed before it could rename or remove them). Files of running processes

@@ -40,18 +40,28 @@ IniFile ReadIniFile(const std::filesystem::path& file, std::string& content) {
     }
 }
 
-// Splits the file into lines without their line ends; reports whether it used CRLF.
-std::vector<std::string> ReadLines(const std::filesystem::path& file, bool* crlf, IniFile* state) {
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// How a file was written, so that a write keeps it.
+struct IniLayout {
+    bool crlf = false;  // CR LF line ends
+    bool bom = false;   // a UTF-8 byte-order mark first
+};
+
+// Splits the file into lines without their line ends; reports how it was written.
+std::vector<std::string> ReadLines(const std::filesystem::path& file, IniLayout* layout,
+                                   IniFile* state) {
     std::vector<std::string> lines;
     std::string content;
     *state = ReadIniFile(file, content);
     if (*state != IniFile::kRead) {
         return lines;
     }
-    if (content.starts_with("\xEF\xBB\xBF")) {
-        content.erase(0, 3);
+    layout->bom = content.starts_with(kUtf8Bom);
+    if (layout->bom) {
+        content.erase(0, kUtf8Bom.size());
     }
-    *crlf = content.find("\r\n") != std::string::npos;
+    layout->crlf = content.find("\r\n") != std::string::npos;
     std::size_t start = 0;
     while (start < content.size()) {
         auto end = content.find('\n', start);
@@ -111,9 +121,9 @@ IniWriteError::IniWriteError(const std::filesystem::path& file)
 
 std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key) {
-    bool crlf = false;
+    IniLayout layout;
     IniFile state = IniFile::kMissing;
-    const auto lines = ReadLines(file, &crlf, &state);
+    const auto lines = ReadLines(file, &layout, &state);
     bool inSection = false;
     for (const auto& line : lines) {
         if (const auto name = SectionName(line)) {
@@ -184,22 +194,22 @@ void WriteIniValues(const std::filesystem::path& file, const std::vector<IniEntr
             }
         }
     }
-    bool crlf = false;
+    IniLayout layout;
     IniFile state = IniFile::kMissing;
-    auto lines = ReadLines(file, &crlf, &state);
+    auto lines = ReadLines(file, &layout, &state);
     // Writing the keys into an empty file would replace every setting the file holds.
     if (state == IniFile::kUnreadable) {
         throw IniWriteError(file);
     }
     for (const IniEntry& entry : entries) SetIniLine(lines, entry.section, entry.key, entry.value);
 
-    const std::string_view eol = crlf ? "\r\n" : "\n";
-    std::string content;
+    const std::string_view eol = layout.crlf ? "\r\n" : "\n";
+    std::string content(layout.bom ? kUtf8Bom : std::string_view());
     for (const auto& line : lines) {
         content += line;
         content += eol;
     }
-    if (!WriteFileAtomically(file, content)) {
+    if (!WriteFileAtomically(file, content, Durability::kFlushed, FileAccess::kPrivate)) {
         throw IniWriteError(file);
     }
 }

@@ -24,7 +24,9 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& file, std::
                                         std::string_view key);
 
 // Sets key=value in the section, creating the file and the section when needed and keeping
-// every other line. The new content goes to a temporary file that is renamed over the old one.
+// every other line (and a byte-order mark). The new content goes to a temporary file, readable
+// by its owner alone (mode 0600: the settings hold the password's hash and the service's key),
+// that is renamed over the old one, so an older file readable by others is fixed too.
 // Throws IniWriteError when that fails or the file is there but cannot be read (its other
 // settings would be lost), and std::invalid_argument, writing nothing, when the
 // section, the key or the value holds a line break (CR or LF).

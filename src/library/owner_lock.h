@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "library/miss_record.h"
 
 namespace cineshelf {
 
@@ -10,20 +13,23 @@ namespace cineshelf {
 inline constexpr char kWrongPasswordText[] = "密码错误";
 inline constexpr char kPasswordNeededText[] = "需要管理员密码";
 
-// The stored (scrambled) password of the settings file as it is now; empty when none is set.
+// The stored password of the settings file as it is now (its hash, or the old scrambled
+// form); empty when none is set.
 std::string StoredPasswordForm();
 
-// Whether `entered` is the password of `storedForm`, letter case included. False when no
-// password is stored, for an empty entry, and for a stored form that cannot be unscrambled.
+// Whether `entered` is the password of `storedForm`, letter case included (VerifyPassword).
+// False when no password is stored, for an empty entry, and for a malformed stored form.
 bool PasswordMatches(std::string_view storedForm, std::string_view entered);
 
 // Keeps the commands that change the library or its files to the owner of the password.
 // Locked from the start when a password is set; never locked without one. Misses in a row
-// make the next try wait one second longer each (1 s, 2 s, 3 s, ...); the lock says how long
-// rather than sleeping, so that a window can keep running and tests need no real time.
+// make the next try wait one second longer each (1 s, 2 s, 3 s, ...), also across runs: the
+// lock read from the settings file keeps its misses in the data folder (MissRecord), shared
+// by the window and the command line. The lock says how long to wait rather than sleeping,
+// so that a window can keep running and tests need no real time.
 class OwnerLock {
   public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = MissRecord::Clock;
 
     enum class Outcome {
         kUnlocked,  // the password was right (or none is set)
@@ -35,14 +41,19 @@ class OwnerLock {
         std::chrono::seconds wait{0};
     };
 
-    // The password stored in the settings file now.
+    // The password stored in the settings file now, with the misses of MissRecordPath(). A
+    // right password in the old scrambled form is replaced by its hash in the file.
     OwnerLock();
-    explicit OwnerLock(std::string storedForm);
+    // `storedForm`, with the misses kept in `missFile` (empty: in memory only).
+    explicit OwnerLock(std::string storedForm, std::filesystem::path missFile = {});
 
     bool HasPassword() const { return !storedForm_.empty(); }
     bool IsLocked() const { return HasPassword() && locked_; }
 
-    Attempt Unlock(std::string_view entered, Clock::time_point now = Clock::now());
+    // Tries `entered` now. A miss counts from the end of its check, which takes a moment.
+    Attempt Unlock(std::string_view entered);
+    // The same at `now`, the check taking no time (tests need no real time).
+    Attempt Unlock(std::string_view entered, Clock::time_point now);
     // What is left of the delay after the last miss (zero when a try is taken now).
     std::chrono::seconds WaitLeft(Clock::time_point now = Clock::now()) const;
     // Locks at once (nothing to ask); does nothing without a password.
@@ -53,10 +64,20 @@ class OwnerLock {
     void PasswordChanged(std::string storedForm);
 
   private:
+    // `realTime`: the clock is read again after the check, for the time of a miss.
+    Attempt Try(std::string_view entered, Clock::time_point now, bool realTime);
+    // The misses now: the file's or this lock's own, whichever changed last (a refused
+    // write leaves the file behind).
+    MissRecord Misses(Clock::time_point now) const;
+    void KeepMisses(const MissRecord& record);
+    // After a right `entered`: the settings file gets a hash in place of an older form.
+    void RenewStoredForm(std::string_view entered);
+
     std::string storedForm_;
+    std::filesystem::path missFile_;
+    bool fromSettingsFile_ = false;
     bool locked_ = true;
-    int missesInARow_ = 0;
-    Clock::time_point nextTry_{};
+    MissRecord misses_;
 };
 
 }  // namespace cineshelf

@@ -1,7 +1,9 @@
 #include "library/password.h"
 
+#include <sodium.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <chrono>
 #include <random>
 
@@ -47,7 +49,75 @@ void AppendHex(std::string& out, unsigned value) {
     out += kDigits[value & 0xF];
 }
 
+void StartSodium() {
+    // Safe to call from several threads and more than once.
+    if (sodium_init() < 0) throw std::runtime_error("libsodium 无法初始化");
+}
+
+// The hash's limits (64 MB, two passes): a check takes about 0.2 s of one core here.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr std::size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+using Digest = std::array<unsigned char, crypto_generichash_BYTES>;
+
+Digest DigestOf(std::string_view text) {
+    Digest digest{};
+    crypto_generichash(digest.data(), digest.size(),
+                       reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                       0);
+    return digest;
+}
+
+// The old form compared without a timing that depends on where the texts first differ:
+// digests of equal size, compared by sodium_memcmp.
+bool ScrambledFormMatches(std::string_view stored, std::string_view entered) {
+    std::string password;
+    try {
+        password = UnscramblePassword(stored, kPasswordKey);
+    } catch (const PasswordFormatError&) {
+        return false;
+    }
+    const Digest expected = DigestOf(password);
+    const Digest given = DigestOf(entered);
+    sodium_memzero(password.data(), password.size());
+    return sodium_memcmp(expected.data(), given.data(), expected.size()) == 0;
+}
+
 }  // namespace
+
+std::string HashPassword(std::string_view password) {
+    StartSodium();
+    std::array<char, crypto_pwhash_STRBYTES> stored{};
+    if (crypto_pwhash_str(stored.data(), password.data(), password.size(), kOpsLimit, kMemLimit) !=
+        0) {
+        throw std::runtime_error("内存不足, 无法计算密码散列");
+    }
+    return std::string(stored.data());
+}
+
+bool IsPasswordHash(std::string_view stored) {
+    return stored.starts_with(crypto_pwhash_argon2id_STRPREFIX) ||
+           stored.starts_with(crypto_pwhash_argon2i_STRPREFIX);
+}
+
+bool VerifyPassword(std::string_view stored, std::string_view entered) {
+    if (stored.empty() || entered.empty()) return false;
+    if (!IsPasswordHash(stored)) return ScrambledFormMatches(stored, entered);
+    StartSodium();
+    // The verify reads a terminated string of at most crypto_pwhash_STRBYTES.
+    if (stored.size() >= crypto_pwhash_STRBYTES) return false;
+    const std::string terminated(stored);
+    return crypto_pwhash_str_verify(terminated.c_str(), entered.data(), entered.size()) == 0;
+}
+
+bool NeedsNewHash(std::string_view stored) {
+    if (stored.empty()) return false;
+    if (!IsPasswordHash(stored) || stored.size() >= crypto_pwhash_STRBYTES) return true;
+    StartSodium();
+    const std::string terminated(stored);
+    // 1 for other limits, -1 for a form of another algorithm: both get a new hash.
+    return crypto_pwhash_str_needs_rehash(terminated.c_str(), kOpsLimit, kMemLimit) != 0;
+}
 
 std::string ScramblePassword(std::string_view password, std::string_view key) {
     std::mt19937 random(static_cast<std::mt19937::result_type>(
@@ -92,12 +162,8 @@ void CheckUnlock(std::string_view entered) {
     int state = 0;
     if (stored.empty()) {
         state = -1;
-    } else if (!entered.empty()) {
-        try {
-            state = UnscramblePassword(stored, kPasswordKey) == entered ? 1 : 0;
-        } catch (const PasswordFormatError&) {
-            state = 0;
-        }
+    } else {
+        state = VerifyPassword(stored, entered) ? 1 : 0;
     }
     ChangeSettings([state](Settings& settings) { settings.unlockState = state; });
 }

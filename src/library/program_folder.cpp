@@ -1,7 +1,10 @@
 #include "library/program_folder.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <system_error>
@@ -46,8 +49,7 @@ std::filesystem::path DefaultProgramFolder() {
     auto folder = ChooseProgramFolder(facts);
     if (folder != facts.executableFolder) {
         // Failure shows later, as the failure to write the settings or to open the store.
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        CreatePrivateFolder(folder);
     }
     return folder;
 }
@@ -84,6 +86,18 @@ std::filesystem::path InstalledShareFolder(const std::filesystem::path& executab
 bool IsInstalledCopy(const std::filesystem::path& executableFolder) {
     return !IsFile(executableFolder / kResourceArchive) &&
            IsFile(InstalledShareFolder(executableFolder) / kResourceArchive);
+}
+
+bool CreatePrivateFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) std::filesystem::create_directories(parent, error);
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        // Ours: the umask may have left less than 0700 for the owner.
+        ::chmod(folder.c_str(), 0700);
+        return true;
+    }
+    return errno == EEXIST && std::filesystem::is_directory(folder, error);
 }
 
 bool IsWritableFolder(const std::filesystem::path& folder) {

@@ -36,6 +36,11 @@ std::filesystem::path InstalledShareFolder(const std::filesystem::path& executab
 // never receives the user's data, even when it is writable (as it is for root).
 bool IsInstalledCopy(const std::filesystem::path& executableFolder);
 
+// Creates `folder` readable by its owner alone (0700: it holds the settings and the store),
+// and its missing parents as usual. A folder that exists keeps its mode: the user made it.
+// True when `folder` is a folder afterwards.
+bool CreatePrivateFolder(const std::filesystem::path& folder);
+
 // True when files can be created in the folder by this process.
 bool IsWritableFolder(const std::filesystem::path& folder);
 

@@ -20,7 +20,7 @@ struct Settings {
     std::string cornerRadius;                 // corner radius of the posters
     std::vector<std::string> libraryFolders;  // library folders
     std::string player;            // external player; empty opens with the associated program
-    std::string password;          // scrambled unlock password, as stored
+    std::string password;          // the unlock password as stored (its hash), empty: none
     std::int32_t unlockState = 0;  // unlock state: -1 none set, 0 locked, 1 unlocked
     std::string horizontalGap;     // horizontal gap between posters
     std::string verticalGap;       // vertical gap between posters

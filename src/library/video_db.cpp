@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 #include "library/ascii_case.h"
@@ -175,10 +176,10 @@ void VideoDatabase::Create(const std::filesystem::path& folder) {
     dataFolder = folder;
     databaseFile = folder / "Video.db";
 
-    std::error_code error;
-    std::filesystem::create_directories(dataFolder, error);
-    if (error || !std::filesystem::is_directory(dataFolder)) {
-        throw StoreError("无法创建数据文件夹 " + dataFolder.string() + ": " + error.message());
+    // Private when made here: the store lists the films, private ones included.
+    if (!CreatePrivateFolder(dataFolder)) {
+        throw StoreError("无法创建数据文件夹 " + dataFolder.string() + ": " +
+                         std::generic_category().message(errno));
     }
     if (sqlite3_threadsafe() != 1) {
         throw StoreError("SQLite 未以串行多线程模式编译");

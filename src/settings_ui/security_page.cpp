@@ -95,8 +95,8 @@ std::optional<SaveRefusal> SecurityPage::Check() {
         return SaveRefusal{QStringLiteral("两次输入的密码不一致,请重新输入确认密码"),
                            QStringLiteral("提示")};
     }
-    // Characters beyond code 254 do not survive the scrambler: such a password could never
-    // be entered again.
+    // The page takes codes 1 to 254 only, as it always has (the older scrambled form could
+    // keep no others); the hash it now stores would keep any text.
     for (const QChar character : password) {
         if (character.unicode() < 1 || character.unicode() > 254) {
             return SaveRefusal{
@@ -117,7 +117,7 @@ std::optional<SaveRefusal> SecurityPage::Check() {
 std::optional<std::string> SecurityPage::NewStoredForm() const {
     if (Clearing()) return std::string();
     if (password_->text().isEmpty()) return std::nullopt;
-    return ScramblePassword(ToUtf8(password_->text()), kPasswordKey);
+    return HashPassword(ToUtf8(password_->text()));
 }
 
 }  // namespace cineshelf

@@ -5,15 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "library/miss_record.h"
 #include "library/password.h"
 #include "support/loopback_http_server.h"
 #include "support/run_cli.h"
 #include "support/temp_home.h"
+#include "support/terminal_cli.h"
 
 namespace cineshelf {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
 using test::RunCli;
 using test::RunCliWithInput;
 using test::ShellQuote;
@@ -114,7 +117,7 @@ TEST_F(PasswordCliTest, AWrongPasswordIsRefusedAndChangesNothing) {
     const auto wrong = RunCliWithInput(home.path(), "tr0ub4dor\n",
                                        "delete " + Film("alien.mkv") + " --password-stdin");
     EXPECT_EQ(wrong.exitCode, 1);
-    EXPECT_EQ(wrong.err, "cineshelf-cli: 密码错误\n");
+    EXPECT_EQ(wrong.err, "cineshelf-cli: 密码错误,请等待 1 秒后再试\n");
     EXPECT_EQ(Listed(), before);
     const auto right = RunCliWithInput(home.path(), "Tr0ub4dor\r\n",
                                        "delete " + Film("alien.mkv") + " --password-stdin");
@@ -166,6 +169,134 @@ TEST_F(PasswordCliTest, PrivateFilmsAreHiddenUntilThePasswordIsGiven) {
         RunCliWithInput(home.path(), "Tr0ub4dor\n", "--password-stdin list --filter private");
     EXPECT_NE(onlyPrivate.out.find("alien.mkv"), std::string::npos);
     EXPECT_NE(onlyPrivate.out.find("共1个结果"), std::string::npos) << onlyPrivate.out;
+}
+
+// Each run is a new process; the misses are kept in the data folder, so the second wrong
+// password of two runs costs a longer wait than the first.
+TEST_F(PasswordCliTest, WrongPasswordsWaitLongerAcrossRuns) {
+    const auto misses = [this] {
+        return ReadMissRecord(home.path() / "解锁记录.ini", MissRecord::Clock::now()).missesInARow;
+    };
+    const std::string command = "--password-stdin rename " + Film("alien.mkv") + " X";
+    const auto first = RunCliWithInput(home.path(), "wrong\n", command);
+    EXPECT_EQ(first.err, "cineshelf-cli: 密码错误,请等待 1 秒后再试\n");
+    EXPECT_EQ(misses(), 1);
+    const auto second = RunCliWithInput(home.path(), "wrong again\n", command);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "cineshelf-cli: 密码错误,请等待 2 秒后再试\n");
+    EXPECT_EQ(misses(), 2);
+    EXPECT_EQ(Listed().find("X"), std::string::npos);
+}
+
+// The first run given the right password replaces the scrambled form with its hash, and
+// leaves every other line of the file as it was.
+TEST_F(PasswordCliTest, TheFirstUnlockStoresTheHash) {
+    const std::string before = ReadFile(home.path() / "设置.ini");
+    const auto let = RunCliWithInput(home.path(), "Tr0ub4dor\n",
+                                     "--password-stdin rename " + Film("alien.mkv") + " A");
+    ASSERT_EQ(let.exitCode, 0) << let.err;
+    const std::string after = ReadFile(home.path() / "设置.ini");
+    const auto line = after.find("密码=");
+    ASSERT_NE(line, std::string::npos);
+    const auto end = after.find('\n', line);
+    const std::string hash = after.substr(line + 7, end - line - 7);
+    EXPECT_TRUE(hash.starts_with("$argon2id$")) << after;
+    EXPECT_EQ(after.substr(0, line), before.substr(0, line));
+    EXPECT_EQ(after.substr(end), before.substr(before.find('\n', line)));
+    EXPECT_EQ(RunCliWithInput(home.path(), "Tr0ub4dor\n",
+                              "--password-stdin rename " + Film("alien.mkv") + " B")
+                  .exitCode,
+              0);
+}
+
+TEST_F(PasswordCliTest, SettingsSayWhetherAPasswordIsSetButNeverShowIt) {
+    const std::string stored = ScramblePassword("Tr0ub4dor", kPasswordKey);
+    for (const auto& [password, said] :
+         {std::pair<std::string, std::string>{stored, "已设置"}, {"", "未设置"}}) {
+        WriteSettings(password);
+        const auto text = RunCli(home.path(), "settings");
+        EXPECT_NE(text.out.find("password = " + said + "\n"), std::string::npos) << text.out;
+        const auto json = nlohmann::json::parse(RunCli(home.path(), "settings --json").out);
+        EXPECT_EQ(json["password"], said);
+        if (!password.empty()) {
+            EXPECT_EQ(text.out.find(password), std::string::npos);
+        }
+    }
+}
+
+// password: set without a current one, changed and cleared only with it; each line of
+// stdin in turn with --password-stdin.
+TEST_F(PasswordCliTest, ThePasswordCommandSetsChangesAndClears) {
+    WriteSettings("");
+    const auto stored = [this] {
+        const std::string file = ReadFile(home.path() / "设置.ini");
+        const auto at = file.find("密码=") + 7;
+        return file.substr(at, file.find('\n', at) - at);
+    };
+    struct Step {
+        const char* name;
+        std::string input;
+        std::string arguments;
+        int exitCode;
+        std::string out;
+        std::string err;          // the start of stderr
+        const char* unlocksWith;  // the password afterwards, nullptr for none
+    };
+    const Step steps[] = {
+        {"set", "first\n", "password", 0, "已设置管理员密码\n", "", "first"},
+        {"change with a wrong current one", "First\nsecond\n", "password", 1, "",
+         "cineshelf-cli: 密码错误,请等待 1 秒后再试\n", "first"},
+        {"change", "first\nsecond\n", "password", 0, "已修改管理员密码\n", "", "second"},
+        {"an empty new one", "second\n\n", "password", 1, "", "cineshelf-cli: 新密码不能为空",
+         "second"},
+        {"no new one", "second\n", "password", 1, "", "cineshelf-cli: 没有读到新密码", "second"},
+        {"clear without the current one", "", "password --clear", 1, "",
+         "cineshelf-cli: 需要管理员密码", "second"},
+        {"clear", "second\n", "password --clear", 0, "已清除管理员密码\n", "", nullptr},
+        {"clear again", "", "password --clear", 0, "未设置管理员密码, 无需清除\n", "", nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto result =
+            RunCliWithInput(home.path(), step.input, "--password-stdin " + step.arguments);
+        EXPECT_EQ(result.exitCode, step.exitCode) << result.err;
+        EXPECT_EQ(result.out, step.out);
+        EXPECT_TRUE(result.err.starts_with(step.err)) << result.err;
+        if (step.err.empty()) {
+            EXPECT_EQ(result.err, "");
+        }
+        if (step.unlocksWith == nullptr) {
+            EXPECT_EQ(stored(), "");
+            continue;
+        }
+        EXPECT_TRUE(stored().starts_with("$argon2id$")) << stored();
+        EXPECT_TRUE(VerifyPassword(stored(), step.unlocksWith));
+    }
+}
+
+// On a terminal the new password is asked twice, and nothing is typed back.
+TEST_F(PasswordCliTest, OnATerminalTheNewPasswordIsTypedTwiceUnseen) {
+    const auto mismatched = test::RunCliOnTerminal(
+        home.path(), {"password"},
+        {{"管理员密码: ", "Tr0ub4dor"}, {"新密码: ", "new one"}, {"再次输入新密码: ", "new on"}});
+    EXPECT_EQ(mismatched.exitCode, 1) << mismatched.out;
+    EXPECT_NE(mismatched.out.find("两次输入的密码不一致"), std::string::npos) << mismatched.out;
+    const std::string file = ReadFile(home.path() / "设置.ini");
+    const auto at = file.find("密码=") + 7;
+    EXPECT_TRUE(VerifyPassword(file.substr(at, file.find('\n', at) - at), "Tr0ub4dor"))
+        << "unchanged";
+
+    const auto changed = test::RunCliOnTerminal(
+        home.path(), {"password"},
+        {{"管理员密码: ", "Tr0ub4dor"}, {"新密码: ", "new one"}, {"再次输入新密码: ", "new one"}});
+    EXPECT_EQ(changed.exitCode, 0) << changed.out;
+    EXPECT_NE(changed.out.find("已修改管理员密码"), std::string::npos) << changed.out;
+    for (const char* typed : {"Tr0ub4dor", "new one"}) {
+        EXPECT_EQ(changed.out.find(typed), std::string::npos) << "echoed: " << changed.out;
+    }
+    const auto let = RunCliWithInput(home.path(), "new one\n",
+                                     "--password-stdin rename " + Film("alien.mkv") + " A");
+    EXPECT_EQ(let.exitCode, 0) << let.err;
 }
 
 TEST_F(PasswordCliTest, WithoutAPasswordNothingIsAsked) {

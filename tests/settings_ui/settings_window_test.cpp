@@ -354,14 +354,15 @@ TEST_F(SettingsWindowTest, BothPasswordsEmptyKeepTheStoredOne) {
     EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
 }
 
-TEST_F(SettingsWindowTest, MatchingPasswordsAreStoredScrambled) {
+TEST_F(SettingsWindowTest, MatchingPasswordsAreStoredHashed) {
     Open();
     SetText(settings_id::kPasswordEdit, QStringLiteral("Pa55 word!"));
     SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("Pa55 word!"));
     EXPECT_TRUE(form->Save());
     const std::string stored = ReadSetting(ini::kSecuritySection, ini::kPassword);
-    EXPECT_EQ(stored.size(), 2u + 2u * 10u);
-    EXPECT_EQ(UnscramblePassword(stored, kPasswordKey), "Pa55 word!");
+    EXPECT_TRUE(stored.starts_with("$argon2id$")) << stored;
+    EXPECT_TRUE(VerifyPassword(stored, "Pa55 word!"));
+    EXPECT_FALSE(VerifyPassword(stored, "pa55 word!"));
     EXPECT_EQ(GetSettings().password, stored);
     Open();
     EXPECT_EQ(Text(settings_id::kPasswordHeading), QStringLiteral("修改管理员密码"));
@@ -407,7 +408,7 @@ TEST_F(SettingsWindowTest, ChangingOrClearingAStoredPasswordNeedsTheCurrentOne) 
         const std::string now = ReadSetting(ini::kSecuritySection, ini::kPassword);
         if (c.saved) {
             EXPECT_TRUE(notifier.notices.empty());
-            EXPECT_EQ(UnscramblePassword(now, kPasswordKey), "fresh");
+            EXPECT_TRUE(VerifyPassword(now, "fresh")) << now;
         } else {
             EXPECT_THAT(notifier.notices, ElementsAre(StartsWith("密码错误:")));
             EXPECT_EQ(now, c.storedAfter);
@@ -500,7 +501,7 @@ TEST_F(SettingsWindowTest, EverySettingRoundTripsThroughTheFileAndTheReload) {
     EXPECT_EQ(saved.verticalGap, "30");
     EXPECT_THAT(saved.libraryFolders, ElementsAre("/films/影片", "/films/b", "/films/影片"));
     EXPECT_EQ(saved.player, "/usr/bin/mpv");
-    EXPECT_EQ(UnscramblePassword(saved.password, kPasswordKey), "pw");
+    EXPECT_TRUE(VerifyPassword(saved.password, "pw")) << saved.password;
 
     // Written in the window's order: the password first, the folders after the poster keys.
     const std::vector<std::string> lines = Lines(SettingsFile());
