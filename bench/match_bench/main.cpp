@@ -25,7 +25,7 @@ struct Film {
     std::string title;     // as the service gives it in zh-CN
     std::string original;  // original_title
     std::string date;      // primary release date
-    std::string english;   // the English translation's title, when it differs
+    std::string english{};  // the English translation's title, when it differs
 };
 
 const std::vector<Film> kCatalogue = {
