@@ -6,6 +6,7 @@
 // against it.
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -22,9 +23,9 @@ using nlohmann::json;
 
 struct Film {
     int id;
-    std::string title;     // as the service gives it in zh-CN
-    std::string original;  // original_title
-    std::string date;      // primary release date
+    std::string title;      // as the service gives it in zh-CN
+    std::string original;   // original_title
+    std::string date;       // primary release date
     std::string english{};  // the English translation's title, when it differs
 };
 
@@ -81,12 +82,21 @@ const std::vector<Film> kCatalogue = {
     {11216, "天堂电影院", "Nuovo Cinema Paradiso", "1988-11-17", "Cinema Paradiso"},
     {129, "千与千寻", "千と千尋の神隠し", "2001-07-20", "Spirited Away"},
     {4935, "哈尔的移动城堡", "ハウルの動く城", "2004-09-09", "Howl's Moving Castle"},
+    {235, "伴我同行", "Stand by Me", "1986-08-08"},
+    {640, "猫鼠游戏", "Catch Me If You Can", "2002-12-16"},
+    {1642, "网络惊魂", "The Net", "1995-07-28"},
+    {77, "记忆碎片", "Memento", "2000-10-11"},
+    {329865, "降临", "Arrival", "2016-11-10"},
+    {101, "这个杀手不太冷", "Léon", "1994-09-14", "Léon: The Professional"},
+    {51533, "让子弹飞", "让子弹飞", "2010-12-16", "Let the Bullets Fly"},
+    {146, "卧虎藏龙", "臥虎藏龍", "2000-07-07", "Crouching Tiger, Hidden Dragon"},
 };
 
 // The names of a film as downloads are named, and the film they are (0: not in the catalogue).
 struct Labelled {
     std::string path;
     int id;
+    std::string kind = "general";  // the kind of name, for the table by kind
 };
 
 std::vector<Labelled> LabelledSet() {
@@ -162,12 +172,52 @@ std::vector<Labelled> LabelledSet() {
         {"The.Unknown.Film.1999.1080p.mkv", 0},
         {"Alien.Covenant.2017.1080p.mkv", 0},
         {"Heat.Wave.2021.mkv", 0},
+        // Made-up file names inside a folder named after the release.
+        {"Inception.2010.1080p.BluRay.x264-SPARKS/sparks-inception-1080p.mkv", 27205, "obfuscated"},
+        {"Arrival.2016.2160p.UHD.BluRay.x265-TERMiNAL/terminal-arrival.mkv", 329865, "obfuscated"},
+        {"Memento.2000.REMASTERED.1080p.BluRay.x264-AMIABLE/ami-mem-1080p.mkv", 77, "obfuscated"},
+        {"The.Prestige.2006.720p.BluRay.x264-SiNNERS/sinners-tp720.mkv", 1124, "obfuscated"},
+        // Disc rippers' output in a folder named after the film.
+        {"Inception (2010)/title_t00.mkv", 27205, "ripper"},
+        {"Heat (1995)/D1_t00.mkv", 949, "ripper"},
+        {"Gladiator (2000)/A1_t01.mkv", 98, "ripper"},
+        {"The Truman Show (1998)/title_t03.mkv", 37165, "ripper"},
+        // The other Chinese script than the service's title and original title.
+        {"讓子彈飛.2010.1080p.BluRay.mkv", 51533, "script"},
+        {"阿甘正傳.1994.1080p.mkv", 13, "script"},
+        {"盜夢空間.2010.BluRay.1080p.mkv", 27205, "script"},
+        {"星際穿越 (2014)/星際穿越.2014.mkv", 157336, "script"},
+        {"卧虎藏龙.2000.1080p.mkv", 146, "script"},
+        // Words that end like site addresses.
+        {"Stand.by.Me.1986.1080p.BluRay.x264.mkv", 235, "site-word"},
+        {"Catch.Me.If.You.Can.2002.720p.BluRay.mkv", 640, "site-word"},
+        {"The.Net.1995.1080p.WEB-DL.mkv", 1642, "site-word"},
+        // Junk people add to names.
+        {"Pulp Fiction (1994) #cult.mkv", 680, "junk"},
+        {"Memento 100% Uncut (2001).mkv", 77, "junk"},
+        {"🎬 Spirited Away (2001) 🐉.mkv", 129, "junk"},
+        {"Heat (1995) ★★★★★.mkv", 949, "junk"},
+        {"Léon (1994)/Leon.The.Professional.1994.1080p.mkv", 101, "folder"},
     };
     return set;
 }
 
+// The service does not fold the Chinese scripts: every Chinese character of the query must
+// stand, as written, in one of the film's titles.
+bool ChineseFits(const Film& film, const std::string& query) {
+    const std::string titles = film.title + film.original + film.english;
+    for (std::size_t i = 0; i < query.size();) {
+        const auto lead = static_cast<unsigned char>(query[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length == 3 && titles.find(query.substr(i, 3)) == std::string::npos) return false;
+        i += length;
+    }
+    return true;
+}
+
 bool Fits(const Film& film, const std::string& query, const std::string& year) {
     if (!year.empty() && film.date.compare(0, 4, year) != 0) return false;
+    if (!ChineseFits(film, query)) return false;
     // The service's search knows a film by its translations' titles as well.
     const std::string title = NormaliseTitle(film.title) + " " + NormaliseTitle(film.english);
     const std::string original = NormaliseTitle(film.original);
@@ -204,6 +254,45 @@ std::string QueryValue(const std::string& query, const std::string& name) {
         }
     }
     return value;
+}
+
+// At the default threshold, by kind of name: how many were taken and right, taken and wrong,
+// and of those left to the user, how many have the right film among the first three.
+void PrintByKind(const std::vector<Labelled>& set) {
+    struct Tally {
+        int names = 0, right = 0, wrong = 0, review = 0, reviewTop3 = 0;
+    };
+    std::map<std::string, Tally> kinds;
+    FilmMatcher matcher(LoadTmdbSettings());
+    for (const Labelled& labelled : set) {
+        const FilmMatch match = matcher.Match(ReadReleaseName(labelled.path));
+        Tally& tally = kinds[labelled.kind];
+        ++tally.names;
+        const std::string want = std::to_string(labelled.id);
+        if (match.decision == MatchDecision::kAccepted) {
+            (match.candidates.front().filmId == want ? tally.right : tally.wrong)++;
+            continue;
+        }
+        if (labelled.id == 0) {
+            ++tally.right;  // nothing taken for a film the service does not have: right
+            continue;
+        }
+        ++tally.review;
+        for (std::size_t i = 0; i < match.candidates.size() && i < 3; ++i) {
+            if (match.candidates[i].filmId == want) {
+                ++tally.reviewTop3;
+                break;
+            }
+        }
+    }
+    std::printf("\nby kind, score %.2f\n%-12s %6s %6s %6s %7s %12s\n", kDefaultMinMatchScore,
+                "kind", "names", "right", "wrong", "review", "review top3");
+    for (const auto& [kind, tally] : kinds) {
+        std::printf("%-12s %6d %6d %6d %7d %12d\n", kind.c_str(), tally.names, tally.right,
+                    tally.wrong, tally.review, tally.reviewTop3);
+    }
+    std::printf("requests a name: %.2f\n",
+                set.empty() ? 0.0 : static_cast<double>(matcher.RequestsSent()) / set.size());
 }
 
 }  // namespace
@@ -291,5 +380,6 @@ int main() {
                     known ? 100.0 * right / known : 0.0, rest ? 100.0 * restFound / rest : 100.0,
                     matcher.RequestsSent(), seconds);
     }
+    PrintByKind(set);
     return 0;
 }
