@@ -207,7 +207,9 @@ void WriteIniValues(const std::filesystem::path& file, const std::vector<IniEntr
     std::string content(layout.bom ? kUtf8Bom : std::string_view());
     for (const auto& line : lines) {
         content += line;
-        content += eol;
+        // A line that itself ends in a carriage return (the file had "\r\r" there) keeps it
+        // only before "\r\n": the reader drops one carriage return at every line's end.
+        content += !line.empty() && line.back() == '\r' ? std::string_view("\r\n") : eol;
     }
     if (!WriteFileAtomically(file, content, Durability::kFlushed, FileAccess::kPrivate)) {
         throw IniWriteError(file);

@@ -80,5 +80,35 @@ TEST(IniLineBreak, OtherControlCharactersAreStoredAsTheyAre) {
     EXPECT_EQ(ReadIniValue(SettingsFilePath(), "播放设置", "播放器"), "/opt/a\tb\x01c");
 }
 
+// Carriage returns at a line's end, in files with either line end: writing another key keeps
+// every value as the reader took it before (one carriage return is the line end's, any
+// other the value's).
+TEST(IniCarriageReturnTest, WritingAnotherKeyKeepsValuesEndingInACarriageReturn) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string section;
+        std::string key;
+    };
+    const Case cases[] = {
+        // As the fuzzer found it: a byte-order mark inside a section name, bytes that are not
+        // UTF-8 and bare carriage returns, without a final line end.
+        {"FoundByTheFuzzer", "[\xE8\xEF\xBB\xBF\xBB\xA4]?\n\xE8[\xFF\xA4=\xE6]\xBB\x9F=\r\r",
+         "\xE8\xEF\xBB\xBF\xBB\xA4", "\xE8[\xFF\xA4"},
+        {"LfFile", "[a]\nk=v\r\r\nother=1\n", "a", "k"},
+        {"CrLfFile", "[a]\r\nk=v\r\r\r\nother=1\r\n", "a", "k"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        WriteFile(SettingsFilePath(), c.content);
+        const auto before = ReadIniValue(SettingsFilePath(), c.section, c.key);
+        ASSERT_TRUE(before.has_value());
+        WriteIniValue(SettingsFilePath(), "网络设置", "TMDB密钥", "/usr/bin/mpv --fs");
+        EXPECT_EQ(ReadIniValue(SettingsFilePath(), c.section, c.key), before);
+        EXPECT_EQ(ReadIniValue(SettingsFilePath(), "网络设置", "TMDB密钥"), "/usr/bin/mpv --fs");
+    }
+}
+
 }  // namespace
 }  // namespace cineshelf
