@@ -195,7 +195,11 @@ void MainWindow::ConnectWall() {
     connect(wall_.get(), &ImageList::titleRenamed, this,
             [this](const QString& path, const QString& title) {
                 const std::string film = PathBytes(path);
-                UpdateColumn({film, FilmColumn::kName, title.toStdString()});
+                try {
+                    library_.Store().RenameByUser(film, title.toStdString());
+                } catch (const std::exception& e) {
+                    ShowNotice(e.what(), "提示");
+                }
                 if (film == shownFilm_) ShowLibraryTitle(film);
             });
     connect(searchEdit_, &SearchEdit::searchRequested, this,

@@ -25,7 +25,7 @@ int Rename(const RenameOptions& options) {
         std::cerr << "cineshelf-cli: 库中没有这个路径: " << Printable(options.path) << '\n';
         return kExitFailure;
     }
-    store.UpdateItem(options.path, FilmColumn::kName, options.title);
+    store.RenameByUser(options.path, options.title);
     std::cout << "已改名: " << Printable(options.title) << '\n';
     return kExitOk;
 }

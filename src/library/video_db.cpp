@@ -124,6 +124,7 @@ void AddPlaceColumn(sqlite3* db) {
 bool CreateSideTables(sqlite3* db) {
     try {
         Execute(db, kCreatePrivateFilmsSql);
+        Execute(db, kCreateRenamedFilmsSql);
         Execute(db, kCreateNoVideoFilmsSql);
         Execute(db, kCreateFilmRecordsSql);
         try {
@@ -337,6 +338,9 @@ void VideoDatabase::UpdateItem(std::string_view path, FilmColumn column, std::st
             SqliteStatement noVideo(db,
                                     "UPDATE OR REPLACE NoVideoFilms SET Path = ? WHERE Path = ?");
             noVideo.Bind(1, text).Bind(2, path).Step();
+            SqliteStatement renamed(db,
+                                    "UPDATE OR REPLACE RenamedFilms SET Path = ? WHERE Path = ?");
+            renamed.Bind(1, text).Bind(2, path).Step();
         }
         DropFilmRecord(db, path);
         transaction.Commit();
@@ -521,6 +525,31 @@ void VideoDatabase::KeepFilmRecords(const std::vector<FilmRecord>& records) {
     } catch (const SqliteError&) {
         // Busy or read-only: the records are a cache, the next listing tries again.
     }
+}
+
+void VideoDatabase::RenameByUser(std::string_view path, std::string_view title) {
+    sqlite3* db = Connection();
+    ConnectionLock lock(db);
+    WriteTransaction transaction(db);
+    SqliteStatement name(db, "UPDATE testTable SET Name = ? WHERE Path = ?");
+    name.Bind(1, title).Bind(2, path).Step();
+    if (haveSideTables_ && sqlite3_changes(db) > 0) {
+        SqliteStatement mark(db, "INSERT OR IGNORE INTO RenamedFilms(Path) VALUES (?)");
+        mark.Bind(1, path).Step();
+    }
+    transaction.Commit();
+}
+
+bool VideoDatabase::IsRenamed(std::string_view path) {
+    if (!haveSideTables_) return false;
+    SqliteStatement statement(Connection(), "SELECT 1 FROM RenamedFilms WHERE Path = ?");
+    return statement.Bind(1, path).Step();
+}
+
+void VideoDatabase::ForgetRename(std::string_view path) {
+    if (!haveSideTables_) return;
+    SqliteStatement statement(Connection(), "DELETE FROM RenamedFilms WHERE Path = ?");
+    statement.Bind(1, path).Step();
 }
 
 void VideoDatabase::SetPrivate(std::string_view path, bool isPrivate) {

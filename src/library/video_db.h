@@ -100,6 +100,10 @@ inline constexpr std::string_view kCreateFilmRecordsSql =
     "CopyTime INTEGER, CacheState INTEGER, Version INTEGER, NfoTitled INTEGER, Runtime INTEGER)";
 inline constexpr std::string_view kCreatePrivateFilmsSql =
     "CREATE TABLE IF NOT EXISTS PrivateFilms (Path TEXT PRIMARY KEY)";
+// Films the user gave a title of their own: an NFO seen afresh (the cached copies deleted by
+// hand) does not take it back. Beside testTable.
+inline constexpr std::string_view kCreateRenamedFilmsSql =
+    "CREATE TABLE IF NOT EXISTS RenamedFilms (Path TEXT PRIMARY KEY)";
 // Stored files the probe found no video track in (music, a soundtrack, subtitles alone): kept,
 // so that scans do not take them in again, but off the wall. Beside testTable.
 inline constexpr std::string_view kCreateNoVideoFilmsSql =
@@ -182,6 +186,13 @@ class VideoDatabase {
     // Keeps these records (replacing older ones of the same paths) in one transaction. A store
     // that cannot be written keeps none, silently: the listing then looks the films up again.
     void KeepFilmRecords(const std::vector<FilmRecord>& records);
+
+    // The user's own title for a film: the name column, and the mark that keeps it (IsRenamed)
+    // when the library next meets the film's NFO without a copy of its own.
+    void RenameByUser(std::string_view path, std::string_view title);
+    bool IsRenamed(std::string_view path);
+    // The film's NFO has since been changed by another program: its title counts again.
+    void ForgetRename(std::string_view path);
 
     // Private films: left out of every listing and count while hidden (the window locked).
     void SetPrivate(std::string_view path, bool isPrivate);

@@ -123,8 +123,13 @@ std::optional<FollowedNfo> FollowChangedNfo(VideoDatabase& store, const std::str
             store.UpdateItem(path, FilmColumn::kActor, after);
             changed = true;
         }
+        // A document seen afresh (its cached copy gone) keeps the title the user gave; one
+        // another program changed since it was taken in retitles the film.
+        const bool seenAfresh = change.before == NfoData{};
         if (const auto after = title(change.after); after != title(change.before)) {
+            if (seenAfresh && store.IsRenamed(path)) return;
             store.UpdateItem(path, FilmColumn::kName, after);
+            if (!seenAfresh) store.ForgetRename(path);
             changed = true;
         }
     });

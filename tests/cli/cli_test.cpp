@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <chrono>
 
 #include <array>
 #include <cstdio>
@@ -211,6 +213,37 @@ TEST(CliTest, UsageErrorsExitWithTwo) {
         EXPECT_NE(result.out.find("cineshelf-cli"), std::string::npos) << result.out;
     }
     EXPECT_EQ(RunCli(home.path(), "--help").exitCode, 0);
+}
+
+// A title the user gave survives the cached NFO copies deleted by hand; an NFO another
+// program changes afterwards retitles the film as before.
+TEST(CliTest, ARenameSurvivesAnEmptiedMetadataCache) {
+    test::TempDir home;
+    test::TempDir library;
+    const auto alien = (library.path() / "Alien.mkv").string();
+    const auto nfo = library.path() / "Alien.nfo";
+    test::WriteFile(alien, "video");
+    test::WriteFile(nfo, "<movie><title>异形</title></movie>");
+    test::WriteFile(home.path() / "设置.ini", "[过滤]\n媒体库=" + library.path().string() + "\n");
+    ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+    ASSERT_EQ(RunCli(home.path(), "rename '" + alien + "' 我的异形").exitCode, 0);
+    const auto title = [&] {
+        return nlohmann::json::parse(RunCli(home.path(), "--json list").out)["items"][0]["title"];
+    };
+
+    // The copies deleted, and the NFO saved again unchanged by another program.
+    std::filesystem::remove_all(home.path() / "Data" / "元数据");
+    std::filesystem::last_write_time(nfo, std::filesystem::file_time_type::clock::now() +
+                                              std::chrono::seconds(2));
+    ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+    EXPECT_EQ(title(), "我的异形") << "the NFO seen afresh does not take the title back";
+
+    // Written later by another program, with a new title: it counts.
+    test::WriteFile(nfo, "<movie><title>Alien (Director's Cut)</title></movie>");
+    std::filesystem::last_write_time(
+        nfo, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+    EXPECT_EQ(title(), "Alien (Director's Cut)");
 }
 
 TEST(CliTest, DeletedFilmsStayAwayAndCanBeListedAndRestored) {
