@@ -233,8 +233,8 @@ TEST(CliTest, ARenameSurvivesAnEmptiedMetadataCache) {
 
     // The copies deleted, and the NFO saved again unchanged by another program.
     std::filesystem::remove_all(home.path() / "Data" / "元数据");
-    std::filesystem::last_write_time(nfo, std::filesystem::file_time_type::clock::now() +
-                                              std::chrono::seconds(2));
+    std::filesystem::last_write_time(
+        nfo, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
     ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
     EXPECT_EQ(title(), "我的异形") << "the NFO seen afresh does not take the title back";
 
