@@ -37,22 +37,6 @@ bool AllAsciiAlnum(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiAlnum);
 }
 
-// The code point of the UTF-8 sequence at `at` and its length; a byte that starts no valid
-// sequence counts as one character of its own (code point 0xFFFD).
-std::pair<char32_t, std::size_t> CodePointAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-    char32_t point = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-        point = (point << 6) | (next & 0x3F);
-    }
-    return {point, length};
-}
-
 // Chinese, Japanese and Korean scripts and the full-width forms: names in these scripts are
 // written without blanks, so a tag or a year glued to them still stands apart.
 bool IsWideScript(char32_t point) {

@@ -52,19 +52,6 @@ std::string Words(std::string_view name) {
     return words;
 }
 
-// The code point at `at` and its length; 0xFFFD for a byte that starts no valid sequence.
-std::pair<char32_t, std::size_t> CodePoint(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return {lead, 1};
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-    char32_t point = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    }
-    return {point, length};
-}
-
 bool IsPictograph(char32_t point) {
     return (point >= 0x1F000 && point <= 0x1FAFF) || (point >= 0x2600 && point <= 0x27BF) ||
            (point >= 0x2B00 && point <= 0x2BFF) || point == 0xFE0F || point == 0x200D ||
@@ -86,6 +73,20 @@ bool IsTitleCharacter(char32_t point) {
 }
 
 }  // namespace
+
+std::pair<char32_t, std::size_t> CodePointAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
+    char32_t point = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
+        point = (point << 6) | (next & 0x3F);
+    }
+    return {point, length};
+}
 
 // Removes the Chinese release tags glued to the start or the end of `word`.
 std::string StripChineseTags(std::string word) {
@@ -222,7 +223,7 @@ bool IsJunkWord(std::string_view word) {
         return false;
     }
     for (std::size_t i = 0; i < word.size();) {
-        const auto [point, length] = CodePoint(word, i);
+        const auto [point, length] = CodePointAt(word, i);
         if (IsTitleCharacter(point)) return false;
         i += length;
     }
@@ -232,7 +233,7 @@ bool IsJunkWord(std::string_view word) {
 std::string StripPictographs(std::string_view word) {
     std::string kept;
     for (std::size_t i = 0; i < word.size();) {
-        const auto [point, length] = CodePoint(word, i);
+        const auto [point, length] = CodePointAt(word, i);
         if (!IsPictograph(point)) kept.append(word.substr(i, length));
         i += length;
     }

@@ -2,11 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Words of release names that say something other than the film's title: the cut, junk that
 // other programs and people add, and the names that disc rippers and obfuscating release
 // groups give files.
 namespace cineshelf {
+
+// The code point of the UTF-8 sequence at `at` and its length; a byte that starts no valid
+// sequence counts as one character of its own (code point 0xFFFD).
+std::pair<char32_t, std::size_t> CodePointAt(std::string_view text, std::size_t at);
 
 // `word` without the Chinese release tags glued to its start or end (国语, 中字, 高清…).
 std::string StripChineseTags(std::string word);
