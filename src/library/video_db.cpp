@@ -125,6 +125,7 @@ bool CreateSideTables(sqlite3* db) {
     try {
         Execute(db, kCreatePrivateFilmsSql);
         Execute(db, kCreateRenamedFilmsSql);
+        Execute(db, kCreateLibraryFoldersSql);
         Execute(db, kCreateNoVideoFilmsSql);
         Execute(db, kCreateFilmRecordsSql);
         try {
@@ -550,6 +551,20 @@ void VideoDatabase::ForgetRename(std::string_view path) {
     if (!haveSideTables_) return;
     SqliteStatement statement(Connection(), "DELETE FROM RenamedFilms WHERE Path = ?");
     statement.Bind(1, path).Step();
+}
+
+void VideoDatabase::RememberFolderDevice(std::string_view folder, std::uint64_t device) {
+    if (!haveSideTables_) return;
+    SqliteStatement statement(
+        Connection(), "INSERT OR REPLACE INTO LibraryFolders(Folder, Device) VALUES (?, ?)");
+    statement.Bind(1, folder).Bind(2, static_cast<std::int64_t>(device)).Step();
+}
+
+std::optional<std::uint64_t> VideoDatabase::FolderDevice(std::string_view folder) {
+    if (!haveSideTables_) return std::nullopt;
+    SqliteStatement statement(Connection(), "SELECT Device FROM LibraryFolders WHERE Folder = ?");
+    if (!statement.Bind(1, folder).Step()) return std::nullopt;
+    return static_cast<std::uint64_t>(statement.Int64(0));
 }
 
 void VideoDatabase::SetPrivate(std::string_view path, bool isPrivate) {

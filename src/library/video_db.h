@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,6 +105,10 @@ inline constexpr std::string_view kCreatePrivateFilmsSql =
 // hand) does not take it back. Beside testTable.
 inline constexpr std::string_view kCreateRenamedFilmsSql =
     "CREATE TABLE IF NOT EXISTS RenamedFilms (Path TEXT PRIMARY KEY)";
+// The device each library folder's films were stored from: an empty library folder on that
+// device was emptied; on another, it is a mount point whose disk is away. Beside testTable.
+inline constexpr std::string_view kCreateLibraryFoldersSql =
+    "CREATE TABLE IF NOT EXISTS LibraryFolders (Folder TEXT PRIMARY KEY, Device INTEGER)";
 // Stored files the probe found no video track in (music, a soundtrack, subtitles alone): kept,
 // so that scans do not take them in again, but off the wall. Beside testTable.
 inline constexpr std::string_view kCreateNoVideoFilmsSql =
@@ -193,6 +198,10 @@ class VideoDatabase {
     bool IsRenamed(std::string_view path);
     // The film's NFO has since been changed by another program: its title counts again.
     void ForgetRename(std::string_view path);
+
+    // The device (st_dev) a library folder was last seen holding films on; none when unknown.
+    void RememberFolderDevice(std::string_view folder, std::uint64_t device);
+    std::optional<std::uint64_t> FolderDevice(std::string_view folder);
 
     // Private films: left out of every listing and count while hidden (the window locked).
     void SetPrivate(std::string_view path, bool isPrivate);

@@ -20,6 +20,7 @@
 #include "metadata/sidecars.h"
 #include "metadata/thumbnail.h"
 #include "scan/folder_walk.h"
+#include "scan/purge.h"
 
 namespace cineshelf {
 namespace {
@@ -520,6 +521,8 @@ void LibraryScanner::LibraryScanWorker(std::stop_token stop, std::stop_source ca
         if (importing.stop_requested()) {
             break;
         }
+        // The films about to be stored come from this device (see IsLibraryFolderReachable).
+        RememberLibraryFolderDevice(store_, folder, true);
         auto found = CollectVideos(folder, importing);
         files.insert(files.end(), std::make_move_iterator(found.begin()),
                      std::make_move_iterator(found.end()));

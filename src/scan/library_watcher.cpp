@@ -325,20 +325,51 @@ void LibraryWatcher::State::RefreshFolder(const std::string& folder,
 
 void LibraryWatcher::State::Rescan(std::size_t index) {
     ++owner.rescans_;
-    const Root& root = roots[index];
+    Root& root = roots[index];
     std::unordered_set<std::string> present;
-    const auto now = changes.Now();
+    std::vector<std::string> appeared;
     for (auto& path : FindVideoFiles(root.folder, Options().rules)) {
         if (Store().HasItem(path)) {
             RefreshFilm(path, false);
         } else {
-            changes.Found(path, root.rescanned, now);
+            appeared.push_back(path);
         }
         present.insert(std::move(path));
     }
-    for (const auto& path : StoredBelow(root.prefix)) {
-        if (!present.contains(path) && IsSurelyMissing(path)) changes.Missing(path, index);
+    std::vector<std::string> missing;
+    for (auto& path : StoredBelow(root.prefix)) {
+        if (!present.contains(path) && IsSurelyMissing(path)) missing.push_back(std::move(path));
     }
+    if (root.rescanned) FollowRenames(root, present, missing, appeared);
+    const auto now = changes.Now();
+    for (const auto& path : appeared) changes.Found(path, root.rescanned, now);
+    for (const auto& path : missing) changes.Missing(path, index);
+}
+
+void LibraryWatcher::State::FollowRenames(Root& root,
+                                          const std::unordered_set<std::string>& present,
+                                          std::vector<std::string>& missing,
+                                          std::vector<std::string>& appeared) {
+    std::vector<std::pair<std::string, FileIdentity>> gone;
+    for (const auto& path : missing) {
+        if (const auto known = root.seen.find(path); known != root.seen.end()) {
+            gone.emplace_back(path, known->second);
+        }
+    }
+    std::unordered_map<std::string, FileIdentity> seen;
+    for (const auto& path : present) {
+        if (const auto identity = IdentityOf(path)) seen.emplace(path, *identity);
+    }
+    std::vector<std::pair<std::string, FileIdentity>> fresh;
+    for (const auto& path : appeared) {
+        if (const auto known = seen.find(path); known != seen.end()) fresh.push_back(*known);
+    }
+    for (const auto& [from, to] : MatchMovedFiles(gone, fresh)) {
+        if (!MoveFilm(from, to)) continue;
+        std::erase(missing, from);
+        std::erase(appeared, to);
+    }
+    root.seen = std::move(seen);
 }
 
 bool LibraryWatcher::State::DoDue() {
@@ -365,7 +396,8 @@ bool LibraryWatcher::State::DoDue() {
     budget -=
         changes.TakeDueRemovals(now, budget, [this](const std::string& path, std::size_t index) {
             // Back again (replaced), or its library folder gone or unmounted: nothing to remove.
-            if (!IsSurelyMissing(path) || !IsLibraryFolderReachable(roots[index].folder)) return;
+            if (!IsSurelyMissing(path) || !IsLibraryFolderReachable(Store(), roots[index].folder))
+                return;
             // A film's first part gone while others stay: the next part stands for it now.
             if (const auto next = NextPart(path)) {
                 if (!Store().HasItem(*next)) MoveFilm(path, *next);

@@ -33,11 +33,13 @@ std::vector<std::filesystem::path> Names(std::string_view text) {
 }
 
 // The library folders that cannot be looked into now.
-std::vector<std::string> UnreachableLibraryFolders(const std::vector<std::string>& libraryFolders) {
+std::vector<std::string> UnreachableLibraryFolders(VideoDatabase& store,
+                                                   const std::vector<std::string>& libraryFolders) {
     std::vector<std::string> folders;
     for (const auto& entry : libraryFolders) {
         const auto folder = TrimFolder(entry);
-        if (!folder.empty() && !IsLibraryFolderReachable(folder)) {
+        RememberLibraryFolderDevice(store, folder, false);
+        if (!folder.empty() && !IsLibraryFolderReachable(store, folder)) {
             folders.emplace_back(folder);
         }
     }
@@ -59,23 +61,70 @@ bool IsBelowFolder(std::string_view path, std::string_view folder) {
     return file.size() > root.size() && std::equal(root.begin(), root.end(), file.begin());
 }
 
-bool IsLibraryFolderReachable(std::string_view folder) {
-    const std::string path(folder);
-    struct stat info {};
+namespace {
+
+enum class FolderLook { kUnreadable, kEmpty, kFilled };
+
+// Whether `path` is a readable folder, and whether it holds anything; its stat in `info`.
+FolderLook LookIntoFolder(const std::string& path, struct stat& info) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return false;
+        return FolderLook::kUnreadable;
     }
     std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
     if (!dir) {
-        return false;
+        return FolderLook::kUnreadable;
     }
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") {
-            return true;
+            return FolderLook::kFilled;
         }
     }
-    return false;  // an empty mount point looks like this
+    return FolderLook::kEmpty;
+}
+
+// A folder on another device than the one holding it has a file system mounted on it.
+bool IsMountedOn(const std::string& path, const struct stat& info) {
+    struct stat parent {};
+    return ::stat((std::filesystem::path(path) / "..").c_str(), &parent) == 0 &&
+           (parent.st_dev != info.st_dev || parent.st_ino == info.st_ino);
+}
+
+}  // namespace
+
+bool IsLibraryFolderReachable(std::string_view folder, std::optional<std::uint64_t> storedDevice) {
+    const std::string path(folder);
+    struct stat info {};
+    const FolderLook look = LookIntoFolder(path, info);
+    if (look == FolderLook::kUnreadable) {
+        return false;
+    }
+    if (storedDevice) {
+        // The bare mount point, or another disk in its place.
+        return static_cast<std::uint64_t>(info.st_dev) == *storedDevice;
+    }
+    // Nothing remembered: an empty folder is taken for a bare mount point unless a file system
+    // is mounted on it.
+    return look == FolderLook::kFilled || IsMountedOn(path, info);
+}
+
+bool IsLibraryFolderReachable(VideoDatabase& store, std::string_view folder) {
+    return IsLibraryFolderReachable(folder, store.FolderDevice(TrimFolder(folder)));
+}
+
+void RememberLibraryFolderDevice(VideoDatabase& store, std::string_view folder, bool always) {
+    const std::string path(TrimFolder(folder));
+    struct stat info {};
+    if (path.empty() || LookIntoFolder(path, info) != FolderLook::kFilled) {
+        return;
+    }
+    try {
+        if (always || !store.FolderDevice(path)) {
+            store.RememberFolderDevice(path, static_cast<std::uint64_t>(info.st_dev));
+        }
+    } catch (const std::exception&) {
+        // A store that cannot be written only keeps the cautious reading of an empty folder.
+    }
 }
 
 PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryListing& listing,
@@ -85,7 +134,7 @@ PurgeResult PurgeMissingVideos(VideoDatabase& store, ShownFilms& shown, LibraryL
     shown.ClearCurrent();
     PurgeResult result;
     try {
-        const auto unreachable = UnreachableLibraryFolders(libraryFolders);
+        const auto unreachable = UnreachableLibraryFolders(store, libraryFolders);
         for (const auto& path : store.Search({}).paths) {
             if (path.empty() || !IsSurelyMissing(path)) {
                 continue;

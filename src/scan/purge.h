@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,18 @@ std::string KeptForUnreachableFolderText(int count);
 // "/films/a.mkv" is below "/films" and "/films/", "/films2/a.mkv" is not.
 bool IsBelowFolder(std::string_view path, std::string_view folder);
 
-// Whether a library folder can be looked into now: it exists, is a folder, can be read and
-// is not empty. An unmounted disk or share (gone, or an empty mount point) fails this.
-bool IsLibraryFolderReachable(std::string_view folder);
+// Whether a library folder can be looked into now: it exists, is a folder and can be read, and
+// it is the folder its films were stored from. An unmounted disk or share (gone, or an empty
+// mount point) fails this, and so does another disk mounted in its place: a folder on a device
+// other than `storedDevice` (the one it was last seen holding films on). An empty folder passes
+// only on `storedDevice`, or as a mount point with a disk in it, when that is unknown.
+bool IsLibraryFolderReachable(std::string_view folder,
+                              std::optional<std::uint64_t> storedDevice = std::nullopt);
+// The same, with the device the store remembers for `folder`.
+bool IsLibraryFolderReachable(VideoDatabase& store, std::string_view folder);
+// Remembers the device of `folder` in the store when the folder holds something: films found
+// there were stored from that device. `always` false keeps a device already remembered.
+void RememberLibraryFolderDevice(VideoDatabase& store, std::string_view folder, bool always);
 
 // Removes from the store every film whose file is gone, with its thumbnail (its cached NFO
 // stays), and forgets the user's removals of files that are gone, then lists the whole library

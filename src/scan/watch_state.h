@@ -17,11 +17,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "library/ascii_case.h"
 #include "scan/change_queue.h"
+#include "scan/file_identity.h"
 #include "scan/file_system.h"
 #include "scan/folder_walk.h"
 #include "scan/library_scanner.h"
@@ -68,6 +70,9 @@ struct LibraryWatcher::State {
         dev_t device = 0;
         ino_t inode = 0;
         long fileSystem = 0;
+        // While rescanned: the videos seen in the last round, so that one renamed between two
+        // rounds is followed as a move rather than taken for a removal and a new film.
+        std::unordered_map<std::string, FileIdentity> seen{};
     };
     struct Watch {
         std::string folder;  // with a trailing "/"
@@ -168,6 +173,10 @@ struct LibraryWatcher::State {
 
     // The row of `from` follows its file to `to`, with its cached NFO and thumbnail.
     bool MoveFilm(const std::string& from, const std::string& to);
+    // Moves the films of `missing` that reappear among `appeared` under another name (same size
+    // and modification time as in the last round), taking both out of the lists.
+    void FollowRenames(Root& root, const std::unordered_set<std::string>& present,
+                       std::vector<std::string>& missing, std::vector<std::string>& appeared);
 
     // Another part of the film whose part `path` is gone, when one is left.
     std::optional<std::string> NextPart(const std::string& path) const;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "scan/purge.h"
 #include "scan/watch_state.h"
 
 // The folders the watcher watches: the library folders set up, watched with inotify or
@@ -41,6 +42,7 @@ void LibraryWatcher::State::SetUpRoot(std::size_t index) {
         return;
     }
     root.lost = false;
+    RememberLibraryFolderDevice(Store(), root.folder, false);
     root.device = info.st_dev;
     root.inode = info.st_ino;
     root.fileSystem = static_cast<long>(system.f_type);
@@ -49,6 +51,7 @@ void LibraryWatcher::State::SetUpRoot(std::size_t index) {
         return;
     }
     root.rescanned = false;
+    root.seen.clear();
     changes.RootWatched(index);
     if (!AddTree(index, root.prefix, nullptr)) FallBack(index, true);
 }
@@ -58,6 +61,11 @@ void LibraryWatcher::State::FallBack(std::size_t index, bool watchLimit) {
     Root& root = roots[index];
     root.rescanned = true;
     root.watchLimit = watchLimit;
+    // What is there now, so that a video renamed before the first round is followed too.
+    root.seen.clear();
+    for (auto& path : FindVideoFiles(root.folder, Options().rules, stop)) {
+        if (const auto identity = IdentityOf(path)) root.seen.emplace(std::move(path), *identity);
+    }
     changes.RescanRootAfter(index, Options().rescanInterval);
     if (!root.announced) {
         root.announced = true;

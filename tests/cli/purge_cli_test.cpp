@@ -62,5 +62,28 @@ TEST_F(PurgeCliTest, JsonGivesBothCounts) {
               nlohmann::json::parse(R"({"removed": 2, "kept": 1, "error": null})"));
 }
 
+// A library folder that held one loose video, deleted: the folder is empty but it is the one
+// the film was stored from, so the film goes; the film of a disk taken away stays.
+TEST(PurgeEmptiedFolderCliTest, TheLastVideoOfALibraryFolderGoesWithIt) {
+    test::TempDir home;
+    const fs::path films = home.path() / "films";
+    const fs::path unplugged = home.path() / "usb";
+    WriteFile(films / "Lone.mkv", "");
+    WriteFile(unplugged / "Away.mkv", "");
+    WriteFile(home.path() / "设置.ini",
+              "[过滤]\n媒体库=" + films.string() + "|" + unplugged.string() + "\n");
+    ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+    fs::remove(films / "Lone.mkv");
+    fs::remove_all(unplugged);
+
+    const auto result = RunCliSeparately(home.path(), "purge");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "已移除 1 部文件已不存在的影片\n有1部影片所在的媒体库文件夹无法访问,已保留\n");
+    const auto listed = RunCli(home.path(), "list").out;
+    EXPECT_EQ(listed.find("Lone.mkv"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Away.mkv"), std::string::npos) << listed;
+}
+
 }  // namespace
 }  // namespace cineshelf

@@ -156,6 +156,60 @@ TEST(WatchCliTest, JsonLinesAndTheRescanSwitch) {
     EXPECT_EQ(watch.Signal(SIGTERM), 0);
 }
 
+// Rescanned folders (network shares) see no rename, only a video gone and another come: the
+// same size and time tell a rename, and the film keeps its row and the user's title.
+TEST(WatchCliTest, ARescannedFolderFollowsARenameAndKeepsTheUsersTitle) {
+    test::TempDir home;
+    test::TempDir library;
+    const fs::path film = library.path() / "Film.mkv";
+    WriteFile(film, "video");
+    WriteFile(home.path() / "设置.ini", "[过滤]\n媒体库=" + library.path().string() + "\n");
+    ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+    ASSERT_EQ(RunCli(home.path(), "rename " + ShellQuote(film.string()) + " 我的片名").exitCode, 0);
+    WatchProcess watch(home.path(), {"--no-probe", "--rescan", "--interval", "1"});
+    ASSERT_TRUE(watch.Started());
+    ASSERT_TRUE(PollUntil([&] { return watch.Err().find("正在监视") != std::string::npos; }))
+        << watch.Err();
+
+    const fs::path renamed = library.path() / "Film (2001).mkv";
+    fs::rename(film, renamed);
+    const std::string moved = "移动\t" + film.string() + "\t" + renamed.string() + "\n";
+    ASSERT_TRUE(PollUntil([&] { return watch.Out().find(moved) != std::string::npos; }))
+        << watch.Out();
+    EXPECT_EQ(watch.Signal(SIGINT), 0);
+    EXPECT_EQ(watch.Out(), moved);
+    const auto listing = RunCli(home.path(), "list");
+    EXPECT_THAT(listing.out, HasSubstr(renamed.string() + "\t我的片名"));
+}
+
+// A library folder that held one loose video is empty once it is deleted, like a mount point
+// without its disk; but it is the folder the film was stored from, so the film goes.
+TEST(WatchCliTest, TheLastVideoOfALibraryFolderLeavesTheLibrary) {
+    test::TempDir home;
+    test::TempDir library;
+    const fs::path film = library.path() / "Lone.mkv";
+    WriteFile(film, "video");
+    WriteFile(home.path() / "设置.ini", "[过滤]\n媒体库=" + library.path().string() + "\n");
+    ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+    for (const bool rescan : {false, true}) {
+        SCOPED_TRACE(rescan ? "rescanned" : "watched");
+        WriteFile(film, "video");
+        ASSERT_EQ(RunCli(home.path(), "scan --no-probe").exitCode, 0);
+        std::vector<std::string> arguments = {"--no-probe", "--interval", "1"};
+        if (rescan) arguments.emplace_back("--rescan");
+        WatchProcess watch(home.path(), arguments);
+        ASSERT_TRUE(watch.Started());
+        ASSERT_TRUE(PollUntil([&] { return watch.Err().find("正在监视") != std::string::npos; }))
+            << watch.Err();
+        fs::remove(film);
+        const std::string removed = "移除\t" + film.string() + "\n";
+        ASSERT_TRUE(PollUntil([&] { return watch.Out().find(removed) != std::string::npos; }))
+            << watch.Out();
+        EXPECT_EQ(watch.Signal(SIGINT), 0);
+        EXPECT_THAT(RunCli(home.path(), "list").out, Not(HasSubstr("Lone")));
+    }
+}
+
 TEST(WatchCliTest, WithAPasswordSetItNeedsThePassword) {
     test::TempDir home;
     test::TempDir library;

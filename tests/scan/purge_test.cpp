@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +195,59 @@ TEST(LibraryFolderReachableTest, NeedsAFolderWithSomethingInIt) {
     EXPECT_TRUE(IsLibraryFolderReachable(folder.string()));
     EXPECT_TRUE(IsLibraryFolderReachable(folder.string() + "/"));
     EXPECT_FALSE(IsLibraryFolderReachable((folder / ".hidden").string())) << "a file";
+}
+
+// An empty library folder on the device its films were stored from was emptied; on another,
+// it is a mount point whose disk is away, or another disk is mounted there.
+TEST(LibraryFolderReachableTest, TheStoredDeviceTellsAnEmptiedFolderFromABareMountPoint) {
+    test::TempDir dir;
+    const auto folder = dir.path() / "lib";
+    fs::create_directories(folder);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    const auto device = static_cast<std::uint64_t>(info.st_dev);
+    struct Case {
+        const char* name;
+        bool filled;
+        std::optional<std::uint64_t> storedDevice;
+        bool reachable;
+    };
+    for (const Case& c : {Case{"empty, device unknown", false, std::nullopt, false},
+                          Case{"empty on its device: emptied", false, device, true},
+                          Case{"empty on another: bare mount point", false, device + 1, false},
+                          Case{"filled, device unknown", true, std::nullopt, true},
+                          Case{"filled on its device", true, device, true},
+                          Case{"filled on another: another disk", true, device + 1, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.filled) {
+            WriteFile(folder / "a.mkv", "");
+        } else {
+            fs::remove(folder / "a.mkv");
+        }
+        EXPECT_EQ(IsLibraryFolderReachable(folder.string(), c.storedDevice), c.reachable);
+    }
+    EXPECT_FALSE(IsLibraryFolderReachable((dir.path() / "gone").string(), device));
+}
+
+// The clean-up remembers the device of a library folder that holds something, and removes the
+// films of one emptied later; a scan takes the device of what it stores anew.
+TEST_F(PurgeTest, AnEmptiedLibraryFolderIsNoMountPoint) {
+    const auto lone = Film(present / "lone.mkv", true);
+    fs::remove(present / "keeps-the-folder-readable.txt");
+    PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
+    EXPECT_TRUE(store.FolderDevice(present.string())) << "remembered while it held the film";
+
+    fs::remove(lone);
+    const PurgeResult result =
+        PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
+    EXPECT_EQ(result.removed, 1);
+    EXPECT_FALSE(store.HasItem(lone));
+
+    // Another disk in its place: its films are kept until a scan stores from it.
+    const auto away = Film(present / "away.mkv", false);
+    store.RememberFolderDevice(present.string(), *store.FolderDevice(present.string()) + 1);
+    EXPECT_EQ(PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders).kept, 1);
+    EXPECT_TRUE(store.HasItem(away));
 }
 
 }  // namespace
