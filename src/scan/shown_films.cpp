@@ -19,7 +19,7 @@ ShownFilms::PathKey ShownFilms::KeyOf(std::string_view path) {
     return std::hash<std::string_view>{}(path);
 }
 
-std::vector<ShownFilms::PathKey>& ShownFilms::Keys(int group) {
+std::unordered_set<ShownFilms::PathKey>& ShownFilms::Keys(int group) {
     return keys_[group == kSearchGroup ? kSearchGroup : kLibraryGroup];
 }
 
@@ -30,8 +30,7 @@ int ShownFilms::Count(int group) const {
 
 bool ShownFilms::Holds(int group, std::string_view path) const {
     std::lock_guard lock(mutex_);
-    const auto& keys = keys_[group == kSearchGroup ? kSearchGroup : kLibraryGroup];
-    return std::find(keys.begin(), keys.end(), KeyOf(path)) != keys.end();
+    return keys_[group == kSearchGroup ? kSearchGroup : kLibraryGroup].contains(KeyOf(path));
 }
 
 template <typename Event>
@@ -57,13 +56,7 @@ void ShownFilms::Empty(int group) {
 
 void ShownFilms::Add(int group, const WallItem& film, FilmArrival arrival) {
     std::lock_guard lock(mutex_);
-    auto& keys = Keys(group);
-    const PathKey key = KeyOf(film.path);
-    if (arrival == FilmArrival::kWatched &&
-        std::find(keys.begin(), keys.end(), key) != keys.end()) {
-        return;
-    }
-    keys.push_back(key);
+    if (!Keys(group).insert(KeyOf(film.path)).second) return;
     TellKept([&](FilmEvents& s) { s.FilmAdded(group, film, arrival); });
 }
 
@@ -81,7 +74,9 @@ void ShownFilms::Change(const std::string& path, const std::string& title,
 void ShownFilms::Move(const std::string& from, const std::string& to,
                       const std::string& thumbnail) {
     std::lock_guard lock(mutex_);
-    for (auto& keys : keys_) std::replace(keys.begin(), keys.end(), KeyOf(from), KeyOf(to));
+    for (auto& keys : keys_) {
+        if (keys.erase(KeyOf(from)) > 0) keys.insert(KeyOf(to));
+    }
     TellKept([&](FilmEvents& s) { s.FilmMoved(from, to, thumbnail); });
 }
 
@@ -97,7 +92,7 @@ void ShownFilms::SetInfo(const std::string& path, const std::string& info) {
 
 void ShownFilms::Remove(const std::string& path) {
     std::lock_guard lock(mutex_);
-    for (auto& keys : keys_) std::erase(keys, KeyOf(path));
+    for (auto& keys : keys_) keys.erase(KeyOf(path));
     TellKept([&](FilmEvents& s) { s.FilmRemoved(path); });
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "scan/film_events.h"
@@ -33,8 +34,9 @@ class ShownFilms {
 
     // Changes to the groups.
     void Empty(int group);
-    // Adds `film` as the last of `group`; a film the watcher stored only when the group does
-    // not hold it yet (a listing may have shown it between the store and the add).
+    // Adds `film` as the last of `group` when the group does not hold it yet: an import or the
+    // watcher that stored a film while a listing ran, and the listing that found it stored,
+    // show it once whichever comes first.
     void Add(int group, const WallItem& film, FilmArrival arrival);
     void AddComplete();
     void Change(const std::string& path, const std::string& title, const std::string& date);
@@ -66,12 +68,12 @@ class ShownFilms {
     // (a large library lists 100,000 films); two paths of one hash are not to be met.
     using PathKey = std::size_t;
     static PathKey KeyOf(std::string_view path);
-    std::vector<PathKey>& Keys(int group);
+    std::unordered_set<PathKey>& Keys(int group);
 
     // Recursive: a subscriber told of a change may make another on the same thread.
     mutable std::recursive_mutex mutex_;
     std::vector<FilmEvents*> subscribers_;
-    std::vector<PathKey> keys_[2];
+    std::unordered_set<PathKey> keys_[2];
 };
 
 }  // namespace cineshelf

@@ -39,14 +39,27 @@ TEST(ShownFilmsTest, CountsFollowEveryChangeInBothGroups) {
     EXPECT_TRUE(view.groups[kLibraryGroup].empty());
 }
 
-TEST(ShownFilmsTest, AFilmTheWatcherStoredIsNeverAddedTwice) {
-    test::RecordingView view;
-    view.shown.Add(kLibraryGroup, Film("/f/a"), FilmArrival::kListed);
-    view.shown.Add(kLibraryGroup, Film("/f/a"), FilmArrival::kWatched);
-    view.shown.Add(kLibraryGroup, Film("/f/b"), FilmArrival::kWatched);
-    view.shown.Add(kLibraryGroup, Film("/f/b"), FilmArrival::kWatched);
-    EXPECT_EQ(view.shown.Count(kLibraryGroup), 2);
-    EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("/f/a", "/f/b"));
+// A listing and an import or the watcher may both show a film stored while the listing ran,
+// in either order: it is shown once.
+TEST(ShownFilmsTest, AFilmIsNeverAddedTwiceWhoeverAddsIt) {
+    const FilmArrival arrivals[] = {FilmArrival::kListed, FilmArrival::kImported,
+                                    FilmArrival::kWatched};
+    for (const FilmArrival first : arrivals) {
+        for (const FilmArrival second : arrivals) {
+            test::RecordingView view;
+            view.shown.Add(kLibraryGroup, Film("/f/a"), first);
+            view.shown.Add(kLibraryGroup, Film("/f/b"), first);
+            view.shown.Add(kLibraryGroup, Film("/f/a"), second);
+            view.shown.Add(kSearchGroup, Film("/f/a"), second);  // the other group is its own
+            EXPECT_EQ(view.shown.Count(kLibraryGroup), 2);
+            EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("/f/a", "/f/b"));
+            EXPECT_THAT(view.Titles(kSearchGroup), ElementsAre("/f/a"));
+            // Once emptied (a new listing), the group takes it again.
+            view.shown.Empty(kLibraryGroup);
+            view.shown.Add(kLibraryGroup, Film("/f/a"), second);
+            EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("/f/a"));
+        }
+    }
 }
 
 TEST(ShownFilmsTest, EverySubscriberHearsEachEventUntilItLeaves) {
