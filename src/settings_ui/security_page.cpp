@@ -95,15 +95,6 @@ std::optional<SaveRefusal> SecurityPage::Check() {
         return SaveRefusal{QStringLiteral("两次输入的密码不一致,请重新输入确认密码"),
                            QStringLiteral("提示")};
     }
-    // The page takes codes 1 to 254 only, as it always has (the older scrambled form could
-    // keep no others); the hash it now stores would keep any text.
-    for (const QChar character : password) {
-        if (character.unicode() < 1 || character.unicode() > 254) {
-            return SaveRefusal{
-                QStringLiteral("密码只能使用英文字母、数字和常用符号,请重新输入密码"),
-                QStringLiteral("密码错误")};
-        }
-    }
     if ((Clearing() || !password.isEmpty()) && !storedPassword_.empty() &&
         !PasswordMatches(storedPassword_, ToUtf8(currentPassword_->text()))) {
         currentPassword_->setFocus();

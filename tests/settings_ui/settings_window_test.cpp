@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cineshelf_version.h"
+#include "library/owner_lock.h"
 #include "library/password.h"
 #include "library/settings.h"
 #include "library/video_db.h"
@@ -431,15 +432,18 @@ TEST_F(SettingsWindowTest, ChangingOrClearingAStoredPasswordNeedsTheCurrentOne) 
     EXPECT_TRUE(Element<QAbstractButton>(settings_id::kClearPasswordButton)->isHidden());
 }
 
-TEST_F(SettingsWindowTest, APasswordTheScramblerCannotKeepIsRefused) {
+// The stored hash keeps any text: a password in Chinese (or with any other character) is kept
+// and unlocks, where the older scrambled form took only codes 1 to 254.
+TEST_F(SettingsWindowTest, APasswordInAnyScriptIsKept) {
     Open();
-    SetText(settings_id::kPasswordEdit, QStringLiteral("密码"));
-    SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("密码"));
-    EXPECT_FALSE(form->Save());
-    ASSERT_EQ(notifier.notices.size(), 1u);
-    EXPECT_THAT(notifier.notices[0], StartsWith("密码错误:"));
-    EXPECT_FALSE(SettingsFileExists());
-    EXPECT_TRUE(form->isVisible());
+    SetText(settings_id::kPasswordEdit, QStringLiteral("密码 ß 🔒"));
+    SetText(settings_id::kPasswordRepeatEdit, QStringLiteral("密码 ß 🔒"));
+    EXPECT_TRUE(form->Save());
+    EXPECT_TRUE(notifier.notices.empty());
+    const std::string stored = ReadSetting(ini::kSecuritySection, ini::kPassword);
+    EXPECT_TRUE(stored.starts_with("$argon2id$")) << stored;
+    EXPECT_TRUE(PasswordMatches(stored, "密码 ß 🔒"));
+    EXPECT_FALSE(PasswordMatches(stored, "密码"));
 }
 
 TEST_F(SettingsWindowTest, SavingAtOnceWritesEveryKeyInOrderWithAnEmptyLibrary) {
