@@ -36,7 +36,7 @@ TEST(ShownFilmsTest, CountsFollowEveryChangeInBothGroups) {
     shown.Empty(kLibraryGroup);
     EXPECT_EQ(shown.Count(kLibraryGroup), 0);
     // The subscriber saw the same films.
-    EXPECT_TRUE(view.groups[kLibraryGroup].empty());
+    EXPECT_TRUE(view.Items(kLibraryGroup).empty());
 }
 
 TEST(ShownFilmsTest, AFilmTheWatcherStoredIsNeverAddedTwice) {
@@ -58,8 +58,8 @@ TEST(ShownFilmsTest, EverySubscriberHearsEachEventUntilItLeaves) {
     shown.SetStatus("one");
     shown.Unsubscribe(first);
     shown.SetStatus("two");
-    EXPECT_THAT(first.barTexts, ElementsAre("one"));
-    EXPECT_THAT(second.barTexts, ElementsAre("one", "two"));
+    EXPECT_THAT(first.BarTexts(), ElementsAre("one"));
+    EXPECT_THAT(second.BarTexts(), ElementsAre("one", "two"));
 }
 
 // A subscriber that answers an event by changing the films again on the same thread (as a
