@@ -200,7 +200,7 @@ TEST_F(LockTest, GuardedCommandsAskWhileLockedAndRunAfterUnlocking) {
         EXPECT_EQ(prompt.waits.size(), asked + 1) << "asked once";
         EXPECT_FALSE(c.done());
         EXPECT_EQ(modalsOpened, 0);
-        EXPECT_FALSE(window.Library().Scanner().IsBusy()) << "a worker was started";
+        EXPECT_FALSE(window.Library().IsImporting()) << "an import was started";
         EXPECT_TRUE(window.IsLocked());
     }
     EXPECT_TRUE(notifier.notices.empty()) << "a cancel says nothing";
