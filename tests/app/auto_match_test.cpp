@@ -137,7 +137,7 @@ class AutoMatchTest : public test::MainWindowTest {
     }
 
     bool RunOver() {
-        return WaitUntil([&] { return !window.Matching().IsRunning(); }, std::chrono::seconds(20));
+        return WaitUntil([&] { return !window.Matching().IsRunning(); });
     }
     std::string WallTitle(const std::string& path) {
         const int index = window.Wall().FindItem(0, path);
@@ -297,8 +297,10 @@ TEST_F(AutoMatchTest, LockedTheRunWaitsForThePassword) {
     window.Matching().MatchFilmsWithoutNfo();
     window.Matching().MatchFilm(sure);
     EXPECT_EQ(prompt.asked, 2);
+    // A run started would be running still, or over with its summary kept.
+    QApplication::processEvents();
     EXPECT_FALSE(window.Matching().IsRunning());
-    QTest::qWait(100);
+    EXPECT_EQ(window.Library().LastMatchSummary().total, 0u) << "a run was made";
     EXPECT_TRUE(server.Requests().empty()) << "nothing was asked of the service";
 
     prompt.answer = QStringLiteral("pw");

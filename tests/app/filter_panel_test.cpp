@@ -20,6 +20,9 @@
 #include "app/main_window_fixture.h"
 #include "app/password_prompt.h"
 #include "library/password.h"
+#include "views/image_list.h"
+#include "views/image_list_view.h"
+#include "views/poster_cache.h"
 
 namespace cineshelf {
 namespace {
@@ -94,11 +97,15 @@ class FilterPanelTest : public test::MainWindowTest {
         return nullptr;
     }
 
-    // A picture of `widget`, when CINESHELF_SHOT_DIR names a folder for it.
-    static void Shoot(QWidget* widget, const QString& name) {
+    // A picture of `widget`, when CINESHELF_SHOT_DIR names a folder for it, once the listing
+    // overlay has faded and the posters in view are read.
+    void Shoot(QWidget* widget, const QString& name) {
         const char* folder = std::getenv("CINESHELF_SHOT_DIR");
         if (folder == nullptr || *folder == '\0') return;
-        QTest::qWait(300);  // posters and the listing overlay's fade
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return !window.Overlay()->isVisible() &&
+                   window.Wall().View()->Cache().PendingCount() == 0;
+        }));
         widget->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
     }
 

@@ -95,19 +95,28 @@ class LockTest : public test::MainWindowTest {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_TRUE(WaitUntil([&] { return !window.Wall().IsRenaming(); }));
     }
-    // Closes the modal window that opens within the next moments, counting it.
+    // From now on closes every modal window as soon as it is up, counting it: a look every
+    // few milliseconds of the event loop, which runs inside the modal window's own.
     void CountModal() {
-        QTimer::singleShot(50, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modalCloser.isActive()) return;
+        modalCloser.callOnTimeout([this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
                 ++modalsOpened;
                 modal->close();
             }
         });
+        modalCloser.start(5);
+    }
+    // Until the wait after a miss is over (it is counted on the clock, in seconds).
+    bool MissWaitOver() {
+        return WaitUntil(
+            [&] { return window.Library().Lock().WaitLeft() == std::chrono::seconds(0); });
     }
 
     AnsweringPrompt prompt;
     CountingPickers pickers;
     int modalsOpened = 0;
+    QTimer modalCloser;
     std::string alien, brazil, casablanca, gone;
 };
 
@@ -184,9 +193,14 @@ TEST_F(LockTest, GuardedCommandsAskWhileLockedAndRunAfterUnlocking) {
         SCOPED_TRACE(c.name);
         const auto asked = prompt.waits.size();
         c.run();
-        QTest::qWait(150);  // a queued question, a modal window, a worker: all had their time
+        // The question comes at once or queued; what the command would start after it (a
+        // modal window, a worker) starts from the events then pending.
+        ASSERT_TRUE(WaitUntil([&] { return prompt.waits.size() > asked; }));
+        QCoreApplication::processEvents();
         EXPECT_EQ(prompt.waits.size(), asked + 1) << "asked once";
         EXPECT_FALSE(c.done());
+        EXPECT_EQ(modalsOpened, 0);
+        EXPECT_FALSE(window.Library().IsImporting()) << "an import was started";
         EXPECT_TRUE(window.IsLocked());
     }
     EXPECT_TRUE(notifier.notices.empty()) << "a cancel says nothing";
@@ -218,7 +232,7 @@ TEST_F(LockTest, TheButtonLocksAndUnlocks) {
     EXPECT_EQ(UnlockTip(), "解锁");
     EXPECT_EQ(notifier.notices, std::vector<std::string>{"提示:密码错误"});
 
-    QTest::qWait(1050);  // the wait of one miss
+    ASSERT_TRUE(MissWaitOver());
     prompt.answer = "pw";
     QTest::mouseClick(Button(main_id::kUnlockButton), Qt::LeftButton);
     EXPECT_FALSE(window.IsLocked());
@@ -255,7 +269,7 @@ TEST_F(LockTest, AMissMakesTheNextTryWait) {
     EXPECT_EQ(notifier.notices[0], "提示:密码错误");
     EXPECT_EQ(notifier.notices[1].rfind("提示:密码错误,请等待 1 秒", 0), 0u) << notifier.notices[1];
 
-    QTest::qWait(1050);
+    ASSERT_TRUE(MissWaitOver());
     EXPECT_TRUE(window.Commands().DeleteCurrent());
     EXPECT_FALSE(InStore(alien));
     EXPECT_FALSE(window.IsLocked());

@@ -20,6 +20,7 @@
 #include "support/find_element.h"
 #include "support/temp_home.h"
 #include "support/wall_columns.h"
+#include "support/when_modal_shown.h"
 
 namespace cineshelf {
 namespace {
@@ -245,9 +246,7 @@ TEST_F(MainWindowTest, TheSettingsWindowOpensOnItsPage) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     std::vector<int> pagesShown;
     const auto closeWhenOpen = [&] {
-        QTimer::singleShot(50, [&] {
-            QWidget* form = QApplication::activeModalWidget();
-            ASSERT_NE(form, nullptr);
+        test::WhenModalShown([&](QWidget* form) {
             for (int page : {1001, 1002}) {
                 if (FindElement(form, page)->isVisible()) pagesShown.push_back(page);
             }

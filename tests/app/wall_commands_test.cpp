@@ -18,6 +18,7 @@
 #include "app/undo_bar.h"
 #include "metadata/cache_paths.h"
 #include "metadata/sidecars.h"
+#include "support/when_modal_shown.h"
 #include "views/nfo_box_layout.h"
 
 namespace cineshelf {
@@ -240,9 +241,7 @@ TEST_F(WallCommandsTest, TheMainWindowOpensTheMetadataEditorForTheFilm) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(Wall().SetCurrentItem(0, 1));
     std::string shownPath;
-    QTimer::singleShot(50, [&] {
-        QWidget* editor = QApplication::activeModalWidget();
-        ASSERT_NE(editor, nullptr);
+    test::WhenModalShown([&](QWidget* editor) {
         shownPath = FindElementAs<QLabel>(editor, 100)->text().toStdString();
         editor->close();
     });

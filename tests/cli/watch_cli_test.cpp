@@ -118,7 +118,8 @@ TEST(WatchCliTest, PrintsOneLinePerChangeAndEndsCleanlyOnCtrlC) {
     ASSERT_TRUE(PollUntil([&] { return watch.Out().find(moved) != std::string::npos; }))
         << watch.Out();
 
-    std::this_thread::sleep_for(20ms);  // an NFO newer than the library's copy
+    // The film came without an NFO: this one is the first the library sees, whatever the
+    // clock tick it is written in.
     WriteFile(library.path() / "Film" / "Film (2001).nfo",
               "<movie><title>新片</title><premiered>2001-01-01</premiered></movie>");
     const std::string updated = "更新\t" + renamed.string() + "\n";

@@ -78,21 +78,21 @@ TEST_F(FilmLibraryTest, ListingSearchAndTheWayBackAreToldAsEvents) {
     library.List({}, ListingMode::kSearch);
     EXPECT_EQ(library.Shown().Count(kLibraryGroup), 2);
     EXPECT_THAT(view.LastBarText(), StartsWith("共2个结果"));
-    EXPECT_FALSE(view.backEnabled);
+    EXPECT_FALSE(view.BackEnabled());
 
     library.List("异", ListingMode::kSearch);
     EXPECT_THAT(view.Titles(kSearchGroup), ElementsAre("异形"));
-    EXPECT_TRUE(view.expanded[kSearchGroup]);
-    EXPECT_TRUE(view.backEnabled);
-    EXPECT_EQ(view.selected, std::make_pair(kSearchGroup, 0));
+    EXPECT_TRUE(view.Expanded(kSearchGroup));
+    EXPECT_TRUE(view.BackEnabled());
+    EXPECT_EQ(view.Selected(), std::make_pair(kSearchGroup, 0));
 
     library.List("Ann", ListingMode::kActor);
     EXPECT_THAT(view.Titles(kSearchGroup), ElementsAre("异形"));
 
     library.List({}, ListingMode::kBack);
-    EXPECT_EQ(view.searchText, "");
-    EXPECT_FALSE(view.backEnabled);
-    EXPECT_TRUE(view.expanded[kLibraryGroup]);
+    EXPECT_EQ(view.SearchText(), "");
+    EXPECT_FALSE(view.BackEnabled());
+    EXPECT_TRUE(view.Expanded(kLibraryGroup));
     EXPECT_THAT(view.LastBarText(), StartsWith("共2个结果"));
 }
 
@@ -106,9 +106,9 @@ TEST_F(FilmLibraryTest, HidingPrivateFilmsListsWhatIsShownAgain) {
 
     library.HidePrivateFilms(true);
     EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("Heat"));
-    const std::size_t events = view.log.size();
+    const std::size_t events = view.LogSize();
     library.HidePrivateFilms(true);  // unchanged: nothing listed again
-    EXPECT_EQ(view.log.size(), events);
+    EXPECT_EQ(view.LogSize(), events);
     library.HidePrivateFilms(false);
     EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("异形", "Heat"))
         << "by title in the interface's language: Chinese titles first";

@@ -31,27 +31,40 @@ constexpr const char* kFightClubPoster = "/pB8BM7pdSp6B6Ih7QZ4DrQ3PmJK.jpg";
 class MatchRecorder : public test::RecordingView {
   public:
     void MatchProgress(std::size_t index, std::size_t total, const std::string& video) override {
-        std::lock_guard lock(mutex);
-        progress.push_back(std::to_string(index) + "/" + std::to_string(total) + " " + video);
-        log.push_back("progress " + video);
+        std::lock_guard lock(mutex_);
+        progress_.push_back(std::to_string(index) + "/" + std::to_string(total) + " " + video);
+        records_.log.push_back("progress " + video);
     }
     void MatchFinished(const MatchRunSummary& told,
                        const std::vector<std::string>& toldProblems) override {
-        std::lock_guard lock(mutex);
-        summary = told;
-        problems = toldProblems;
-        ++finished;
-        log.push_back("finished");
+        std::lock_guard lock(mutex_);
+        summary_ = told;
+        problems_ = toldProblems;
+        ++finished_;
+        records_.log.push_back("finished");
     }
-    int Finished() {
-        std::lock_guard lock(mutex);
-        return finished;
+    int Finished() const {
+        std::lock_guard lock(mutex_);
+        return finished_;
+    }
+    std::vector<std::string> Progress() const {
+        std::lock_guard lock(mutex_);
+        return progress_;
+    }
+    MatchRunSummary Summary() const {
+        std::lock_guard lock(mutex_);
+        return summary_;
+    }
+    std::vector<std::string> Problems() const {
+        std::lock_guard lock(mutex_);
+        return problems_;
     }
 
-    std::vector<std::string> progress;
-    MatchRunSummary summary;
-    std::vector<std::string> problems;
-    int finished = 0;
+  private:
+    std::vector<std::string> progress_;
+    MatchRunSummary summary_;
+    std::vector<std::string> problems_;
+    int finished_ = 0;
 };
 
 class FilmMatchingTest : public testing::Test {
@@ -112,8 +125,7 @@ class FilmMatchingTest : public testing::Test {
         return library.MatchFilms(std::move(videos), std::move(options));
     }
     bool RunOver() {
-        return test::PollUntil([&] { return view.Finished() > 0 && !library.IsMatching(); },
-                               std::chrono::seconds(20));
+        return test::PollUntil([&] { return view.Finished() > 0 && !library.IsMatching(); });
     }
     std::size_t Searches() {
         std::size_t count = 0;
@@ -139,14 +151,14 @@ TEST_F(FilmMatchingTest, ASureMatchIsSavedAndToldAsAChangeADoubtfulOneIsKept) {
     ASSERT_TRUE(Match(videos));
     ASSERT_TRUE(RunOver());
 
-    EXPECT_EQ(view.summary.total, 2u);
-    EXPECT_EQ(view.summary.accepted, 1);
-    EXPECT_EQ(view.summary.review, 1);
-    EXPECT_FALSE(view.summary.stopped);
-    EXPECT_EQ(view.summary.failure, "");
-    EXPECT_THAT(view.problems, IsEmpty());
+    EXPECT_EQ(view.Summary().total, 2u);
+    EXPECT_EQ(view.Summary().accepted, 1);
+    EXPECT_EQ(view.Summary().review, 1);
+    EXPECT_FALSE(view.Summary().stopped);
+    EXPECT_EQ(view.Summary().failure, "");
+    EXPECT_THAT(view.Problems(), IsEmpty());
     EXPECT_EQ(library.LastMatchSummary().accepted, 1);
-    EXPECT_THAT(view.progress, ElementsAre("0/2 " + sure, "1/2 " + doubtful));
+    EXPECT_THAT(view.Progress(), ElementsAre("0/2 " + sure, "1/2 " + doubtful));
 
     // The sure film: its details in the store and beside the video, its new thumbnail, and the
     // subscriber told of both before the run's end.
@@ -154,19 +166,20 @@ TEST_F(FilmMatchingTest, ASureMatchIsSavedAndToldAsAChangeADoubtfulOneIsKept) {
     EXPECT_EQ(library.Store().GetItem(sure, FilmColumn::kRunTime), "1999-10-15");
     EXPECT_THAT(test::ReadFile(NfoOf(sure)), HasSubstr("<title>Fight Club</title>"));
     EXPECT_THAT(view.Titles(kLibraryGroup), Contains("Fight Club"));
+    const auto log = view.Log();
     const auto told = [&](const std::string& line) {
-        return std::find(view.log.begin(), view.log.end(), line) - view.log.begin();
+        return std::find(log.begin(), log.end(), line) - log.begin();
     };
     const auto changed = told("update " + sure + " Fight Club 1999-10-15");
-    ASSERT_LT(changed, static_cast<long>(view.log.size()));
-    const auto refreshed = std::find_if(view.log.begin(), view.log.end(), [&](const auto& line) {
+    ASSERT_LT(changed, static_cast<long>(log.size()));
+    const auto refreshed = std::find_if(log.begin(), log.end(), [&](const auto& line) {
         return line.starts_with("refresh " + sure + " ");
     });
-    ASSERT_NE(refreshed, view.log.end());
+    ASSERT_NE(refreshed, log.end());
     const std::string thumbnail = refreshed->substr(("refresh " + sure + " ").size());
     EXPECT_TRUE(fs::exists(thumbnail)) << thumbnail;
-    EXPECT_LT(changed, refreshed - view.log.begin());
-    EXPECT_LT(refreshed - view.log.begin(), told("finished"));
+    EXPECT_LT(changed, refreshed - log.begin());
+    EXPECT_LT(refreshed - log.begin(), told("finished"));
 
     // The doubtful film: nothing written, kept with both namesakes for the user.
     EXPECT_FALSE(fs::exists(NfoOf(doubtful)));
@@ -193,9 +206,9 @@ TEST_F(FilmMatchingTest, AStopEndsTheRunAfterTheRequestUnderWay) {
     ASSERT_TRUE(RunOver());
     EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(4))
         << "the request under way is dropped, not waited for";
-    EXPECT_TRUE(view.summary.stopped);
-    EXPECT_EQ(view.summary.failure, "") << "a stop is no failure";
-    EXPECT_EQ(view.summary.accepted, 0);
+    EXPECT_TRUE(view.Summary().stopped);
+    EXPECT_EQ(view.Summary().failure, "") << "a stop is no failure";
+    EXPECT_EQ(view.Summary().accepted, 0);
     EXPECT_EQ(view.Finished(), 1);
     EXPECT_FALSE(fs::exists(NfoOf(videos[0])));
     EXPECT_EQ(library.Store().GetItem(videos[0], FilmColumn::kName), storedTitle);
@@ -227,10 +240,10 @@ TEST_F(FilmMatchingTest, AServiceThatCannotBeAskedEndsTheRunWithTheFailure) {
         ASSERT_TRUE(Match(videos));
         ASSERT_TRUE(test::PollUntil([&] { return view.Finished() > before; }));
         ASSERT_TRUE(test::PollUntil([&] { return !library.IsMatching(); }));
-        EXPECT_THAT(view.summary.failure, HasSubstr(c.failure));
-        EXPECT_NE(view.summary.failure, "");
-        EXPECT_FALSE(view.summary.stopped);
-        EXPECT_EQ(view.summary.accepted + view.summary.review + view.summary.none, 0);
+        EXPECT_THAT(view.Summary().failure, HasSubstr(c.failure));
+        EXPECT_NE(view.Summary().failure, "");
+        EXPECT_FALSE(view.Summary().stopped);
+        EXPECT_EQ(view.Summary().accepted + view.Summary().review + view.Summary().none, 0);
         EXPECT_EQ(Searches() - searches, c.deadServer ? 0u : 1u) << "one refusal ends the run";
         for (const auto& video : videos) EXPECT_FALSE(fs::exists(NfoOf(video)));
     }
@@ -258,12 +271,12 @@ TEST_F(FilmMatchingTest, AnAppliedSaveIsToldWithTheFieldsItKeptFromTheStore) {
     ASSERT_TRUE(library.Store().AddItem("Heat", film, "", ""));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view.log.clear();
+        view.ClearLog();
         library.ApplyFilmSaved(c.saved);
-        EXPECT_THAT(view.log, ElementsAre(c.told, "refresh " + film + " " + thumbnail));
+        EXPECT_THAT(view.Log(), ElementsAre(c.told, "refresh " + film + " " + thumbnail));
     }
     EXPECT_EQ(library.Store().GetItem(film, FilmColumn::kName), "盗火线");
-    EXPECT_THAT(view.notices, IsEmpty());
+    EXPECT_THAT(view.Notices(), IsEmpty());
 }
 
 }  // namespace

@@ -51,8 +51,11 @@ as_root() { env -i HOME="$root/root-home" "${base_env[@]}" "$@"; }
 data_folder() { sed -n 's/.*"dataFolder": *"\([^"]*\)".*/\1/p'; }
 
 stamp=$root/installed
-touch "$stamp"
-sleep 1  # so anything written later is newer than the stamp
+# Dated on the clock instead of waited for: every installed file is older than the stamp,
+# and anything written from now on is newer, even on a file system counting whole seconds.
+now=$(date +%s)
+find "$prefix" -exec touch -h -d "@$((now - 10))" {} +
+touch -d "@$((now - 5))" "$stamp"
 
 cli=$prefix/bin/cineshelf-cli
 xdg=$user_home/.local/share/cineshelf

@@ -79,27 +79,60 @@ before=$(rows)
     exit 1
 }
 
-# Starts cineshelf in the background and sets wid, X, Y, WIDTH and HEIGHT of its window.
+# Runs "$@" until it succeeds, and fails the script saying $1 when it never does. Every wait
+# here ends on something the program does; the 30 s bound is there for a fault alone.
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 300); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    echo "$what" >&2
+    exit 1
+}
+
+# Waits until three grabs of the wall in a row are alike: what the program was drawing (the
+# listing, its overlay's fade, the posters) is drawn. The title bar is left out: the search
+# box's cursor blinks.
+wall_grab() {
+    local bar=$((44 * ${QT_SCALE_FACTOR:-1}))
+    "$bin/e2e_grab" "$1" "$X" "$((Y + bar))" "$WIDTH" "$((HEIGHT - bar))"
+}
+wall_alike() {
+    wall_grab "$home/wall-next.png"
+    if cmp -s "$home/wall-next.png" "$home/wall-last.png"; then
+        alike=$((alike + 1))
+    else
+        alike=0
+        mv "$home/wall-next.png" "$home/wall-last.png"
+    fi
+    [ "$alike" -ge 2 ]
+}
+wait_steady() {
+    alike=0
+    rm -f "$home/wall-last.png"
+    wait_for "$1: the wall never came to rest" wall_alike
+}
+
+# Starts cineshelf in the background, sets wid, X, Y, WIDTH and HEIGHT of its window and waits
+# for its first listing to be drawn.
 start() {
     "$bin/cineshelf" "$@" &
     pid=$!
     pids+=("$pid")
     wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^CineShelf$' | head -n1)
     [ -n "$wid" ] || { echo "the window did not appear" >&2; exit 1; }
-    sleep 1.5  # the first listing and the posters
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    wait_steady "the first listing"
+    # Where it is now, should a window manager have placed it meanwhile.
     eval "$(xdotool getwindowgeometry --shell "$wid")"
 }
 
-# Waits up to 10 s for cineshelf to end; fails unless it ended with exit code 0.
+# Waits for cineshelf to end; fails unless it ended with exit code 0.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 expect_clean_exit() {
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "$1: the window's close button did not end the program" >&2
-        exit 1
-    fi
+    wait_for "$1: the window's close button did not end the program" ended
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || { echo "$1: cineshelf exited with $status" >&2; exit 1; }
@@ -111,18 +144,18 @@ png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 6553
 
 # At scale 1 the title bar is 44 pixels high, the search box spans 460 to 280 pixels from the
 # window's right edge and the close button is the last one on the right, 30 pixels wide.
+wall_changed() { wall_grab "$home/wall-now.png" && ! cmp -s "$home/wall-now.png" "$1"; }
+
 start
 grab keyboard-1-start.png
+wall_grab "$home/wall-start.png"
+# The click and the keys reach the program in the order they are sent.
 xdotool mousemove $((X + WIDTH - 370)) $((Y + 22)) click 1
-sleep 0.3
 xdotool type --delay 40 "Golden"
 xdotool key Return
-sleep 1
+wait_for "the typed search changed nothing on the wall" wall_changed "$home/wall-start.png"
+wait_steady "the search's results"
 grab keyboard-2-search.png
-if cmp -s "$shots/keyboard-1-start.png" "$shots/keyboard-2-search.png"; then
-    echo "the typed search changed nothing on the screen" >&2
-    exit 1
-fi
 xdotool mousemove $((X + WIDTH - 25)) $((Y + 22)) click 1
 expect_clean_exit "scale 1"
 after=$(rows)
@@ -137,20 +170,20 @@ fi
 # the first; column counts do not matter here, only left and right.
 path_at() { rows | sed -n "$1p" | cut -f1; }
 title_of() { rows | awk -F'\t' -v p="$1" '$1 == p { print $2 }'; }
-# Waits up to 5 s for the player to have been given a line count of $1.
+# Waits for the player to have been given a line count of $1.
 played_count() { [ -f "$home/played.txt" ] && wc -l < "$home/played.txt" || echo 0; }
-wait_played() {
-    for _ in $(seq 50); do [ "$(played_count)" -ge "$1" ] && return 0; sleep 0.1; done
-    echo "the player was not started (played: $(played_count))" >&2
-    exit 1
-}
-key() { xdotool key "$@"; sleep 0.4; }
+played_at_least() { [ "$(played_count)" -ge "$1" ]; }
+wait_played() { wait_for "the player was not started $1 times" played_at_least "$1"; }
+# Keys reach the program in the order they are sent; a check after them waits for their effect.
+key() { xdotool key "$@"; }
+title_is() { [ "$(title_of "$1")" = "$2" ]; }
+path_at_is() { [ "$(path_at "$1")" = "$2" ]; }
+not_listed() { ! rows | cut -f1 | grep -qxF "$1"; }
 second=$(path_at 2)
 third=$(path_at 3)
 start
 # A click on the wall's empty space below the posters: the keyboard belongs to the wall.
 xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 20)) click 1
-sleep 0.3
 key Right
 key Return
 wait_played 1
@@ -164,36 +197,39 @@ key Return
 wait_played 2
 [ "$(sed -n 2p "$home/played.txt")" = "$second" ] || { echo "right, left did not come back" >&2; exit 1; }
 
-# F2, typing and Esc: nothing is stored.
+# F2, typing and Esc: nothing is stored, and the next Enter plays the film again (once it has
+# played, the Esc before it has been handled).
 old_title=$(title_of "$second")
 key F2
 xdotool type --delay 40 "Cancelled Title"
 key Escape
+key Return
+wait_played 3
+[ "$(sed -n 3p "$home/played.txt")" = "$second" ] || { echo "Enter after Esc did not play" >&2; exit 1; }
 [ "$(title_of "$second")" = "$old_title" ] || { echo "Esc stored the rename" >&2; exit 1; }
 # F2, typing and Enter: the library row has the new title.
 key F2
 xdotool type --delay 40 "Renamed By Keys"
 key Return
-[ "$(title_of "$second")" = "Renamed By Keys" ] || {
-    echo "the rename was not stored: '$(title_of "$second")'" >&2
-    exit 1
-}
+wait_for "the rename was not stored" title_is "$second" "Renamed By Keys"
 grab keyboard-4-renamed.png
 
 # A search typed into the box, then Esc while the box still has the focus: back to the
 # library, where Delete removes the selected film (the second) from the library only.
+wall_grab "$home/wall-library.png"
 xdotool mousemove $((X + WIDTH - 370)) $((Y + 22)) click 1
-sleep 0.3
 xdotool type --delay 40 "Golden"
 key Return
+wait_for "the search showed no results" wall_changed "$home/wall-library.png"
+wait_steady "the search's results"
+wall_grab "$home/wall-results.png"
 key Escape
+wait_for "Esc did not go back to the library" wall_changed "$home/wall-results.png"
+wait_steady "the library again"
 key Right
 key Delete
+wait_for "Delete did not remove the second film" not_listed "$second"
 after_delete=$(rows)
-if printf '%s\n' "$after_delete" | cut -f1 | grep -qxF "$second"; then
-    echo "Delete did not remove the second film" >&2
-    exit 1
-fi
 [ "$(printf '%s\n' "$after_delete" | wc -l)" -eq $((${#films[@]} - 1)) ] || {
     echo "Delete removed more than one film" >&2
     exit 1
@@ -201,18 +237,15 @@ fi
 [ -f "$second" ] || { echo "Delete removed the video file" >&2; exit 1; }
 # The film that moved into its place is selected: Enter plays the third.
 key Return
-wait_played 3
-[ "$(sed -n 3p "$home/played.txt")" = "$third" ] || {
-    echo "after Delete Enter played '$(sed -n 3p "$home/played.txt")', not '$third'" >&2
+wait_played 4
+[ "$(sed -n 4p "$home/played.txt")" = "$third" ] || {
+    echo "after Delete Enter played '$(sed -n 4p "$home/played.txt")', not '$third'" >&2
     exit 1
 }
 grab keyboard-5-after-delete.png
 # Ctrl+Z undoes the delete: the film is back in the library, in its old place.
 key ctrl+z
-[ "$(path_at 2)" = "$second" ] || {
-    echo "Ctrl+Z did not put the deleted film back in its place: '$(path_at 2)'" >&2
-    exit 1
-}
+wait_for "Ctrl+Z did not put the deleted film back in its place" path_at_is 2 "$second"
 [ "$(rows | wc -l)" -eq "${#films[@]}" ] || { echo "Ctrl+Z brought back more than one" >&2; exit 1; }
 grab keyboard-6-undone.png
 xdotool mousemove $((X + WIDTH - 25)) $((Y + 22)) click 1
@@ -222,32 +255,30 @@ expect_clean_exit "keyboard"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 pids+=("$wm")
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+wait_for "the window manager did not start" wm_up
 start
 key Right
 key Return
-wait_played 4
-[ "$(sed -n 4p "$home/played.txt")" = "$second" ] || {
-    echo "under a window manager Right, Enter played '$(sed -n 4p "$home/played.txt")'" >&2
+wait_played 5
+[ "$(sed -n 5p "$home/played.txt")" = "$second" ] || {
+    echo "under a window manager Right, Enter played '$(sed -n 5p "$home/played.txt")'" >&2
     exit 1
 }
 key F2
 xdotool type --delay 40 "Renamed Under A Manager"
 key Return
-[ "$(title_of "$second")" = "Renamed Under A Manager" ] || {
-    echo "under a window manager the rename was not stored: '$(title_of "$second")'" >&2
-    exit 1
-}
+wait_for "under a window manager the rename was not stored" \
+    title_is "$second" "Renamed Under A Manager"
 grab keyboard-7-window-manager.png
 # Esc in the search box: the next Enter plays the selected film instead of searching.
 xdotool mousemove $((X + WIDTH - 370)) $((Y + 22)) click 1
-sleep 0.3
 xdotool type --delay 40 "Silent"
 key Escape
 key Return
-wait_played 5
-[ "$(sed -n 5p "$home/played.txt")" = "$second" ] || {
-    echo "after Esc in the search box Enter played '$(sed -n 5p "$home/played.txt")'" >&2
+wait_played 6
+[ "$(sed -n 6p "$home/played.txt")" = "$second" ] || {
+    echo "after Esc in the search box Enter played '$(sed -n 6p "$home/played.txt")'" >&2
     exit 1
 }
 xdotool mousemove $((X + WIDTH - 25)) $((Y + 22)) click 1

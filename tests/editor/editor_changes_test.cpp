@@ -212,7 +212,7 @@ TEST(EditorScreenshot, ChangeListBeforeSaving) {
     ASSERT_TRUE(scene.Open());
     FilmChangesDialog* list = scene.List();
     ASSERT_TRUE(test::WaitUntil([&] { return list->isVisible(); }));
-    test::Settle(100);
+    QApplication::processEvents();  // the layout and paint those asked for
     const QImage shot = list->grab().toImage();
     const char* target = std::getenv("CINESHELF_EDITOR_CHANGES_SHOT");
     const QString file = target != nullptr && *target != '\0'

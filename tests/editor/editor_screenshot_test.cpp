@@ -112,7 +112,7 @@ TEST(EditorScreenshot, SearchDoneAndHitChosen) {
     auto* list = FindElementAs<QTreeWidget>(&form, nfo_form_id::kHitList);
     list->setCurrentItem(list->topLevelItem(0));
     ASSERT_TRUE(test::WaitUntil([&] { return form.DetailsReady() && form.PosterReady(); }));
-    test::Settle(100);
+    QApplication::processEvents();  // the layout and paint those asked for
 
     const QImage shot = form.grab().toImage();
     ASSERT_EQ(shot.size(), form.size() * shot.devicePixelRatio());

@@ -15,9 +15,6 @@
 
 namespace cineshelf::test {
 
-// Lets queued calls run for a while (to see that nothing more happens).
-inline void Settle(int ms = 150) { QTest::qWait(ms); }
-
 // A poster as the image host would send it: a JPEG of `size` in one colour with a white band
 // across the middle, so a thumbnail shows whether it was cut from the centre.
 inline std::string PosterJpeg(QColor colour, QSize size = {500, 750}) {

@@ -28,6 +28,7 @@
 #include "support/case_names.h"
 #include "support/find_element.h"
 #include "support/loopback_http_server.h"
+#include "support/when_modal_shown.h"
 #include "views/image_list.h"
 #include "views/wall_film_events.h"
 
@@ -283,7 +284,10 @@ TEST_F(NfoFormTest, AReplyOfAnOvertakenSearchIsDropped) {
     ASSERT_TRUE(server.WaitForRequests(1));
     Element<QLineEdit>(nfo_form_id::kSearchEdit)->setText("second");
     SearchAndWait(1);
-    test::Settle(600);
+    // The first search's request is over (stopped, or its late reply in): whatever it
+    // brought has been handled.
+    ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));
+    QApplication::processEvents();
     ASSERT_EQ(form->Hits().size(), 1u);
     EXPECT_EQ(form->Hits()[0].filmId, "21778");
 
@@ -404,8 +408,10 @@ TEST_F(NfoFormTest, ARefusedServiceAddressIsShownInsteadOfSearching) {
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_THAT(notifier.notices[0], testing::StartsWith("错误:联网设置中的地址无效"));
     EXPECT_THAT(notifier.notices[0], HasSubstr("api.themoviedb.example"));
-    test::Settle();
-    EXPECT_TRUE(server.Requests().empty());
+    // A search once the address is right again: its request is the server's first.
+    PointAt(server.base());
+    SearchAndWait();
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 // --- Choosing a hit ------------------------------------------------------------------------
@@ -554,7 +560,7 @@ TEST_F(NfoFormTest, SelectingAnotherHitStopsTheRunningPosterDownload) {
                  test::Reply(test::TmdbFixture("jdrouet-movie-latest.json")));
     form->SelectHit(row);
     ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));
-    test::Settle();
+    QApplication::processEvents();  // whatever the workers told before they ended
     EXPECT_EQ(Text(nfo_form_id::kProgress), "此影视没有收录海报")
         << "no late progress of the stopped download";
     EXPECT_TRUE(form->NoPoster());
@@ -589,7 +595,8 @@ TEST_P(NfoFormDetailFailureTest, SaysWhyAndNeverOffersASave) {
     form->SelectHit(RowOf("550"));
     EXPECT_EQ(Text(nfo_form_id::kInfo), "正在获取影片信息…");
     ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1 && poster.count() == 1; }));
-    test::Settle();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));
+    QApplication::processEvents();  // whatever the workers told before they ended
 
     EXPECT_EQ(Text(nfo_form_id::kInfo).toStdString(), GetParam().shown);
     EXPECT_EQ(Text(nfo_form_id::kTitle), "");
@@ -634,7 +641,8 @@ TEST_F(NfoFormTest, ADetailRequestToADeadServerSaysSo) {
     ASSERT_TRUE(test::WaitUntil([&] { return details.count() == 1; }));
     EXPECT_THAT(Text(nfo_form_id::kInfo).toStdString(),
                 testing::StartsWith("获取影片信息失败: 无法连接服务器"));
-    test::Settle();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->WorkersIdle(); }));
+    QApplication::processEvents();  // whatever the workers told before they ended
     EXPECT_FALSE(SaveShown());
 }
 
@@ -866,8 +874,8 @@ TEST_F(NfoFormTest, ClosingWhileRequestsHangEndsAtOnce) {
 
 TEST_F(NfoFormTest, ShowNfoFormRunsModallyUntilClosed) {
     bool sawEditor = false;
-    QTimer::singleShot(100, [&] {
-        auto* editor = qobject_cast<NfoForm*>(QApplication::activeModalWidget());
+    test::WhenModalShown([&](QWidget* modal) {
+        auto* editor = qobject_cast<NfoForm*>(modal);
         sawEditor = editor != nullptr && editor->VideoPath() == video.string();
         if (editor != nullptr) editor->reject();
     });

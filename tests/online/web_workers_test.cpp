@@ -64,9 +64,9 @@ class WebWorkersTest : public testing::Test {
     }
 };
 
-// Waits until the workers are through by themselves; false after 20 s.
+// Waits until the workers are through by themselves; false past the poll limit.
 bool WaitIdle(const WebWorkers& workers) {
-    return test::PollUntil([&] { return workers.Idle(); }, 20s);
+    return test::PollUntil([&] { return workers.Idle(); });
 }
 
 // Runs `start` and says how long it took.

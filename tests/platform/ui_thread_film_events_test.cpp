@@ -103,7 +103,7 @@ void WatchScript(ShownFilms& shown) {
 
 template <typename Done>
 bool RunUiUntil(Done done) {
-    return test::WaitUntil(done, std::chrono::seconds(20));
+    return test::WaitUntil(done);
 }
 
 TEST(UiThreadFilmEventsTest, AWorkersEventsArriveOnTheUiThreadInOrder) {
@@ -118,23 +118,23 @@ TEST(UiThreadFilmEventsTest, AWorkersEventsArriveOnTheUiThreadInOrder) {
     std::vector<int> handedCounts;
     std::thread worker([&] { ScanScript(shown, handedCounts); });
     worker.join();
-    ASSERT_TRUE(RunUiUntil([&] { return target.log.size() == direct.log.size(); }));
+    ASSERT_TRUE(RunUiUntil([&] { return target.LogSize() == direct.LogSize(); }));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(target.offUiThreadCalls, 0);
-    EXPECT_EQ(target.log, direct.log);
+    EXPECT_EQ(target.Log(), direct.Log());
     // The counts are the library's own, never waiting for the UI thread.
     EXPECT_EQ(handedCounts, (std::vector<int>{1, 51, 101, 151, 200, 0}));
     EXPECT_EQ(handedCounts, directCounts);
-    EXPECT_EQ(target.notices, direct.notices);
-    EXPECT_TRUE(target.expanded[kLibraryGroup]);
+    EXPECT_EQ(target.Notices(), direct.Notices());
+    EXPECT_TRUE(target.Expanded(kLibraryGroup));
     EXPECT_EQ(target.Titles(kLibraryGroup).size(), 200u);
 }
 
 TEST(UiThreadFilmEventsTest, TheWatchersEventsArriveOnTheUiThreadInOrder) {
     test::RecordingView direct;
     WatchScript(direct.shown);
-    EXPECT_EQ(direct.log,
+    EXPECT_EQ(direct.Log(),
               (std::vector<std::string>{"append 0 new", "update /films/new.mkv 新标题 2001-01-01",
                                         "refresh /films/new.mkv /thumbs/new.jpg",
                                         "move /films/new.mkv /films/moved.mkv",
@@ -147,9 +147,9 @@ TEST(UiThreadFilmEventsTest, TheWatchersEventsArriveOnTheUiThreadInOrder) {
     ShownFilms shown(events);
     std::thread worker([&] { WatchScript(shown); });
     worker.join();
-    ASSERT_TRUE(RunUiUntil([&] { return target.log.size() == direct.log.size(); }));
+    ASSERT_TRUE(RunUiUntil([&] { return target.LogSize() == direct.LogSize(); }));
     EXPECT_EQ(target.offUiThreadCalls, 0);
-    EXPECT_EQ(target.log, direct.log);
+    EXPECT_EQ(target.Log(), direct.Log());
 }
 
 TEST(UiThreadFilmEventsTest, EventsOfTheUiThreadArriveAtOnce) {
@@ -174,7 +174,7 @@ TEST(UiThreadFilmEventsTest, NothingArrivesAfterTheHandOverCloses) {
     worker.join();
     handOver.Close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(target.log.empty());
+    EXPECT_TRUE(target.Log().empty());
     EXPECT_EQ(shown.Count(kLibraryGroup), 1);  // the library's own count stands
 }
 

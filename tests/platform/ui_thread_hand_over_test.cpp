@@ -19,10 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Processes UI events until `done` holds, at most 20 s.
+// Processes UI events until `done` holds, at most the wait limit.
 template <typename Done>
 bool RunUiUntil(Done done) {
-    return test::WaitUntil(done, std::chrono::seconds(20));
+    return test::WaitUntil(done);
 }
 
 TEST(UiThreadHandOverTest, CloseReleasesAWorkerWaitingForTheUiThread) {

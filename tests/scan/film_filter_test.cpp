@@ -186,7 +186,7 @@ TEST_F(FilterListingTest, EachFacetChoosesWhatTheFilesSay) {
     for (const auto& [terms, titles] : cases) {
         EXPECT_EQ(Filtered(terms), titles) << testing::PrintToString(terms);
         EXPECT_THAT(view.LastBarText(), HasSubstr("共" + std::to_string(titles.size()) + "个结果"));
-        EXPECT_TRUE(view.backEnabled);
+        EXPECT_TRUE(view.BackEnabled());
     }
 }
 

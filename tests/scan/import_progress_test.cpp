@@ -68,7 +68,7 @@ TEST_F(ImportProgressTest, EveryStepOfALibraryScanKnowsTheTotal) {
     std::vector<std::string> expected = {"正在扫描，请耐心等待"};
     for (int done = 0; done <= kFilms; ++done) expected.push_back(ImportingText(done, kFilms));
     expected.push_back("扫描完毕,已导入 6 部影片");
-    EXPECT_THAT(view.barTexts, ElementsAreArray(expected));
+    EXPECT_THAT(view.BarTexts(), ElementsAreArray(expected));
 
     std::lock_guard lock(mutex);
     ASSERT_GE(reports.size(), 3u);
@@ -93,7 +93,7 @@ TEST_F(ImportProgressTest, StoppingKeepsWhatWasStoredAndSaysSo) {
 
     // The next import is a fresh one: the stop asked of the last does not carry over.
     stopAt = -1;
-    view.barTexts.clear();
+    view.ClearBarTexts();
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle();
     EXPECT_EQ(store.AllRows().size(), static_cast<std::size_t>(kFilms));
@@ -105,9 +105,9 @@ TEST_F(ImportProgressTest, ADropCountsItsFilesAndFoldersTogether) {
     WriteFile(single, "");
     ASSERT_TRUE(scanner.StartDropImport({single.string(), first.string()}));
     WaitUntilIdle();
-    EXPECT_THAT(view.barTexts, ElementsAre("正在扫描，请耐心等待", "正在存入 0/4 …",
-                                           "正在存入 1/4 …", "正在存入 2/4 …", "正在存入 3/4 …",
-                                           "正在存入 4/4 …", "扫描完毕,已导入 4 部影片"));
+    EXPECT_THAT(view.BarTexts(), ElementsAre("正在扫描，请耐心等待", "正在存入 0/4 …",
+                                             "正在存入 1/4 …", "正在存入 2/4 …", "正在存入 3/4 …",
+                                             "正在存入 4/4 …", "扫描完毕,已导入 4 部影片"));
 }
 
 TEST_F(ImportProgressTest, StoppingADropEndsItWithTheStoppedText) {

@@ -66,7 +66,7 @@ class LibraryListingTest : public testing::Test {
 
 TEST_F(LibraryListingTest, EmptyLibrarySaysSoAndShowsAnEmptyPanel) {
     for (int mode = 0; mode <= 5; ++mode) {
-        view.log.clear();
+        view.ClearLog();
         listing.ListLibrary(mode == 1 ? "x" : "", mode);
         // An actor search finds nothing; every other listing shows the library.
         if (mode == 1) {
@@ -74,8 +74,8 @@ TEST_F(LibraryListingTest, EmptyLibrarySaysSoAndShowsAnEmptyPanel) {
         } else {
             EXPECT_EQ(view.LastBarText(), "媒体库中还没有影片") << mode;
         }
-        EXPECT_EQ(view.log.back(), "clear detail") << mode;
-        EXPECT_FALSE(view.overlayShown);
+        EXPECT_EQ(view.Log().back(), "clear detail") << mode;
+        EXPECT_FALSE(view.OverlayShown());
     }
 }
 
@@ -103,34 +103,34 @@ TEST_F(LibraryListingTest, SearchBackAndRepeatGuard) {
 
     listing.ListLibrary("", 0);
     EXPECT_THAT(view.Titles(0), ElementsAre("Alien", "Heat", "Aliens"));
-    EXPECT_FALSE(view.backEnabled);
-    EXPECT_TRUE(view.expanded[0]);
-    EXPECT_EQ(view.selected, std::make_pair(0, 0));
+    EXPECT_FALSE(view.BackEnabled());
+    EXPECT_TRUE(view.Expanded(0));
+    EXPECT_EQ(view.Selected(), std::make_pair(0, 0));
     EXPECT_THAT(view.LastBarText(), MatchesRegex("共3个结果,耗时[0-9.]+秒。"));
-    EXPECT_EQ(view.groups[0][1].date, "暂无信息");
+    EXPECT_EQ(view.Items(0)[1].date, "暂无信息");
 
     listing.ListLibrary("Alien", 0);
     EXPECT_THAT(view.Titles(1), ElementsAre("Alien", "Aliens"));
-    EXPECT_TRUE(view.backEnabled);
-    EXPECT_TRUE(view.expanded[1]);
-    EXPECT_FALSE(view.expanded[0]);
-    EXPECT_EQ(view.selected, std::make_pair(1, 0));
+    EXPECT_TRUE(view.BackEnabled());
+    EXPECT_TRUE(view.Expanded(1));
+    EXPECT_FALSE(view.Expanded(0));
+    EXPECT_EQ(view.Selected(), std::make_pair(1, 0));
     EXPECT_THAT(view.Titles(0), ElementsAre("Alien", "Heat", "Aliens"))
         << "the library group stays";
 
-    const auto logSize = view.log.size();
-    const auto bars = view.barTexts.size();
+    const auto logSize = view.LogSize();
+    const auto bars = view.BarTexts().size();
     listing.ListLibrary("Alien", 0);
-    EXPECT_EQ(view.log.size(), logSize) << "the same text again changes nothing";
-    EXPECT_EQ(view.barTexts.size(), bars);
+    EXPECT_EQ(view.LogSize(), logSize) << "the same text again changes nothing";
+    EXPECT_EQ(view.BarTexts().size(), bars);
 
     listing.ListLibrary("", 2);
     EXPECT_THAT(view.Titles(1), IsEmpty());
     EXPECT_THAT(view.Titles(0), ElementsAre("Alien", "Heat", "Aliens"));
-    EXPECT_EQ(view.searchText, "");
-    EXPECT_FALSE(view.backEnabled);
-    EXPECT_TRUE(view.expanded[0]);
-    EXPECT_EQ(view.selected, std::make_pair(0, 0));
+    EXPECT_EQ(view.SearchText(), "");
+    EXPECT_FALSE(view.BackEnabled());
+    EXPECT_TRUE(view.Expanded(0));
+    EXPECT_EQ(view.Selected(), std::make_pair(0, 0));
     EXPECT_THAT(view.LastBarText(), MatchesRegex("共3个结果,.*"));
 
     listing.ListLibrary("Alien", 0);
@@ -147,12 +147,12 @@ TEST_F(LibraryListingTest, ActorSearchMatchesWholeNamesAndCountsWhatItLists) {
     EXPECT_THAT(view.Titles(1), ElementsAre("B")) << "added once, although named twice";
     EXPECT_THAT(view.LastBarText(), MatchesRegex("演员“张三”:共1个结果,.*"))
         << "A's 张三丰 is found by the store but not listed, so not counted";
-    EXPECT_TRUE(view.backEnabled);
+    EXPECT_TRUE(view.BackEnabled());
 
     listing.ListLibrary("张", 1);
     EXPECT_THAT(view.Titles(1), IsEmpty());
     EXPECT_THAT(view.LastBarText(), MatchesRegex("演员“张”:共0个结果,.*"));
-    EXPECT_EQ(view.log.back(), "clear detail");
+    EXPECT_EQ(view.Log().back(), "clear detail");
 }
 
 TEST_F(LibraryListingTest, TextSearchFindsTitleOrFolderAndCountsWhatItLists) {
@@ -178,8 +178,8 @@ TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearch
     listing.ListLibrary("", 3);
     EXPECT_THAT(view.Titles(0), ElementsAre("ax", "bx", "cx"));
     EXPECT_THAT(view.Titles(1), IsEmpty());
-    EXPECT_FALSE(view.backEnabled);
-    EXPECT_TRUE(view.expanded[0]);
+    EXPECT_FALSE(view.BackEnabled());
+    EXPECT_TRUE(view.Expanded(0));
 
     listing.ListLibrary("", 4);
     EXPECT_THAT(view.Titles(0), ElementsAre("ax", "cx", "bx"))
@@ -188,9 +188,9 @@ TEST_F(LibraryListingTest, SortAfterSearchRefillsTheLibraryAndKeepsTheLastSearch
     listing.ListLibrary("", 5);
     EXPECT_EQ(view.Titles(0).size(), 3u);
 
-    const auto logSize = view.log.size();
+    const auto logSize = view.LogSize();
     listing.ListLibrary("x", 0);
-    EXPECT_EQ(view.log.size(), logSize) << "a sort leaves the last search text in place";
+    EXPECT_EQ(view.LogSize(), logSize) << "a sort leaves the last search text in place";
 }
 
 // Listing again what is shown (after the lock, or an undone delete) keeps the library's
@@ -326,7 +326,7 @@ TEST_F(LibraryListingTest, UnknownModeListsNothingButStillReports) {
     listing.ListLibrary("", 9);
     EXPECT_THAT(view.Titles(0), IsEmpty());
     EXPECT_THAT(view.LastBarText(), MatchesRegex("共0个结果,.*"));
-    EXPECT_TRUE(view.backEnabled);
+    EXPECT_TRUE(view.BackEnabled());
 }
 
 // The window's first listing in two steps: a page at once, the rest after the wall has been
@@ -344,13 +344,13 @@ TEST_F(FirstPageTest, ThePageComesFirstAndTheRestBelowIt) {
     EXPECT_TRUE(listing.ListFirstPage(2));
     EXPECT_THAT(view.Titles(0), ElementsAre("a", "b"));
     EXPECT_EQ(view.LastBarText(), kListingMoreText);
-    EXPECT_EQ(view.selected, std::make_pair(0, 0));
+    EXPECT_EQ(view.Selected(), std::make_pair(0, 0));
     EXPECT_TRUE(listing.RestOfLibraryWaiting());
 
-    view.log.clear();
+    view.ClearLog();
     listing.ListRestOfLibrary();
     EXPECT_THAT(view.Titles(0), ElementsAre("a", "b", "c", "d", "e"));
-    EXPECT_THAT(view.log, testing::Not(testing::Contains("clear 0"))) << "the page stays";
+    EXPECT_THAT(view.Log(), testing::Not(testing::Contains("clear 0"))) << "the page stays";
     EXPECT_THAT(view.LastBarText(), MatchesRegex("共5个结果,耗时[0-9.]+秒。"));
     EXPECT_FALSE(listing.RestOfLibraryWaiting());
 

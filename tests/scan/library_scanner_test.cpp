@@ -93,12 +93,12 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
     WaitUntilIdle(scanner);
 
     // The walk counts the videos first, so the progress knows its total.
-    EXPECT_THAT(view.barTexts,
+    EXPECT_THAT(view.BarTexts(),
                 ElementsAre("正在扫描，请耐心等待", "正在存入 0/2 …", "正在存入 1/2 …",
                             "正在存入 2/2 …", "扫描完毕,已导入 2 部影片"));
 
     EXPECT_THAT(view.Titles(kLibraryGroup), UnorderedElementsAre("异形", "Heat"));
-    for (const auto& item : view.groups[kLibraryGroup]) {
+    for (const auto& item : view.Items(kLibraryGroup)) {
         if (item.path == alien) {
             EXPECT_EQ(item.date, "1979-05-25");
         } else {
@@ -107,22 +107,22 @@ TEST_F(LibraryScannerTest, LibraryScanStoresNewVideosWithProgressTexts) {
         }
         EXPECT_EQ(item.thumbnail, "") << "no poster, so the wall shows its placeholder";
     }
-    EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 1)) << "the last stored film";
+    EXPECT_EQ(view.Selected(), std::make_pair(kLibraryGroup, 1)) << "the last stored film";
     EXPECT_EQ(store.GetItem(alien, FilmColumn::kActor), "Sigourney Weaver|Tom Skerritt");
     EXPECT_EQ(store.GetItem(alien, FilmColumn::kRunTime), "1979-05-25");
     EXPECT_EQ(store.GetItem(film, FilmColumn::kName), "Heat");
 
     // A second scan finds nothing new; the first film is selected.
-    view.barTexts.clear();
+    view.ClearBarTexts();
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
-    ASSERT_GE(view.barTexts.size(), 4u);
-    EXPECT_EQ(view.barTexts.front(), "正在扫描，请耐心等待");
-    EXPECT_EQ(view.barTexts[1], "正在存入 0/2 …");
-    EXPECT_EQ(view.barTexts[view.barTexts.size() - 2], "正在存入 2/2 …");
-    EXPECT_EQ(view.barTexts.back(), "扫描完毕,没有新的影片");
+    ASSERT_GE(view.BarTexts().size(), 4u);
+    EXPECT_EQ(view.BarTexts().front(), "正在扫描，请耐心等待");
+    EXPECT_EQ(view.BarTexts()[1], "正在存入 0/2 …");
+    EXPECT_EQ(view.BarTexts()[view.BarTexts().size() - 2], "正在存入 2/2 …");
+    EXPECT_EQ(view.BarTexts().back(), "扫描完毕,没有新的影片");
     EXPECT_EQ(store.AllRows().size(), 2u);
-    EXPECT_EQ(view.selected, std::make_pair(kLibraryGroup, 0));
+    EXPECT_EQ(view.Selected(), std::make_pair(kLibraryGroup, 0));
 }
 
 TEST_F(LibraryScannerTest, ExcludedLibraryFolderIsSkippedButExcludedSubfoldersAreWalked) {
@@ -146,8 +146,8 @@ TEST_F(LibraryScannerTest, EmptyLibraryEndsWithAnEmptyPanel) {
     ASSERT_TRUE(scanner.StartLibraryScan());
     WaitUntilIdle(scanner);
     EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片");
-    EXPECT_THAT(view.log, testing::Contains("clear detail"));
-    EXPECT_EQ(view.selected, std::make_pair(-1, -1));
+    EXPECT_THAT(view.Log(), testing::Contains("clear detail"));
+    EXPECT_EQ(view.Selected(), std::make_pair(-1, -1));
 }
 
 TEST_F(LibraryScannerTest, DropImportTakesVideosAndFoldersOnly) {
@@ -163,7 +163,7 @@ TEST_F(LibraryScannerTest, DropImportTakesVideosAndFoldersOnly) {
                                          (library / "missing.mkv").string()}));
     WaitUntilIdle(scanner);
     EXPECT_THAT(view.Titles(kLibraryGroup), ElementsAre("new", "in-folder"));
-    EXPECT_EQ(view.barTexts.front(), "正在扫描，请耐心等待");
+    EXPECT_EQ(view.BarTexts().front(), "正在扫描，请耐心等待");
     EXPECT_EQ(view.LastBarText(), "扫描完毕,已导入 2 部影片");
     EXPECT_EQ(store.AllRows().size(), 3u);
 
@@ -195,13 +195,12 @@ class NfoEditTest : public LibraryScannerTest {
         std::filesystem::last_write_time(sidecar, base + std::chrono::seconds(seconds));
     }
     void Reload() {
-        view.barTexts.clear();
+        view.ClearBarTexts();
         ASSERT_TRUE(scanner.StartLibraryScan());
         WaitUntilIdle(scanner);
     }
     std::string Shown() {
-        std::lock_guard lock(view.mutex);
-        for (const auto& item : view.groups[kLibraryGroup]) {
+        for (const auto& item : view.Items(kLibraryGroup)) {
             if (item.path == video) return item.title + " / " + item.date;
         }
         return "not on the wall";
@@ -301,7 +300,7 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片,已隐藏 1 部删除的影片");
 
     // Dropped (or chosen with 添加视频) by itself, it comes back with its rename.
-    view.groups[kLibraryGroup].clear();
+    view.ClearGroup(kLibraryGroup);
     ASSERT_TRUE(scanner.StartDropImport({alien}));
     WaitUntilIdle(scanner);
     EXPECT_EQ(store.GetItem(alien, FilmColumn::kName), "我的异形");
@@ -328,7 +327,7 @@ TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
     Reload();
     EXPECT_FALSE(store.HasItem(video));
 
-    view.groups[kLibraryGroup].clear();  // as the wall's 删除 did
+    view.ClearGroup(kLibraryGroup);  // as the wall's 删除 did
     ASSERT_TRUE(scanner.StartDropImport({video}));
     WaitUntilIdle(scanner);
     EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "我的异形");
@@ -371,11 +370,8 @@ TEST(LibraryScannerBusyTest, SecondImportIsRefusedWhileOneRuns) {
     EXPECT_TRUE(scanner.IsImportRunning());
     EXPECT_FALSE(scanner.StartDropImport({(home.path() / "a.mkv").string()}));
     EXPECT_FALSE(scanner.StartLibraryScan());
-    {
-        std::lock_guard lock(view.mutex);
-        EXPECT_THAT(view.notices, ElementsAre("提示:已经有线程正在扫描,请等待扫描完成后再操作",
-                                              "提示:已经有线程正在扫描,请等待扫描完成后再操作"));
-    }
+    EXPECT_THAT(view.Notices(), ElementsAre("提示:已经有线程正在扫描,请等待扫描完成后再操作",
+                                            "提示:已经有线程正在扫描,请等待扫描完成后再操作"));
     view.Open();
     WaitUntilIdle(scanner);
     EXPECT_EQ(store.AllRows().size(), 1u);
@@ -390,7 +386,7 @@ TEST_F(LibraryScannerTest, NonUtf8FileNameRoundTripsThroughTheStore) {
     const auto rows = store.AllRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Path, odd);
-    EXPECT_EQ(view.groups[kLibraryGroup][0].path, odd);
+    EXPECT_EQ(view.Items(kLibraryGroup)[0].path, odd);
 }
 
 TEST_F(LibraryScannerTest, StoppingEndsTheScanAndKeepsWhatWasStored) {
@@ -433,10 +429,7 @@ TEST_F(LibraryScannerTest, ImportStartsTheProbeWhichStoresAndReportsEveryNewVide
     const std::string info = store.GetItem(video, FilmColumn::kInfo);
     EXPECT_FALSE(info.empty());
     ASSERT_EQ(view.Count(kLibraryGroup), 1);
-    EXPECT_TRUE(test::PollUntil([&] {
-        std::lock_guard lock(view.mutex);
-        return view.groups[kLibraryGroup][0].info == info;
-    }));
+    EXPECT_TRUE(test::PollUntil([&] { return view.Items(kLibraryGroup)[0].info == info; }));
 }
 
 }  // namespace
@@ -457,9 +450,8 @@ TEST(LibraryScannerFailureTest, AStoreFailureEndsTheWorkerWithANotice) {
 
     ASSERT_TRUE(scanner.StartDropImport({(home.path() / "a.mkv").string()}));
     WaitUntilIdle(scanner);
-    std::lock_guard lock(view.mutex);
-    ASSERT_EQ(view.notices.size(), 1u);
-    EXPECT_TRUE(view.notices[0].starts_with("提示:扫描中断: ")) << view.notices[0];
+    ASSERT_EQ(view.Notices().size(), 1u);
+    EXPECT_TRUE(view.Notices()[0].starts_with("提示:扫描中断: ")) << view.Notices()[0];
     EXPECT_FALSE(scanner.IsImportRunning());
 }
 

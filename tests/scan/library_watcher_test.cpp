@@ -7,10 +7,12 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "library/settings.h"
 #include "metadata/cache_paths.h"
+#include "scan/change_queue.h"
 #include "scan/folder_walk.h"
 #include "support/library_fixture.h"
 #include "support/poll_until.h"
@@ -28,7 +30,12 @@ using test::WriteFile;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
+using testing::UnorderedElementsAre;
 using Clock = std::chrono::steady_clock;
+
+// How soon the watcher takes a change in, at most: its delays are a fraction of a second,
+// and this bound leaves room for a loaded machine.
+constexpr auto kPromptly = 10s;
 
 std::string Nfo(const std::string& title, const std::string& date) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<movie><title>" + title +
@@ -38,26 +45,44 @@ std::string Nfo(const std::string& title, const std::string& date) {
 // The wall as the watcher changes it, with a log of its own calls.
 class WatchView : public test::RecordingView {
   public:
+    // Also notes the added film's path: a test finds the round that stored a film by it.
+    void FilmAdded(int group, const WallItem& film, FilmArrival arrival) override {
+        RecordingView::FilmAdded(group, film, arrival);
+        std::lock_guard lock(mutex_);
+        records_.log.push_back("added " + film.path);
+    }
     std::vector<std::string> Paths() {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(mutex_);
         std::vector<std::string> paths;
-        for (const auto& item : groups[kLibraryGroup]) paths.push_back(item.path);
+        for (const auto& item : records_.groups[kLibraryGroup]) paths.push_back(item.path);
         return paths;
     }
-    const WallItem* Item(const std::string& path) {
-        std::lock_guard lock(mutex);
-        for (const auto& item : groups[kLibraryGroup]) {
-            if (item.path == path) return &item;
+    // The film's item as the wall shows it now (a copy), if it is there.
+    std::optional<WallItem> Item(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        for (const auto& item : records_.groups[kLibraryGroup]) {
+            if (item.path == path) return item;
         }
-        return nullptr;
+        return std::nullopt;
     }
     int BarTextCount(const std::string& text) {
-        std::lock_guard lock(mutex);
-        return static_cast<int>(std::count(barTexts.begin(), barTexts.end(), text));
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(
+            std::count(records_.barTexts.begin(), records_.barTexts.end(), text));
     }
     bool Logged(const std::string& line) {
-        std::lock_guard lock(mutex);
-        return std::find(log.begin(), log.end(), line) != log.end();
+        std::lock_guard lock(mutex_);
+        return std::find(records_.log.begin(), records_.log.end(), line) != records_.log.end();
+    }
+    // Whether `line` was logged and a status text followed it: the watcher's round that
+    // logged it is over.
+    bool LoggedAndReported(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        const auto& log = records_.log;
+        const auto found = std::find(log.begin(), log.end(), line);
+        return std::find_if(found, log.end(), [](const std::string& later) {
+                   return later.starts_with("bar ");
+               }) != log.end();
     }
 };
 
@@ -149,6 +174,19 @@ class LibraryWatcherTest : public testing::Test {
 
     int StoredCount() { return static_cast<int>(store.Search({}).paths.size()); }
 
+    // Writes a video into `folder` and waits until the watcher's round that stores it is
+    // over. The watcher works off what is due in time order, and the video settles no sooner
+    // than the changes made before it are due: their rounds are over too. A test shows that
+    // something did NOT happen by looking after this.
+    std::string PassMarker(const fs::path& folder) {
+        const std::string marker =
+            (folder / ("Marker " + std::to_string(++markers) + ".mkv")).string();
+        WriteFile(marker, "marker");
+        EXPECT_TRUE(PollUntil([&] { return view.LoggedAndReported("added " + marker); }))
+            << marker << ": its round never ended";
+        return marker;
+    }
+
     // Whether the watcher has reported `line` (polled: its round may still be running).
     bool Reported(const std::string& line) {
         return PollUntil([&] {
@@ -164,6 +202,7 @@ class LibraryWatcherTest : public testing::Test {
     WatchView view;
     RecordingListener listener;
     std::unique_ptr<LibraryWatcher> watcher;
+    int markers = 0;
 };
 
 TEST_F(LibraryWatcherTest, VideoCopiedInSlowlyIsImportedOnceAfterItSettles) {
@@ -189,13 +228,14 @@ TEST_F(LibraryWatcherTest, VideoCopiedInSlowlyIsImportedOnceAfterItSettles) {
         "last_write_to_store_ms",
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()));
     EXPECT_GE(delay, 1900ms);
-    EXPECT_LT(delay, 3s);
+    EXPECT_LT(delay, options.settleTime + kPromptly);
     EXPECT_EQ(store.GetItem(video.string(), FilmColumn::kName), "Slow");
 
-    // Writing it again later (closing it too) brings no second item.
-    std::this_thread::sleep_for(options.settleTime + 500ms);
-    EXPECT_THAT(view.Paths(), ElementsAre(video.string()));
-    EXPECT_THAT(listener.Lines(), ElementsAre("新增 " + video.string()));
+    // The pieces and the close bring no second item, nor an update: a video written later
+    // has its round after whatever they left due.
+    const std::string marker = PassMarker(library);
+    EXPECT_THAT(view.Paths(), UnorderedElementsAre(video.string(), marker));
+    EXPECT_THAT(listener.Lines(), ElementsAre("新增 " + video.string(), "新增 " + marker));
     EXPECT_EQ(view.LastBarText(), WatchSummaryText(1, 0, 0, 0));
 }
 
@@ -243,8 +283,9 @@ TEST_F(LibraryWatcherTest, MovedOrRenamedVideosKeepTheirRowTitleAndCacheNames) {
         EXPECT_EQ(ReadFile(ThumbnailCachePath(after)), "thumbnail");
         EXPECT_FALSE(fs::exists(ThumbnailCachePath(before)));
         EXPECT_TRUE(fs::exists(NfoCachePath(after)));
-        ASSERT_NE(view.Item(after), nullptr);
-        EXPECT_EQ(view.Item(after)->thumbnail, ThumbnailCachePath(after).string());
+        const auto item = view.Item(after);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->thumbnail, ThumbnailCachePath(after).string());
     }
     EXPECT_EQ(static_cast<int>(view.Paths().size()), films);
 }
@@ -258,7 +299,9 @@ TEST_F(LibraryWatcherTest, AVideoMovedOverAnotherStoredOneKeepsItsOwnRowAndNoneO
     WriteFile(NfoCachePath(theirs), Nfo("他们的", "1990-01-01"));
 
     fs::rename(mine, theirs);
-    ASSERT_TRUE(PollUntil([&] { return !store.HasItem(mine); }));
+    // The row moves first; the cached copies and the wall follow before the line.
+    ASSERT_TRUE(Reported("移动 " + mine + " " + theirs));
+    EXPECT_FALSE(store.HasItem(mine));
     EXPECT_EQ(store.GetItem(theirs, FilmColumn::kName), "我的标题");
     EXPECT_EQ(StoredCount(), 1);
     EXPECT_FALSE(fs::exists(ThumbnailCachePath(theirs))) << "the other film's picture";
@@ -282,8 +325,9 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
         // writes: an edit landing inside that round is taken in with the import itself.
         ASSERT_TRUE(Reported("新增 " + video));
         // File times move in clock ticks of a few milliseconds: an edit in the very tick of
-        // the import would look as old as the library's copy.
-        std::this_thread::sleep_for(20ms);
+        // the import would look as old as the library's copy, which is dated back instead.
+        const fs::path copy = NfoCachePath(video);
+        fs::last_write_time(copy, fs::last_write_time(copy) - 1h);
 
         const auto written = Clock::now();
         if (rewrite.replacedByRename) {
@@ -293,9 +337,12 @@ TEST_F(LibraryWatcherTest, NfoRewrittenByAnotherProgramChangesTheStoredTitle) {
             WriteFile(library / folder / "Film.nfo", Nfo("新标题", "2001-02-03"));
         }
         ASSERT_TRUE(PollUntil([&] { return store.GetItem(video, FilmColumn::kName) == "新标题"; }));
-        EXPECT_LT(Clock::now() - written, 3s);
+        EXPECT_LT(Clock::now() - written, kPromptly);
         EXPECT_EQ(store.GetItem(video, FilmColumn::kRunTime), "2001-02-03");
-        ASSERT_TRUE(PollUntil([&] { return view.Item(video)->title == "新标题"; }));
+        ASSERT_TRUE(PollUntil([&] {
+            const auto item = view.Item(video);
+            return item && item->title == "新标题";
+        }));
         EXPECT_EQ(view.Item(video)->date, "2001-02-03");
         // The wall's texts change first; the refresh and the line follow once the film's
         // thumbnail has been looked at.
@@ -312,7 +359,8 @@ TEST_F(LibraryWatcherTest, PosterReplacedBesideAVideoRemakesItsThumbnail) {
     const std::string thumbnail = ThumbnailCachePath(video).string();
     ASSERT_EQ(ReadFile(thumbnail), "poster one");
 
-    std::this_thread::sleep_for(20ms);  // a poster newer than the thumbnail
+    // A poster newer than the thumbnail, whichever clock tick the import took.
+    fs::last_write_time(thumbnail, fs::last_write_time(thumbnail) - 1h);
     WriteFile(library / "P" / "Film-poster.jpg", "poster two");
     ASSERT_TRUE(PollUntil([&] { return ReadFile(thumbnail) == "poster two"; }));
     EXPECT_TRUE(PollUntil([&] { return view.Logged("refresh " + video + " " + thumbnail); }));
@@ -341,10 +389,10 @@ TEST_F(LibraryWatcherTest, DeletedOrMovedOutVideosLeaveTheLibrary) {
             fs::remove(video);
         }
         ASSERT_TRUE(PollUntil([&] { return !store.HasItem(video); }));
-        EXPECT_LT(Clock::now() - removedAt, 3s);
+        EXPECT_LT(Clock::now() - removedAt, kPromptly);
         EXPECT_TRUE(Reported("移除 " + video));
         EXPECT_FALSE(fs::exists(ThumbnailCachePath(video)));
-        EXPECT_TRUE(PollUntil([&] { return view.Item(video) == nullptr; }));
+        EXPECT_TRUE(PollUntil([&] { return !view.Item(video); }));
     }
     EXPECT_EQ(StoredCount(), 1);
 }
@@ -354,11 +402,21 @@ TEST_F(LibraryWatcherTest, LibraryFolderGoneOrEmptiedAsByAnUnmountRemovesNothing
         const char* name;
         bool removedEntirely;  // else its contents moved away at once, as an unmount looks
     };
+    // A second library folder that stays: a film written there has its round after the
+    // removals that the first folder's changes would bring.
+    const fs::path staying = home.path() / "staying";
+    fs::create_directories(staying);
+    WriteSetting(ini::kFilterSection, ini::kLibraryFolders,
+                 library.string() + "|" + staying.string());
+    LoadSettings();
+    WatchOptions options = FastOptions();
+    // Settling outlasts the wait for a move's other half and the removal after it.
+    options.settleTime = kMoveWait + options.removalDelay + 300ms;
     // The folder removed entirely comes last: it is made again at its end.
     for (const Case& gone : {Case{"emptied", false}, Case{"removed entirely", true}}) {
         SCOPED_TRACE(gone.name);
         fs::create_directories(library);
-        StartWatcher();
+        StartWatcher(options);
         const std::string first = ImportedVideo(std::string(gone.name) + "/One/One.mkv");
         const std::string second = ImportedVideo(std::string(gone.name) + "/Two.mkv");
 
@@ -369,8 +427,7 @@ TEST_F(LibraryWatcherTest, LibraryFolderGoneOrEmptiedAsByAnUnmountRemovesNothing
                 fs::rename(entry.path(), outside / entry.path().filename());
             }
         }
-        // Longer than a removal takes (see DeletedOrMovedOutVideosLeaveTheLibrary).
-        std::this_thread::sleep_for(1500ms);
+        PassMarker(staying);
         EXPECT_TRUE(store.HasItem(first));
         EXPECT_TRUE(store.HasItem(second));
         EXPECT_EQ(listener.CountStartingWith("移除"), 0);
@@ -418,7 +475,8 @@ TEST_F(LibraryWatcherTest, BurstOfFilesIsImportedCompletelyInBatches) {
             Video("Burst " + std::to_string(folder) + "/Film " + std::to_string(film) + ".mkv");
         }
     }
-    ASSERT_TRUE(PollUntil([&] { return StoredCount() == kFolders * kPerFolder; }, 60s))
+    ASSERT_TRUE(
+        PollUntil([&] { return StoredCount() == kFolders * kPerFolder; }, 2 * test::kPollLimit))
         << StoredCount() << " stored";
     RecordProperty(
         "burst_ms",
@@ -453,8 +511,9 @@ TEST_F(LibraryWatcherTest, ArrivalsAreImportedAndOtherFilesLeftOut) {
     for (const auto& path : expected) {
         EXPECT_TRUE(PollUntil([&] { return store.HasItem(path); })) << path;
     }
-    std::this_thread::sleep_for(FastOptions().settleTime * 2);
-    EXPECT_EQ(StoredCount(), 4);
+    // Nothing else is stored by the time a video written later is.
+    PassMarker(library);
+    EXPECT_EQ(StoredCount(), 5);
 }
 
 // Discs, parts, samples, extras and trash arriving while the watch runs, copied file by file
@@ -474,7 +533,9 @@ TEST_F(LibraryWatcherTest, StoresTheFilmsARescanWouldOfDiscsPartsAndExtras) {
     };
     ASSERT_TRUE(PollUntil([&] { return stored().size() >= expected.size(); }))
         << stored().size() << " stored";
-    std::this_thread::sleep_for(FastOptions().settleTime * 2);
+    // Nothing else is stored by the time a video written later is.
+    expected.push_back(PassMarker(library));
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(stored(), expected);
     for (const auto& film : test::FixtureFilms()) {
         EXPECT_EQ(store.GetItem((library / "moved" / film.path).string(), FilmColumn::kName),
@@ -492,17 +553,17 @@ TEST_F(LibraryWatcherTest, AFilmInPartsFollowsItsFirstPart) {
     EXPECT_THAT(store.Search({}).paths, ElementsAre(first));
     // A later part arriving changes nothing.
     Video("Kill Bill/Kill.Bill.CD3.mkv");
-    std::this_thread::sleep_for(FastOptions().settleTime * 2);
-    EXPECT_THAT(store.Search({}).paths, ElementsAre(first));
+    const std::string marker = PassMarker(library);
+    EXPECT_THAT(store.Search({}).paths, UnorderedElementsAre(first, marker));
     // The first part gone: the next one stands for the film.
     fs::remove(first);
     ASSERT_TRUE(Reported("移动 " + first + " " + second));
-    EXPECT_THAT(store.Search({}).paths, ElementsAre(second));
+    EXPECT_THAT(store.Search({}).paths, UnorderedElementsAre(second, marker));
     // Every part gone: the film leaves.
     fs::remove(library / "Kill Bill" / "Kill.Bill.CD3.mkv");
     fs::remove(second);
     ASSERT_TRUE(Reported("移除 " + second));
-    EXPECT_EQ(StoredCount(), 0);
+    EXPECT_THAT(store.Search({}).paths, ElementsAre(marker));
 }
 
 TEST_F(LibraryWatcherTest, ADiscDeletedAsAWholeLeavesTheLibrary) {

@@ -141,9 +141,8 @@ class ParallelImportTest : public testing::Test {
         return order;
     }
     std::vector<std::string> WallPaths() {
-        std::lock_guard lock(view.mutex);
         std::vector<std::string> paths;
-        for (const auto& item : view.groups[kLibraryGroup]) paths.push_back(item.path);
+        for (const auto& item : view.Items(kLibraryGroup)) paths.push_back(item.path);
         return paths;
     }
     std::vector<std::string> StoredPaths() {
@@ -196,8 +195,7 @@ TEST_F(ParallelImportTest, WallStoreAndTextsComeInTheOrderOfOneFilmAfterAnother)
 
     std::vector<std::string> log;
     {
-        std::lock_guard lock(view.mutex);
-        for (const auto& line : view.log) {
+        for (const auto& line : view.Log()) {
             const bool ordered = line.starts_with("append ") || line.starts_with("bar ");
             if (ordered &&
                 std::find(skippedTexts.begin(), skippedTexts.end(), line) == skippedTexts.end()) {
@@ -211,8 +209,7 @@ TEST_F(ParallelImportTest, WallStoreAndTextsComeInTheOrderOfOneFilmAfterAnother)
     EXPECT_EQ(scanner->StoredCount, kFilms - 2);
 
     // Every film has its thumbnail but the one whose poster cannot be read.
-    std::lock_guard lock(view.mutex);
-    for (const auto& item : view.groups[kLibraryGroup]) {
+    for (const auto& item : view.Items(kLibraryGroup)) {
         if (item.path == Video(kUnreadablePoster)) {
             EXPECT_EQ(item.thumbnail, "") << item.path;
         } else {
@@ -246,7 +243,7 @@ TEST_F(ParallelImportTest, AFilmListedTwiceIsStoredOnceAndNeverLookedUpTwiceAtOn
     EXPECT_THAT(StoredPaths(), ElementsAreArray(walk));
     EXPECT_FALSE(counting.SameTargetAtOnce());
     EXPECT_EQ(view.LastBarText(), ScanDoneText(kFilms));
-    EXPECT_EQ(view.barTexts[1], ImportingText(0, 2 * kFilms + 1));
+    EXPECT_EQ(view.BarTexts()[1], ImportingText(0, 2 * kFilms + 1));
 }
 
 TEST_F(ParallelImportTest, AFilmStoredMeanwhileByAnotherProgramGetsNoWallItem) {
@@ -299,8 +296,8 @@ TEST_F(ParallelImportTest, AFailingThumbnailEndsTheImportAtItsFilm) {
     // before its thumbnail was asked for, nothing after it is stored.
     EXPECT_THAT(WallPaths(), ElementsAreArray(walk.begin(), walk.begin() + kFailing));
     EXPECT_THAT(StoredPaths(), ElementsAreArray(walk.begin(), walk.begin() + kFailing + 1));
-    ASSERT_EQ(view.notices.size(), 1u);
-    EXPECT_THAT(view.notices[0], StartsWith("提示:扫描中断: 缩略图失败"));
+    ASSERT_EQ(view.Notices().size(), 1u);
+    EXPECT_THAT(view.Notices()[0], StartsWith("提示:扫描中断: 缩略图失败"));
     EXPECT_FALSE(scanner->IsBusy());
 }
 

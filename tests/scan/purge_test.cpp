@@ -139,11 +139,11 @@ TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
     }
 
     // The wall was emptied and shows the library again, and the bar says what was kept.
-    EXPECT_EQ(view.groups[kLibraryGroup].size(), 5u);
+    EXPECT_EQ(view.Items(kLibraryGroup).size(), 5u);
     EXPECT_THAT(view.LastBarText(),
                 testing::MatchesRegex("共5个结果,耗时[0-9.]+秒。有3部影片所在的媒体库文件夹无法"
                                       "访问,已保留"));
-    EXPECT_TRUE(view.notices.empty());
+    EXPECT_TRUE(view.Notices().empty());
 
     // Once the disk is back and the file is really gone, the film goes too.
     fs::create_directories(unplugged / "a");
@@ -158,15 +158,15 @@ TEST_F(PurgeTest, KeepsFilmsOfUnreachableLibraryFoldersAndPurgesTheRest) {
 TEST_F(PurgeTest, WithEveryFileThereNothingGoesButTheWallIsRefilled) {
     const auto a = Film(present / "a.mkv", true);
     const auto b = Film(home.path() / "dropped.mkv", true);
-    view.groups[kSearchGroup].push_back({"/stale", "stale", "", "", ""});
+    view.PutItem(kSearchGroup, {"/stale", "stale", "", "", ""});
 
     const PurgeResult result =
         PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
     EXPECT_EQ(result.removed, 0);
     EXPECT_EQ(result.kept, 0);
     EXPECT_THAT(StoredPaths(), ElementsAre(a, b));
-    EXPECT_TRUE(view.groups[kSearchGroup].empty());
-    EXPECT_EQ(view.groups[kLibraryGroup].size(), 2u);
+    EXPECT_TRUE(view.Items(kSearchGroup).empty());
+    EXPECT_EQ(view.Items(kLibraryGroup).size(), 2u);
     EXPECT_THAT(view.LastBarText(), testing::MatchesRegex("共2个结果,耗时[0-9.]+秒。"));
 }
 
@@ -182,7 +182,7 @@ TEST(PurgeFailureTest, AStoreThatFailsGivesANoticeNotACrash) {
         PurgeMissingVideos(store, view.shown, listing, GetSettings().libraryFolders);
     EXPECT_EQ(result.removed, 0);
     EXPECT_EQ(result.error, "影片数据库未打开");
-    EXPECT_THAT(view.notices, ElementsAre("提示:删除失效数据未完成: 影片数据库未打开"));
+    EXPECT_THAT(view.Notices(), ElementsAre("提示:删除失效数据未完成: 影片数据库未打开"));
 }
 
 TEST(LibraryFolderReachableTest, NeedsAFolderWithSomethingInIt) {

@@ -9,10 +9,10 @@
 
 namespace cineshelf::test {
 
-// Waits until the scanner's workers are through; a scan still running after 30 s fails the test.
+// Waits until the scanner's workers are through; a scan still running past the poll limit
+// fails the test.
 inline void WaitUntilIdle(const LibraryScanner& scanner) {
-    EXPECT_TRUE(PollUntil([&] { return !scanner.IsBusy(); }, std::chrono::seconds(30)))
-        << "the scanner is still busy";
+    EXPECT_TRUE(PollUntil([&] { return !scanner.IsBusy(); })) << "the scanner is still busy";
 }
 
 }  // namespace cineshelf::test

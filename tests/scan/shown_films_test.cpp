@@ -36,7 +36,7 @@ TEST(ShownFilmsTest, CountsFollowEveryChangeInBothGroups) {
     shown.Empty(kLibraryGroup);
     EXPECT_EQ(shown.Count(kLibraryGroup), 0);
     // The subscriber saw the same films.
-    EXPECT_TRUE(view.groups[kLibraryGroup].empty());
+    EXPECT_TRUE(view.Items(kLibraryGroup).empty());
 }
 
 // A listing and an import or the watcher may both show a film stored while the listing ran,
@@ -71,8 +71,8 @@ TEST(ShownFilmsTest, EverySubscriberHearsEachEventUntilItLeaves) {
     shown.SetStatus("one");
     shown.Unsubscribe(first);
     shown.SetStatus("two");
-    EXPECT_THAT(first.barTexts, ElementsAre("one"));
-    EXPECT_THAT(second.barTexts, ElementsAre("one", "two"));
+    EXPECT_THAT(first.BarTexts(), ElementsAre("one"));
+    EXPECT_THAT(second.BarTexts(), ElementsAre("one", "two"));
 }
 
 // A subscriber that answers an event by changing the films again on the same thread (as a

@@ -8,7 +8,9 @@
 
 namespace cineshelf::test {
 
-inline constexpr std::chrono::milliseconds kPollLimit = std::chrono::seconds(10);
+// A bound for a fault, never the synchronisation: generous enough for a loaded machine (the
+// tests run side by side on two cores, or under ThreadSanitizer).
+inline constexpr std::chrono::milliseconds kPollLimit = std::chrono::seconds(60);
 
 // Polls `done()` until it holds or `limit` has passed; whether it held.
 template <typename Predicate>

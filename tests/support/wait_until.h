@@ -8,7 +8,9 @@
 
 namespace cineshelf::test {
 
-inline constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(10);
+// A bound for a fault, never the synchronisation: generous enough for a loaded machine (the
+// tests run side by side on two cores, or under ThreadSanitizer).
+inline constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(60);
 
 // Runs the event loop until `done()` holds or `limit` has passed; whether it held.
 template <typename Predicate>

@@ -6,10 +6,10 @@
 
 #include <QAbstractItemModel>
 #include <QSet>
-#include <QThread>
 #include <cerrno>
 #include <set>
 
+#include "support/poll_until.h"
 #include "views/image_list_fixture.h"
 #include "views/poster_delegate.h"
 
@@ -151,8 +151,8 @@ TEST_F(ImageListLazyTest, PostersAreDecodedOffTheUiThreadAtPaintSize) {
     // The reads start after the paint; then the UI thread does nothing, and the file is read
     // all the same.
     QCoreApplication::sendPostedEvents(&View().Cache(), QEvent::MetaCall);
-    QThread::msleep(500);
-    EXPECT_EQ(watch.Opened().count("big.jpg"), 1u);
+    // Polled without running the event loop.
+    EXPECT_TRUE(test::PollUntil([&] { return watch.Opened().count("big.jpg") == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return View().Cache().DecodedCount() == 1; }));
     QPixmap picture;
     ASSERT_EQ(View().Cache().Lookup(path, &picture), PosterCache::State::kReady);
@@ -184,10 +184,12 @@ TEST_F(ImageListLazyTest, UnreadablePicturesShowThePlaceholder) {
         EXPECT_NEAR(qGreen(got), qGreen(expected), 12) << i;
         EXPECT_NEAR(qBlue(got), qBlue(expected), 12) << i;
     }
-    // A failed file is not read again at every repaint.
+    // A failed file is not read again at every repaint: the paint would ask for the read
+    // there and then.
     const quint64 decoded = View().Cache().DecodedCount();
     Viewport()->repaint();
-    QTest::qWait(50);
+    EXPECT_TRUE(Settled()) << "the repaint asked for a read";
+    QApplication::processEvents();
     EXPECT_EQ(View().Cache().DecodedCount(), decoded);
 }
 
@@ -219,10 +221,12 @@ TEST_F(ImageListLazyTest, ABudgetBelowTheViewNeitherThrashesNorGrowsWithoutEnd) 
         ASSERT_TRUE(WaitUntil([&] { return InViewRead(); })) << step;
         const qint64 inView = VisibleCells();
         EXPECT_LE(View().Cache().UsedBytes(), std::max<qint64>(4, 2 * inView) * poster);
-        // Settled means settled: repainting reads nothing more.
+        // Settled means settled: repainting asks for nothing more (the paint would ask there
+        // and then).
         const quint64 decoded = View().Cache().DecodedCount();
         Viewport()->repaint();
-        QTest::qWait(30);
+        EXPECT_TRUE(Settled()) << step;
+        QApplication::processEvents();
         EXPECT_EQ(View().Cache().DecodedCount(), decoded) << step;
     }
 }

@@ -246,8 +246,9 @@ TEST_F(ImageListHoverTest, TheCurrentItemStaysEnlargedUntilAnotherIsPressed) {
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, PointIn(0, 0));
     QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, PointIn(0, 0));
     Hover(0, 1);
+    // The move that grew the other item would have started this one's shrink: by the time
+    // the other has grown, a shrink would show.
     EXPECT_TRUE(WaitUntil([&] { return Enlarged(0, 1); }));
-    QTest::qWait(200);
     EXPECT_TRUE(Enlarged(0, 0));
     Hover(0, 2);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, PointIn(0, 2));
