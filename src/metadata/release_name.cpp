@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "library/text_fold.h"
+#include "metadata/release_tags.h"
+#include "metadata/release_tokens.h"
 #include "metadata/release_words.h"
 #include "metadata/sidecars.h"
 
@@ -35,51 +37,6 @@ bool AllDigits(std::string_view text) {
 
 bool AllAsciiAlnum(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiAlnum);
-}
-
-// Chinese, Japanese and Korean scripts and the full-width forms: names in these scripts are
-// written without blanks, so a tag or a year glued to them still stands apart.
-bool IsWideScript(char32_t point) {
-    return (point >= 0x2E80 && point <= 0x9FFF) || (point >= 0xAC00 && point <= 0xD7AF) ||
-           (point >= 0xF900 && point <= 0xFAFF) || (point >= 0xFF01 && point <= 0xFFEF);
-}
-
-bool IsYear(std::string_view text, int latestYear) {
-    if (text.size() != 4 || !AllDigits(text)) return false;
-    const int year = std::stoi(std::string(text));
-    return year >= kFirstFilmYear && year <= latestYear;
-}
-
-// Resolution, source, codec and audio tags: where one stands, the title has ended.
-const std::unordered_set<std::string_view>& StrongTags() {
-    static const std::unordered_set<std::string_view> tags = {
-        "480p",   "576p",   "720p",   "1080p",   "1080i",  "2160p",  "4320p",   "4k",    "8k",
-        "uhd",    "fhd",    "bluray", "blu-ray", "bdrip",  "brrip",  "bdremux", "remux", "web-dl",
-        "webdl",  "webrip", "hdtv",   "hdrip",   "dvdrip", "dvdscr", "dvd5",    "dvd9",  "hdcam",
-        "hdtc",   "pdtv",   "uhdtv",  "bd",      "bd25",   "bd50",   "x264",    "x265",  "h264",
-        "h265",   "h.264",  "h.265",  "hevc",    "avc",    "xvid",   "divx",    "10bit", "8bit",
-        "hi10p",  "av1",    "vp9",    "mpeg2",   "dts",    "dts-hd", "dtshd",   "dts-x", "dtsx",
-        "ac3",    "eac3",   "aac",    "ddp",     "dd+",    "truehd", "atmos",   "flac",  "lpcm",
-        "hdr",    "hdr10",  "hdr10+", "dovi",    "sdr",    "amzn",   "nf",      "dsnp",  "hmax",
-        "atvp",   "itunes", "yts",    "yify",    "rarbg",  "2ch",    "6ch",     "8ch",   "dd5.1",
-        "ddp5.1", "aac2.0", "aac5.1", "5.1",     "7.1",    "2.0",    "imax"};
-    return tags;
-}
-
-// Words that are tags after the year but may be words of a title before it.
-const std::unordered_set<std::string_view>& WeakTags() {
-    static const std::unordered_set<std::string_view> tags = {
-        "hd",       "sd",       "web",       "dvd",        "cam",       "ts",        "tc",
-        "r5",       "scr",      "screener",  "dv",         "proper",    "repack",    "rerip",
-        "extended", "unrated",  "uncut",     "remastered", "remaster",  "directors", "dc",
-        "limited",  "internal", "criterion", "multi",      "multisubs", "subbed",    "dubbed",
-        "dual",     "complete", "3d",        "hsbs",       "sbs",       "hou",       "readnfo",
-        "chinese",  "chs",      "cht",       "eng",        "english",   "french",    "truefrench",
-        "german",   "italian",  "spanish",   "japanese",   "korean",    "mandarin",  "cantonese",
-        "chi",      "sub",      "subs",      "vostfr",     "hindi",     "ita",       "ger",
-        "fre",      "rus",      "edition",   "cut",        "version",   "dd",        "mp3",
-        "ma",       "hybrid"};
-    return tags;
 }
 
 // Extensions left out of the file name; anything else after the last dot is a word.
@@ -127,138 +84,18 @@ int PartNumber(std::string_view lower, bool& strong) {
     return 0;
 }
 
-bool IsStrongTag(std::string_view lower) {
-    if (StrongTags().contains(lower)) return true;
-    // "x264-GROUP", "1080p-GROUP": a tag with the release group after it.
-    const std::size_t dash = lower.find('-');
-    if (dash != std::string_view::npos && dash > 0 &&
-        StrongTags().contains(lower.substr(0, dash))) {
-        return true;
-    }
-    // Any "<digits>p" resolution, and audio written with its channels ("ddp5.1", "dts-hd.ma").
-    if (lower.size() >= 4 && lower.back() == 'p' && AllDigits(lower.substr(0, lower.size() - 1))) {
-        return true;
-    }
-    for (std::string_view channels : {"5.1"sv, "7.1"sv, "2.0"sv}) {
-        if (lower.size() > channels.size() && lower.ends_with(channels) &&
-            IsAsciiLetter(lower[lower.size() - channels.size() - 1])) {
-            return true;
-        }
-    }
-    return false;
-}
-
-struct Token {
-    std::string text;
-    bool gluedToPrevious = false;  // split off a word in a wide script: joined without a blank
-};
-
-// Splits at dots, underscores, blanks and between a wide script and ASCII letters or digits.
-// A dot inside "5.1", "h.264" stays.
-std::vector<Token> Tokenize(std::string_view text) {
-    std::vector<Token> tokens;
-    std::string current;
-    bool glue = false;
-    int previousWide = -1;  // -1 none, 0 ASCII letter or digit, 1 wide script
-    auto finish = [&] {
-        if (!current.empty()) tokens.push_back({std::move(current), glue});
-        current.clear();
-        glue = false;
-        previousWide = -1;
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto [point, length] = CodePointAt(text, i);
-        const char c = text[i];
-        bool separator =
-            c == ' ' || c == '_' || c == '\t' || c == ',' || point == 0x3000 || point == 0xFF0C;
-        if (c == '.') {
-            const bool digitDot = i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
-                                  IsDigit(text[i + 1]) && (i < 2 || !IsDigit(text[i - 2])) &&
-                                  (i + 2 >= text.size() || !IsDigit(text[i + 2]));
-            const bool codecDot =
-                (current == "h" || current == "H" || current == "x" || current == "X") &&
-                text.substr(i + 1, 2) == "26";
-            separator = !digitDot && !codecDot;
-        }
-        if (separator) {
-            finish();
-            i += length;
-            continue;
-        }
-        const int wide = IsWideScript(point) ? 1 : (point < 0x80 && IsAsciiAlnum(c) ? 0 : -1);
-        if (wide >= 0 && previousWide >= 0 && wide != previousWide && !current.empty()) {
-            tokens.push_back({std::move(current), glue});
-            current.clear();
-            glue = true;
-        }
-        if (wide >= 0) previousWide = wide;
-        current.append(text.substr(i, length));
-        i += length;
-    }
-    finish();
-    return tokens;
-}
-
-std::string TrimPunctuation(std::string text) {
-    constexpr std::string_view kPunctuation = " -_,.;:~+&|/\\'\"!?*#@=";
-    const std::size_t begin = text.find_first_not_of(kPunctuation);
-    if (begin == std::string::npos) return {};
-    const std::size_t end = text.find_last_not_of(kPunctuation);
-    return text.substr(begin, end - begin + 1);
-}
-
-// kJunk: a hashtag, a percentage, emoji: no part of a title wherever it stands.
-enum class Kind { kWord, kYear, kStrongTag, kWeakTag, kPart, kSample, kJunk };
-
-struct Group {
-    std::string content;
-    bool keepsText;      // round brackets and 《》: their words belong to the name
-    std::size_t at = 0;  // where it stood in the text left outside the brackets
-};
-
-// Takes the bracketed groups out of `name`; round groups that hold words stay as words.
-std::string TakeGroups(std::string_view name, std::vector<Group>& groups, int latestYear) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kPairs = {
-        {{"[", "]"}, {"【", "】"}, {"{", "}"}, {"(", ")"}, {"（", "）"}, {"《", "》"}}};
-    std::string rest;
-    for (std::size_t i = 0; i < name.size();) {
-        bool matched = false;
-        for (std::size_t p = 0; p < kPairs.size(); ++p) {
-            const auto& [open, close] = kPairs[p];
-            if (name.substr(i, open.size()) != open) continue;
-            const std::size_t end = name.find(close, i + open.size());
-            if (end == std::string_view::npos) break;
-            std::string content(name.substr(i + open.size(), end - i - open.size()));
-            const bool isYear = IsYear(TrimPunctuation(content), latestYear);
-            groups.push_back({std::move(content), p >= 3 && !isYear, rest.size()});
-            rest += ' ';
-            if (groups.back().keepsText) rest += groups.back().content;
-            rest += ' ';
-            i = end + close.size();
-            matched = true;
-            break;
-        }
-        if (!matched) {
-            // A bracket that is never closed is dropped.
-            const char c = name[i];
-            if (c == '[' || c == ']' || c == '(' || c == ')' || c == '{' || c == '}') {
-                rest += ' ';
-                ++i;
-                continue;
-            }
-            rest += c;
-            ++i;
-        }
-    }
-    return rest;
-}
+// kJunk: a hashtag, a percentage, emoji: no part of a title wherever it stands. kDash: a
+// dash between words (" - ").
+enum class Kind { kWord, kYear, kStrongTag, kSoftTag, kWeakTag, kPart, kSample, kJunk, kDash };
 
 struct NameReading {
     std::string title;
     std::string year;
     int part = 0;
     bool sample = false;
-    bool weak = false;  // says too little to name the film
+    bool weak = false;       // says too little to name the film
+    bool released = false;   // has a year or a release tag: names a release of one film
+    bool bracketed = false;  // read from inside brackets, where tags may open the text
     // The words before a year in brackets, when some of them make a title: what follows it
     // ("(1994) #cult", "(2001) 🐉") is no part of the title.
     std::size_t bracketYearCut = SIZE_MAX;
@@ -278,7 +115,7 @@ bool IsGenericName(std::string_view title) {
 }
 
 NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
-                     int depth = 0);
+                     int depth = 0, bool bracketed = false);
 
 Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
     const bool wide = std::any_of(token.text.begin(), token.text.end(),
@@ -289,17 +126,17 @@ Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
     }
     if (IsJunkWord(token.text)) return Kind::kJunk;
     const std::string lower = Lower(token.text);
-    if (IsYear(lower, latestYear)) return Kind::kYear;
+    if (IsReleaseYear(lower, latestYear)) return Kind::kYear;
     // "2019-GROUP": the year with the release group after it.
     const std::size_t dash = lower.find('-');
-    if (dash == 4 && IsYear(lower.substr(0, 4), latestYear) &&
+    if (dash == 4 && IsReleaseYear(lower.substr(0, 4), latestYear) &&
         AllAsciiAlnum(lower.substr(dash + 1))) {
         token.text.erase(4);
         return Kind::kYear;
     }
     // "2019HD" glued to a wide-script title: the year with a tag after it.
-    if (lower.size() > 4 && IsYear(lower.substr(0, 4), latestYear) &&
-        (IsStrongTag(lower.substr(4)) || WeakTags().contains(lower.substr(4)))) {
+    if (lower.size() > 4 && IsReleaseYear(lower.substr(0, 4), latestYear) &&
+        TagStrengthOf(token.text.substr(4)) != TagStrength::kNone) {
         token.text.erase(4);
         return Kind::kYear;
     }
@@ -308,8 +145,17 @@ Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
         part = number;
         return Kind::kPart;
     }
-    if (IsStrongTag(lower)) return Kind::kStrongTag;
-    if (WeakTags().contains(lower)) return Kind::kWeakTag;
+    switch (TagStrengthOf(token.text)) {
+        case TagStrength::kStrong:
+            return Kind::kStrongTag;
+        case TagStrength::kSoft:
+            return Kind::kSoftTag;
+        case TagStrength::kWeak:
+            return Kind::kWeakTag;
+        case TagStrength::kNone:
+            break;
+    }
+    if (lower.find_first_not_of("-~=") == std::string::npos) return Kind::kDash;
     return Kind::kWord;
 }
 
@@ -329,7 +175,7 @@ bool CutSampleSuffix(std::string& name) {
 const Group* BracketYear(const std::vector<Group>& groups, int latestYear) {
     const Group* year = nullptr;
     for (const Group& group : groups) {
-        if (IsYear(TrimPunctuation(group.content), latestYear)) year = &group;
+        if (IsReleaseYear(TrimPunctuation(group.content), latestYear)) year = &group;
     }
     return year;
 }
@@ -341,9 +187,87 @@ struct ClassifiedWords {
     std::vector<Kind> kinds;
     std::vector<int> parts;         // the part number of a kPart word
     std::vector<bool> strongParts;  // a kPart word that ends the title ("CD1", not "Part 2")
+    std::size_t titleStart = 0;     // the first word of the title
 };
 
+// "Barbecue-2014-French-mHD-1080p", "Child-2007-TRUEFRENCH": words joined by dashes where
+// one of them is a year or a release tag are words of their own; "Spider-Man" stays whole.
+std::vector<Token> SplitDashedWords(std::vector<Token> tokens, int latestYear) {
+    std::vector<Token> split;
+    for (Token& token : tokens) {
+        std::vector<std::string> parts;
+        for (std::size_t from = 0; from <= token.text.size();) {
+            std::size_t dash = token.text.find('-', from);
+            if (dash == std::string::npos) dash = token.text.size();
+            parts.push_back(token.text.substr(from, dash - from));
+            from = dash + 1;
+        }
+        const bool tagged =
+            parts.size() > 1 && TagStrengthOf(token.text) == TagStrength::kNone &&
+            std::none_of(parts.begin(), parts.end(), [](const auto& p) { return p.empty(); }) &&
+            std::any_of(parts.begin() + 1, parts.end(), [&](const std::string& part) {
+                return IsReleaseYear(part, latestYear) ||
+                       TagStrengthOf(part) == TagStrength::kStrong;
+            });
+        if (!tagged) {
+            split.push_back(std::move(token));
+            continue;
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            split.push_back({std::move(parts[i]), i == 0 && token.gluedToPrevious});
+        }
+    }
+    return split;
+}
+
+// Words that together name a cut ("Director Cut", "Ultimate Fan Collection") are tags as
+// surely as the codes; "2 CD", the number of discs, is a tag that ends the title.
+void MarkPhraseTags(ClassifiedWords& words) {
+    std::vector<std::string> lower;
+    for (const Token& token : words.tokens) lower.push_back(Lower(token.text));
+    const std::vector<bool> edition = EditionPhraseWords(lower);
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        Kind& kind = words.kinds[i];
+        if (edition[i] && (kind == Kind::kWord || kind == Kind::kWeakTag)) kind = Kind::kSoftTag;
+        if ((lower[i] == "cd" || lower[i] == "cds") && i > 0 && lower[i - 1].size() <= 2 &&
+            AllDigits(lower[i - 1])) {
+            kind = Kind::kStrongTag;
+            words.kinds[i - 1] = Kind::kStrongTag;
+        }
+    }
+}
+
+// Where the title begins: after release tags that open the name when a dash or a strong tag
+// is among them ("h265 - HEVC Riddick", "Fr - Paris 2054"), and after a date that opens it
+// ("09.03.08.The.Doors"); else at the first word, whatever it looks like ("Extended Family").
+std::size_t TitleStart(const ClassifiedWords& words) {
+    const auto& kinds = words.kinds;
+    std::size_t numbers = 0;
+    while (numbers < 3 && numbers < kinds.size() && words.tokens[numbers].text.size() <= 2 &&
+           AllDigits(words.tokens[numbers].text)) {
+        ++numbers;
+    }
+    if (numbers == 3 && kinds.size() > 3 && kinds[3] == Kind::kWord) return 3;
+    bool opensWithTags = false;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        switch (kinds[i]) {
+            case Kind::kStrongTag:
+            case Kind::kDash:
+                opensWithTags = true;
+                break;
+            case Kind::kSoftTag:
+            case Kind::kWeakTag:
+            case Kind::kJunk:
+                break;
+            default:
+                return opensWithTags ? i : 0;
+        }
+    }
+    return 0;
+}
+
 ClassifiedWords ClassifyWords(std::vector<Token> tokens, int latestYear) {
+    tokens = SplitDashedWords(std::move(tokens), latestYear);
     ClassifiedWords words;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         int part = 0;
@@ -365,6 +289,8 @@ ClassifiedWords ClassifyWords(std::vector<Token> tokens, int latestYear) {
         words.strongParts.push_back(strongPart);
     }
     words.tokens = std::move(tokens);
+    MarkPhraseTags(words);
+    words.titleStart = TitleStart(words);
     return words;
 }
 
@@ -372,7 +298,7 @@ ClassifiedWords ClassifyWords(std::vector<Token> tokens, int latestYear) {
 // the number of words.
 std::size_t FirstStrongTag(const ClassifiedWords& words) {
     const auto& kinds = words.kinds;
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
+    for (std::size_t i = words.titleStart; i < kinds.size(); ++i) {
         const bool cuts = kinds[i] == Kind::kStrongTag || kinds[i] == Kind::kSample ||
                           (kinds[i] == Kind::kPart && words.strongParts[i]);
         if (cuts) return i;
@@ -415,12 +341,17 @@ std::size_t TitleEnd(const ClassifiedWords& words, std::size_t firstStrong,
             cut = std::min(cut, i);
         }
     }
-    // Without a year, words that are also tags ("Extended", "HD") end the title where only
-    // tags follow them.
-    if (!yearAt || cut != *yearAt) {
-        while (cut > 1 && (kinds[cut - 1] == Kind::kWeakTag || kinds[cut - 1] == Kind::kJunk)) {
-            --cut;
+    // Tags end the title where only tags follow them; words that are also tags ("Extended",
+    // "French") only without a year after them. The title's first word stays, but in brackets.
+    const bool yearEnds = yearAt && cut == *yearAt;
+    const std::size_t first = words.titleStart + (reading.bracketed ? 0 : 1);
+    while (cut > first) {
+        const Kind kind = kinds[cut - 1];
+        if (kind != Kind::kSoftTag && kind != Kind::kJunk && kind != Kind::kDash &&
+            (kind != Kind::kWeakTag || yearEnds)) {
+            break;
         }
+        --cut;
     }
     return cut;
 }
@@ -428,7 +359,7 @@ std::size_t TitleEnd(const ClassifiedWords& words, std::size_t firstStrong,
 // The words before `cut` but the tags, joined as they were written.
 std::string JoinTitle(const ClassifiedWords& words, std::size_t cut) {
     std::string title;
-    for (std::size_t i = 0; i < cut; ++i) {
+    for (std::size_t i = words.titleStart; i < cut; ++i) {
         if (words.kinds[i] == Kind::kStrongTag || words.kinds[i] == Kind::kSample ||
             words.kinds[i] == Kind::kJunk) {
             continue;
@@ -444,7 +375,7 @@ std::string JoinTitle(const ClassifiedWords& words, std::size_t cut) {
 void TitleFromGroups(const std::vector<Group>& groups, int latestYear, int depth,
                      NameReading& reading) {
     for (const Group& group : groups) {
-        if (group.keepsText) continue;
+        if (group.role != GroupRole::kLeftOut) continue;
         const NameReading inner = ReadName(group.content, {}, latestYear, depth + 1);
         if (!inner.title.empty() && !inner.weak) {
             reading.title = inner.title;
@@ -459,10 +390,12 @@ void TitleFromGroups(const std::vector<Group>& groups, int latestYear, int depth
 void AddBracketedTitles(const std::string& name, const std::vector<Group>& groups, int latestYear,
                         NameReading& reading) {
     for (const Group& group : groups) {
-        if (!group.keepsText) continue;
-        const NameReading inner = ReadName(group.content, {}, latestYear, 1);
+        if (group.role == GroupRole::kLeftOut) continue;
+        const bool beside = group.role == GroupRole::kOtherTitle;
+        const NameReading inner = ReadName(group.content, {}, latestYear, 1, beside);
         if (inner.weak || FoldText(inner.title) == FoldText(reading.title)) continue;
         reading.otherTitles.push_back(inner.title);
+        if (beside) continue;
         std::string without = name;
         if (const auto at = without.find(group.content); at != std::string::npos) {
             without.erase(at, group.content.size());
@@ -472,14 +405,10 @@ void AddBracketedTitles(const std::string& name, const std::vector<Group>& group
     }
 }
 
-NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
-                     int depth) {
+// The words of `name` (made ready by ReadName) as a title, a year, a part and other titles.
+NameReading ReadWords(const std::string& name, int latestYear, int depth, bool bracketed) {
     NameReading reading;
-    std::string name(rawName);
-    if (!ignoredKeywords.empty()) name = StripIgnoredKeywords(name, ignoredKeywords);
-    reading.sample = CutSampleSuffix(name);
-    name = RemoveSiteAddresses(std::move(name));
-
+    reading.bracketed = bracketed;
     std::vector<Group> groups;
     const std::string rest = TakeGroups(name, groups, latestYear);
     const Group* bracketYear = BracketYear(groups, latestYear);
@@ -498,10 +427,30 @@ NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords,
             reading.bracketYearCut = before.kinds.size();
         }
     }
+    reading.released = !reading.year.empty() || firstStrong < words.kinds.size();
     reading.title = JoinTitle(words, TitleEnd(words, firstStrong, yearAt, reading));
     if (reading.title.empty() && depth == 0) TitleFromGroups(groups, latestYear, depth, reading);
     reading.weak = reading.title.empty() || IsGenericName(reading.title);
     if (depth == 0 && !reading.weak) AddBracketedTitles(name, groups, latestYear, reading);
+    return reading;
+}
+
+NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords, int latestYear,
+                     int depth, bool bracketed) {
+    std::string name(rawName);
+    if (!ignoredKeywords.empty()) name = StripIgnoredKeywords(name, ignoredKeywords);
+    const bool sample = CutSampleSuffix(name);
+    name = StripSceneGroupPrefix(StripDiscFolderPrefix(RemoveSiteAddresses(std::move(name))));
+    // "Moon (2009)-x02-Making Of": an extra of the film, whose name tells the year only where
+    // the film's part has none.
+    const ExtraSplit split = SplitExtraMarker(name);
+    NameReading reading = ReadWords(split.film, latestYear, depth, bracketed);
+    if (!split.extra.empty() && reading.year.empty()) {
+        reading.year = ReadWords(split.extra, latestYear, 1, false).year;
+    }
+    reading.sample = reading.sample || sample;
+    // "XD607ebb-BRc59935-5155473f-1c5f49": a hash names nothing.
+    if (IsHashName(TrimPunctuation(name))) reading.weak = true;
     return reading;
 }
 
@@ -532,6 +481,48 @@ void AddOtherTitles(ReleaseName& result, const NameReading& file,
     }
 }
 
+// The first folder above the file, nearest first, that names a film, and its name; those that
+// only hold the film's parts ("CD1", "BDMV", "VIDEO_TS") are passed over.
+struct Folder {
+    NameReading reading;
+    std::string name;
+};
+
+std::optional<Folder> TellingFolder(const std::vector<std::string>& components,
+                                    std::string_view ignoredKeywords, int latestYear) {
+    for (std::size_t i = components.size() - 1; i-- > 0;) {
+        if (IsContainerFolder(components[i])) continue;
+        NameReading reading = ReadName(components[i], ignoredKeywords, latestYear);
+        if (reading.weak) continue;
+        return Folder{std::move(reading), components[i]};
+    }
+    return std::nullopt;
+}
+
+// A file name a release group made up, inside a folder named after the release:
+// "Film.2010.1080p.BluRay.x264-GRP/grp-film-1080p.mkv", and, where the folder has tags but no
+// year, one whose letters stand for the folder's title ("Charlie.And.Boots.DVDRip.XviD-GRP/
+// wthd-cab.avi"). A site glued to it ("UsaBit.com_esd-americanbh") is no part of it.
+bool IsMadeUpBeside(std::string_view stem, const NameReading& folder) {
+    const std::string bare = TrimPunctuation(RemoveSiteAddresses(std::string(stem)));
+    if (!folder.year.empty() && IsObfuscatedName(bare)) return true;
+    return folder.released && IsMadeUpName(bare) && AbbreviatesTitle(bare, folder.title);
+}
+
+// Whether `folderTitle` is one side of a " - " in `title`, as folded for comparing.
+bool IsDashedSide(const std::string& title, const std::string& folderTitle) {
+    const std::string folded = FoldText(folderTitle);
+    for (std::size_t from = 0;;) {
+        const std::size_t dash = title.find(" - ", from);
+        const std::string side = title.substr(from, dash == std::string::npos ? dash : dash - from);
+        if (dash != std::string::npos || from > 0) {
+            if (FoldText(TrimPunctuation(side)) == folded) return true;
+        }
+        if (dash == std::string::npos) return false;
+        from = dash + 3;
+    }
+}
+
 }  // namespace
 
 int LatestPlausibleYear() {
@@ -554,42 +545,39 @@ ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view 
         return result;
     }
 
+    const std::optional<Folder> folder = TellingFolder(components, ignoredKeywords, latestYear);
     const std::string stem = FileStem(components.back());
     bool ripped = false;
-    NameReading file = ReadName(StripRipperSuffix(stem, ripped), ignoredKeywords, latestYear);
+    std::string fileName = StripRipperSuffix(stem, ripped);
+    const bool madeUp = folder && IsMadeUpBeside(stem, folder->reading);
+    if (folder && !madeUp) {
+        fileName = StripReleaseGroupPrefix(fileName, ReleaseGroupOf(folder->name));
+    }
+    NameReading file = ReadName(fileName, ignoredKeywords, latestYear);
     // A ripper's "title_t00" or "D1_t00" names the disc, not the film.
     if (ripped && IsDiscLabel(file.title)) file.weak = true;
+    if (madeUp && !file.sample) file.weak = true;
     result.part = file.part;
     result.sample = file.sample;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         result.sample =
             result.sample || Lower(components[i]) == "sample" || Lower(components[i]) == "samples";
     }
-
-    // The folders above the file, nearest first, without those that only hold its parts.
-    std::optional<NameReading> folder;
-    for (std::size_t i = components.size() - 1; i-- > 0;) {
-        if (IsContainerFolder(components[i])) continue;
-        NameReading reading = ReadName(components[i], ignoredKeywords, latestYear);
-        if (reading.weak) continue;
-        folder = std::move(reading);
-        break;
-    }
-
-    // "Film.2010.1080p.BluRay.x264-GRP/grp-film-1080p.mkv": a made-up file name inside a
-    // folder named after the release.
-    if (folder && !folder->year.empty() && !file.sample && IsObfuscatedName(stem)) {
-        file.weak = true;
+    // "Bunker Palace Hôtel (1989)/Enki Bilal - Bunker Palace Hotel.avi": the folder's title is
+    // one side of a dash in the file's.
+    if (folder && !file.weak && file.year.empty() &&
+        IsDashedSide(file.title, folder->reading.title)) {
+        file.title = folder->reading.title;
     }
     if (file.weak && folder) {
-        result.title = folder->title;
-        result.year = folder->year;
+        result.title = folder->reading.title;
+        result.year = folder->reading.year;
     } else {
         result.title = file.title;
         result.year = file.year;
-        if (result.year.empty() && folder && !folder->year.empty() &&
-            FoldText(folder->title) == FoldText(file.title)) {
-            result.year = folder->year;
+        if (result.year.empty() && folder && !folder->reading.year.empty() &&
+            FoldText(folder->reading.title) == FoldText(file.title)) {
+            result.year = folder->reading.year;
         }
     }
     if (result.title.empty()) result.title = TrimPunctuation(stem);
@@ -598,7 +586,8 @@ ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view 
     if (result.edition.empty() && components.size() > 1) {
         result.edition = ReadEdition(components[components.size() - 2]);
     }
-    AddOtherTitles(result, file, folder);
+    AddOtherTitles(result, file,
+                   folder ? std::optional<NameReading>(folder->reading) : std::nullopt);
     return result;
 }
 

@@ -31,10 +31,14 @@ int LatestPlausibleYear();  // next year
 // and site tags ("[…]", "【…】", "www.….com") and Chinese release tags (国语, 中字, 双语,
 // 高清…) are left out, and so are `ignoredKeywords` (";"-separated, as the setting
 // "忽略关键字" holds them). The year is the last plausible one (kFirstFilmYear …
-// `latestYear`) that is not the whole title, a year in brackets preferred. Where the file
-// name says little ("movie.mkv", "CD1.avi", a disc's "00000.m2ts" under BDMV/STREAM), the
-// first telling folder name above it is read instead; a file name without a year takes
-// the year of a folder with the same title.
+// `latestYear`) that is not the whole title, a year in brackets preferred. Tags before a
+// dash that opens the name ("h265 - HEVC …"), a date or an index before the title, a
+// release group's prefix ("grp-the.film…") and the marks of extras and of places in a
+// collection ("-x01-", "-f21-") are left out too; another name in round brackets after the
+// title (the original title, a person) is one of `otherTitles`. Where the file name says
+// little ("movie.mkv", "CD1.avi", a disc's "00000.m2ts" under BDMV/STREAM, a made-up
+// "grp-abbr.avi" or a hash beside a release folder), the first telling folder name above it
+// is read instead; a file name without a year takes the year of a folder with the same title.
 ReleaseName ReadReleaseName(const std::filesystem::path& path,
                             std::string_view ignoredKeywords = {},
                             int latestYear = LatestPlausibleYear());

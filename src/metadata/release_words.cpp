@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/ascii_case.h"
+#include "metadata/release_tags.h"
 
 namespace cineshelf {
 namespace {
@@ -72,6 +73,41 @@ bool IsTitleCharacter(char32_t point) {
     return true;
 }
 
+// `text` cut at each of `separators`, empty pieces kept.
+std::vector<std::string_view> SplitAt(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    for (std::size_t at = text.find_first_of(separators); at != std::string_view::npos;
+         at = text.find_first_of(separators, from)) {
+        pieces.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+bool IsTag(std::string_view word) { return TagStrengthOf(word) != TagStrength::kNone; }
+
+// Whether `part` is spelled with letters of `letters` in their order.
+bool SpelledWith(std::string_view part, std::string_view letters) {
+    std::size_t at = 0;
+    for (char c : part) {
+        at = letters.find(c, at);
+        if (at == std::string_view::npos) return false;
+        ++at;
+    }
+    return true;
+}
+
+// "-x02-", "-f21-" at `at`: the marker's length, or 0.
+std::size_t MarkerAt(std::string_view name, std::size_t at, char letter) {
+    if (name.substr(at, 2) != std::string{'-', letter}) return 0;
+    std::size_t end = at + 2;
+    while (end < name.size() && end - at - 2 < 2 && IsDigit(name[end])) ++end;
+    if (end == at + 2 || end >= name.size() || name[end] != '-') return 0;
+    return end + 1 - at;
+}
+
 }  // namespace
 
 std::pair<char32_t, std::size_t> CodePointAt(std::string_view text, std::size_t at) {
@@ -116,8 +152,8 @@ std::string RemoveSiteAddresses(std::string name) {
             const std::size_t end = at + ending.size();
             if (end < lower.size() && IsAsciiAlnum(lower[end])) continue;
             std::size_t begin = at;
-            while (begin > 0 && (IsAsciiAlnum(lower[begin - 1]) || lower[begin - 1] == '.' ||
-                                 lower[begin - 1] == '-')) {
+            // The host is one label: "MkvCage.com", not "Life.1946.999MB.MkvCage.com".
+            while (begin > 0 && (IsAsciiAlnum(lower[begin - 1]) || lower[begin - 1] == '-')) {
                 --begin;
             }
             // A bare ".com" after a word of the title is no address: it needs a host name.
@@ -176,10 +212,13 @@ std::string ReadEdition(std::string_view name) {
         if (end != std::string::npos) return raw.substr(at + 9, end - at - 9);
     }
     // Longest first, so that "extended cut" is not read as "extended".
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kCuts = {{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kCuts = {{
         {"director's cut"sv, "Director's Cut"sv},
         {"directors cut"sv, "Director's Cut"sv},
+        {"director cut"sv, "Director's Cut"sv},
         {"collector's edition"sv, "Collector's Edition"sv},
+        {"edition collector"sv, "Collector's Edition"sv},
+        {"open matte"sv, "Open Matte"sv},
         {"anniversary edition"sv, "Anniversary Edition"sv},
         {"ultimate edition"sv, "Ultimate Edition"sv},
         {"special edition"sv, "Special Edition"sv},
@@ -204,6 +243,12 @@ std::string ReadEdition(std::string_view name) {
         const auto at = padded.find(needle);
         // The first word is the title's, whatever it says ("Extended Family").
         if (at != std::string::npos && at > 0) return std::string(label);
+    }
+    // "SE" in capitals: a Special Edition ("Se" is a word of titles in several languages).
+    for (std::size_t at = raw.find("SE", 1); at != std::string::npos; at = raw.find("SE", at + 1)) {
+        if (!IsAsciiAlnum(raw[at - 1]) && (at + 2 == raw.size() || !IsAsciiAlnum(raw[at + 2]))) {
+            return "Special Edition";
+        }
     }
     return {};
 }
@@ -275,6 +320,117 @@ bool IsDiscLabel(std::string_view label) {
     // "D1", "A1", "B12": a letter and a number.
     return lower.size() >= 2 && lower.size() <= 3 && lower[0] >= 'a' && lower[0] <= 'z' &&
            std::all_of(lower.begin() + 1, lower.end(), IsDigit);
+}
+
+bool IsMadeUpName(std::string_view stem) {
+    const std::vector<std::string_view> dotted = SplitAt(stem, ".");
+    const std::vector<std::string_view> parts = SplitAt(dotted.front(), "-_");
+    if (parts.size() < 2) return false;
+    for (std::string_view part : parts) {
+        if (part.empty() || !std::all_of(part.begin(), part.end(), IsLowerAlnum)) return false;
+    }
+    return std::all_of(dotted.begin() + 1, dotted.end(), IsTag);
+}
+
+bool AbbreviatesTitle(std::string_view madeUp, std::string_view title) {
+    std::string letters;
+    std::string initials;
+    std::vector<std::string> words;
+    const std::string lowerTitle = AsciiLower(title);
+    for (std::string_view word : SplitAt(lowerTitle, " .-_'")) {
+        std::string kept;
+        for (char c : word) {
+            if (IsLowerAlnum(c)) kept += c;
+        }
+        if (kept.empty()) continue;
+        letters += kept;
+        initials += kept.front();
+        words.push_back(std::move(kept));
+    }
+    const std::string_view name = madeUp.substr(0, madeUp.find('.'));
+    for (std::string_view part : SplitAt(name, "-_")) {
+        if (part.size() >= 3 && SpelledWith(part, letters)) return true;
+        if (part.size() >= 2 && SpelledWith(part, initials)) return true;
+        for (const std::string& word : words) {
+            if (part.size() >= 4 && word.size() >= 4 && part.substr(0, 4) == word.substr(0, 4)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsHashName(std::string_view name) {
+    const std::vector<std::string_view> parts = SplitAt(name, "-");
+    if (parts.size() < 3 || name.size() < 12) return false;
+    return std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), IsAsciiAlnum) &&
+               std::any_of(part.begin(), part.end(), IsDigit);
+    });
+}
+
+std::string StripSceneGroupPrefix(std::string_view name) {
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        return std::string(name);
+    }
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return std::string(name);
+    const std::vector<std::string_view> parts = SplitAt(name.substr(0, dot), "-");
+    const std::string_view group = parts.front();
+    if (parts.size() < 2 || group.size() < 2 || group.size() > 8 ||
+        !std::all_of(group.begin(), group.end(), IsLowerAlnum)) {
+        return std::string(name);
+    }
+    std::size_t first = 1;
+    while (first + 1 < parts.size() && IsTag(parts[first])) ++first;
+    const std::string_view opening = parts[first];
+    if (first == 1 && opening != "the" && opening != "a" && opening != "an") {
+        return std::string(name);
+    }
+    return std::string(name.substr(opening.data() - name.data()));
+}
+
+std::string StripReleaseGroupPrefix(std::string_view name, std::string_view group) {
+    if (group.empty() || name.size() <= group.size() + 1 || name[group.size()] != '-' ||
+        !EqualsIgnoringAsciiCase(name.substr(0, group.size()), group)) {
+        return std::string(name);
+    }
+    return std::string(name.substr(group.size() + 1));
+}
+
+std::string ReleaseGroupOf(std::string_view folderName) {
+    const std::size_t dash = folderName.rfind('-');
+    if (dash == std::string_view::npos) return {};
+    const std::string_view group = folderName.substr(dash + 1);
+    if (group.size() < 2 || !std::all_of(group.begin(), group.end(), IsAsciiAlnum)) return {};
+    return std::string(group);
+}
+
+std::string StripDiscFolderPrefix(std::string_view name) {
+    for (std::string_view folder : {"video_ts-"sv, "bdmv-"sv}) {
+        if (name.size() > folder.size() &&
+            EqualsIgnoringAsciiCase(name.substr(0, folder.size()), folder)) {
+            return std::string(name.substr(folder.size()));
+        }
+    }
+    return std::string(name);
+}
+
+ExtraSplit SplitExtraMarker(std::string_view name) {
+    ExtraSplit split;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (const std::size_t length = MarkerAt(name, at, 'f'); length > 0) {
+            name.remove_prefix(at + length);
+            at = 0;
+        }
+        if (const std::size_t length = MarkerAt(name, at, 'x'); length > 0) {
+            split.film = std::string(name.substr(0, at));
+            split.extra = std::string(name.substr(at + length));
+            return split;
+        }
+    }
+    split.film = std::string(name);
+    return split;
 }
 
 }  // namespace cineshelf

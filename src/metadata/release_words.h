@@ -36,6 +36,45 @@ std::string StripPictographs(std::string_view word);
 // "sparks-inc"): lower-case ASCII letters and digits in two or more parts joined by "-".
 bool IsObfuscatedName(std::string_view stem);
 
+// A made-up file name that may end in tags: lower-case ASCII letters and digits in two or more
+// parts joined by "-" or "_" ("wthd-cab", "personnea_mp"), then perhaps tags after dots
+// ("ano-cosmo.720p", "arw-repack-greenberg.dvdrip.xvid").
+bool IsMadeUpName(std::string_view stem);
+
+// Whether a part of the made-up name `madeUp` could stand for `title`: a part of three letters
+// or more spelled with the title's letters in order ("smwhr", "cab"), one of two or more with
+// its words' initials ("aw" for "Alice in Wonderland"), or one that shares its first four
+// letters with a word of the title ("personnea", "cosmo").
+bool AbbreviatesTitle(std::string_view madeUp, std::string_view title);
+
+// A hash for a name ("XD607ebb-BRc59935-5155473f-1c5f49"): three or more parts joined by "-",
+// each of letters and digits with a digit in it, twelve or more characters in all.
+bool IsHashName(std::string_view name);
+
+// A lower-case scene name without the release group's prefix its group put before the title
+// ("ulshd-the.right.stuff.1983…", "arw-repack-greenberg.dvdrip…"): the prefix goes where the
+// title after it opens with "the", "a" or "an", or tags come between them. Else `name`.
+std::string StripSceneGroupPrefix(std::string_view name);
+
+// `name` without the release group `group` put before it ("blow-how.to.be.single…" from the
+// release "…-BLOW"); `name` itself when it does not open with "<group>-".
+std::string StripReleaseGroupPrefix(std::string_view name, std::string_view group);
+
+// The release group at the end of a release folder's name ("…x264-BLOW" → "BLOW"), or empty.
+std::string ReleaseGroupOf(std::string_view folderName);
+
+// `name` without a disc folder's name glued before it ("video_ts-ratatouille").
+std::string StripDiscFolderPrefix(std::string_view name);
+
+// A name split at the markers media centres give extras and collections: what follows
+// "-f21-" is the film ("James_Bond-f21-Casino_Royale"), what follows "-x01-" an extra of it
+// ("Moon_(2009)-x02-Making_Of"). `extra` is empty when there is no extra marker.
+struct ExtraSplit {
+    std::string film;
+    std::string extra;
+};
+ExtraSplit SplitExtraMarker(std::string_view name);
+
 // `stem` without the "_t00" a disc ripper appends to the title number ("title_t00",
 // "D1_t01"); `ripped` says whether there was one.
 std::string StripRipperSuffix(std::string_view stem, bool& ripped);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "library/text_fold.h"
 #include "support/case_names.h"
+#include "support/temp_home.h"
 
 namespace cineshelf {
 namespace {
@@ -117,7 +121,88 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Emoji", "🎬 Spirited Away (2001) 🐉.mkv", "Spirited Away", "2001"},
         NameCase{"EmojiGlued", "🎬Spirited.Away.2001.mkv", "Spirited Away", "2001"},
         NameCase{"AmpersandStays", "Fast & Furious (2009).mkv", "Fast & Furious", "2009"},
-        NameCase{"PartAfterBracketYear", "Kill Bill (2003) CD2.mkv", "Kill Bill", "2003", 2}),
+        NameCase{"PartAfterBracketYear", "Kill Bill (2003) CD2.mkv", "Kill Bill", "2003", 2},
+        // Dubbing, subtitle and scene codes end the title where only tags follow them.
+        NameCase{"LanguageCodesBeforeTags", "Der.Tunnel.German.DL.720p.WEB.x264-GRP.mkv",
+                 "Der Tunnel", ""},
+        NameCase{"DubCodesJoinedByPlus", "La Haine VOSTFR+VFF 1080p.mkv", "La Haine", ""},
+        NameCase{"ThreeDBeforeYear", "Gravity.3D.2013.1080p.BluRay.mkv", "Gravity", "2013"},
+        NameCase{"CapitalCodeBeforeYear", "Terminator.2.SE.1991.DVDRip.mkv", "Terminator 2",
+                 "1991"},
+        NameCase{"CodeInSmallLettersIsAWord", "Om.Shanti.Om.2007.720p.mkv", "Om Shanti Om", "2007"},
+        NameCase{"CodeOpeningTheTitleStays", "Multi.Facial.1995.mkv", "Multi Facial", "1995"},
+        NameCase{"ScenesNotesWithoutYear", "Hostage.STV.READNFO.NTSC.DVDR-GRP", "Hostage", ""},
+        NameCase{"SwissGermanDocumentary", "Die.Alpen.SWiSSGERMAN.DOKU.720p.mkv", "Die Alpen", ""},
+        NameCase{"LanguageBeforeYearIsATitleWord", "The.Good.German.2006.720p.mkv",
+                 "The Good German", "2006"},
+        NameCase{"FrameSizeInsideTheName", "Tom and Jerry 720x480 The Night Before.avi",
+                 "Tom and Jerry", ""},
+        NameCase{"FrameRate", "Gemini.Man.HFR.60fps.2160p.mkv", "Gemini Man", ""},
+        // The cut's words are no part of the title; "The Final Cut" is a title.
+        NameCase{"DirectorCutWithoutYear", "Kingdom.of.Heaven.Director.Cut.1080p.mkv",
+                 "Kingdom of Heaven", ""},
+        NameCase{"EditionCollector", "Amadeus_Edition_Collector.avi", "Amadeus", ""},
+        NameCase{"TheatricalEditionBeforeBracketYear", "Watchmen THEATRICAL EDITION (2009).mkv",
+                 "Watchmen", "2009"},
+        NameCase{"FanCollection", "Babylon 5 Ultimate Fan Collection.mkv", "Babylon 5", ""},
+        NameCase{"FinalCutIsATitle", "The.Final.Cut.2004.720p.mkv", "The Final Cut", "2004"},
+        // Another name in round brackets; a person and a year.
+        NameCase{"OtherTitleInBrackets", "Les Intouchables (The Intouchables) 2011 [1080p].mkv",
+                 "Les Intouchables", "2011"},
+        NameCase{"PersonAndYearInBrackets", "La Grande Vadrouille (Gerard Oury, 1966).avi",
+                 "La Grande Vadrouille", "1966"},
+        NameCase{"TagsInBrackets", "Nikita (Fr Vhs Rip).avi", "Nikita", ""},
+        NameCase{"NumberInBracketsOpensTheTitle", "(500) Days of Summer (2009).mkv",
+                 "500 Days of Summer", "2009"},
+        // Extras and places in a collection, as media centres mark them.
+        NameCase{"ExtraAfterTheFilm", "Alien_(1979)-x03-Deleted_Scenes.mkv", "Alien", "1979"},
+        NameCase{"ExtraGivesTheYearTheFilmLacks", "Heat-x01-Interview_1995.mkv", "Heat", "1995"},
+        NameCase{"PlaceInACollection", "Star_Trek-f02-The_Wrath_of_Khan.mkv", "The Wrath of Khan",
+                 ""},
+        NameCase{"PlaceInACollectionAndExtra", "Star_Trek-f02-The_Wrath_of_Khan-x01-Commentary.mkv",
+                 "The Wrath of Khan", ""},
+        NameCase{"DashedTitle", "Re-Animator.1985.mkv", "Re-Animator", "1985"},
+        // Source tags of muxes and old rips.
+        NameCase{"MuxTag", "Gomorra.BDMux.720p.mkv", "Gomorra", ""},
+        NameCase{"DivxTagWithGroup", "Il.Postino.DVDivX-GRP.avi", "Il Postino", ""},
+        NameCase{"WebDlRip", "Leviathan.WEB-DLRip.mkv", "Leviathan", ""},
+        NameCase{"VhsRip", "Nosferatu Vhs Rip.avi", "Nosferatu", ""},
+        NameCase{"SiteWithoutWww", "Heat.1995.720p.BRRip.MovieSite.com.mkv", "Heat", "1995"},
+        // A release group's prefix in a lower-case scene name.
+        NameCase{"GroupPrefixBeforeArticle", "grp-the.big.lebowski.1998.720p.bluray.x264.mkv",
+                 "the big lebowski", "1998"},
+        NameCase{"GroupPrefixAndTag", "grp-proper-fargo.1996.dvdrip.xvid.avi", "fargo", "1996"},
+        NameCase{"GroupPrefixNamedByTheFolder",
+                 "/films/Fargo.1996.1080p.BluRay.x264-GRP/grp-fargo.1996.1080p.bluray.x264.mkv",
+                 "fargo", "1996"},
+        NameCase{"HyphenatedTitleInSmallLetters", "spider-man.2002.720p.bluray.x264.mkv",
+                 "spider-man", "2002"},
+        // Made-up file names beside a release folder, with or without its year.
+        NameCase{"MadeUpBesideFolderWithoutYear",
+                 "/films/Heavenly.Creatures.DVDRip.XviD-GRP/grp-hc.avi", "Heavenly Creatures", ""},
+        NameCase{"MadeUpWithTags",
+                 "/films/Heavenly.Creatures.1994.720p.BluRay.x264-GRP/grp-heavenly.720p.mkv",
+                 "Heavenly Creatures", "1994"},
+        NameCase{"MadeUpWithUnderscore", "/films/Les.Diaboliques.FRENCH.DVDRip-GRP/diaboliq_g.avi",
+                 "Les Diaboliques", ""},
+        NameCase{"MadeUpAfterSite", "/films/Heat.1995.DVDRip.XviD-GRP/SiteName.com_grp-heat.avi",
+                 "Heat", "1995"},
+        NameCase{"UnrelatedFileStays", "/films/Best.Of.DVDRip-GRP/la_haine.avi", "la haine", ""},
+        NameCase{"HashNamesNothing",
+                 "/films/Heat (1995) DVDRip/5f3a9c21-88b0d4e7-1c9a/5f3a9c21-88b0d4e7-1c9a.avi",
+                 "Heat", "1995"},
+        NameCase{"DiscFolderPrefix", "/films/Amelie/video_ts-amelie.srt", "amelie", ""},
+        NameCase{"FolderTitleBesideADash",
+                 "/films/Playtime (Jacques Tati) (1967)/Jacques Tati - Playtime.avi", "Playtime",
+                 "1967"},
+        // What opens a name before the title.
+        NameCase{"DateBeforeTitle", "21.06.19.Heat.1995.mkv", "Heat", "1995"},
+        NameCase{"IndexInBrackets", "(2)Heat (1995).mkv", "Heat", "1995"},
+        NameCase{"TagsBeforeADash", "x264 - Heat 1080p.mkv", "Heat", ""},
+        NameCase{"LanguageBeforeADash", "Eng - Heat (1995).avi", "Heat", "1995"},
+        NameCase{"LanguageAfterADash", "Heat (Al Pacino) - FR.avi", "Heat", ""},
+        NameCase{"WordsJoinedByDashes", "Heat-1995-FRENCH-DVDRip.avi", "Heat", "1995"},
+        NameCase{"NumberOfDiscs", "Heat.2CD.DVDRip.avi", "Heat", ""}),
     test::CaseName());
 
 TEST(ReleaseNameEditions, TheCutIsItsOwnField) {
@@ -129,6 +214,11 @@ TEST(ReleaseNameEditions, TheCutIsItsOwnField) {
         {"Dune (2021) {edition-IMAX Enhanced}.mkv", "IMAX Enhanced"},
         {"The.Dark.Knight.2008.IMAX.2160p.mkv", "IMAX"},
         {"Watchmen.2009.Theatrical.mkv", "Theatrical"},
+        {"Kingdom.of.Heaven.Director.Cut.1080p.mkv", "Director's Cut"},
+        {"Amadeus_Edition_Collector.avi", "Collector's Edition"},
+        {"Watchmen THEATRICAL EDITION (2009).mkv", "Theatrical"},
+        {"Terminator.2.SE.1991.DVDRip.mkv", "Special Edition"},
+        {"Que.Se.Mueran.Los.Feos.2010.mkv", ""},
         {"Extended.Family.2012.mkv", ""},
         {"Heat.1995.1080p.mkv", ""},
     };
@@ -150,10 +240,17 @@ TEST(ReleaseNameOtherTitles, TheFolderAndABracketedTitleAreOtherReadings) {
     const Case cases[] = {
         {"/films/Léon (1994)/Leon.The.Professional.1994.mkv", "Leon The Professional", {"Léon"}},
         {"Amelie (Le Fabuleux Destin d'Amelie Poulain) 2001.mkv",
-         "Amelie Le Fabuleux Destin d'Amelie Poulain",
-         {"Le Fabuleux Destin d'Amelie Poulain", "Amelie"}},
+         "Amelie",
+         {"Le Fabuleux Destin d'Amelie Poulain"}},
         {"/films/Heat (1995)/Heat.1995.mkv", "Heat", {}},
         {"/films/Inception (2010)/title_t00.mkv", "Inception", {}},
+        {"Les Intouchables (The Intouchables) 2011.mkv", "Les Intouchables", {"The Intouchables"}},
+        {"La Grande Vadrouille (Gerard Oury, 1966).avi", "La Grande Vadrouille", {"Gerard Oury"}},
+        {"Sin City (BluRay) (2005).mkv", "Sin City", {}},
+        {"Nikita (Fr Vhs Rip).avi", "Nikita", {}},
+        {"霸王别姬(Farewell My Concubine).mkv",
+         "霸王别姬 Farewell My Concubine",
+         {"Farewell My Concubine", "霸王别姬"}},
     };
     for (const Case& c : cases) {
         const ReleaseName name = ReadReleaseName(c.path, "", kLatestYear);
@@ -166,6 +263,47 @@ TEST(ReleaseNameEdges, AlwaysGivesATitle) {
     for (const char* path : {"/", ".", "..", "[]", "【】", "---.mkv", "\xFF\xFE.mkv", "a"}) {
         EXPECT_FALSE(ReadReleaseName(path, "", kLatestYear).title.empty()) << path;
     }
+}
+
+// Titles as compared with another reader's: folded, and letters and digits only.
+std::string Comparable(const std::string& title) {
+    std::string kept;
+    for (char c : FoldText(title)) {
+        const bool ascii = static_cast<unsigned char>(c) < 0x80;
+        if (!ascii || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) kept += c;
+    }
+    return kept;
+}
+
+// The movie names of a well-known release-name reader's own tests, with the title and year it
+// reads: most of them read alike here. Where they differ, its conventions and ours part (it
+// drops "Part III", a subtitle after " - ", a concert's name after the band's).
+TEST(ReleaseNameRealNames, ReadsTheNamesOfAnotherReadersTests) {
+    const auto real = test::RealFixtures();
+    if (real.empty()) GTEST_SKIP() << "no shared real-world fixtures";
+    std::ifstream in(real / "names" / "guessit.json");
+    ASSERT_TRUE(in.good());
+    const auto cases = nlohmann::json::parse(in);
+    ASSERT_GE(cases.size(), 190U);
+    std::size_t titles = 0;
+    std::size_t years = 0;
+    for (const auto& c : cases) {
+        const std::string path = c.at("name").get<std::string>();
+        const ReleaseName name = ReadReleaseName(path, "", kLatestYear);
+        if (Comparable(name.title) == Comparable(c.at("title").get<std::string>())) {
+            ++titles;
+        } else {
+            std::cout << "title differs: " << path << " -> " << name.title << '\n';
+        }
+        const auto& year = c.at("year");
+        if (year.is_null() || name.year == std::to_string(year.get<int>())) {
+            ++years;
+        } else {
+            std::cout << "year differs: " << path << " -> " << name.year << '\n';
+        }
+    }
+    EXPECT_GE(titles, 178U) << "of " << cases.size();
+    EXPECT_GE(years, 189U) << "of " << cases.size();
 }
 
 }  // namespace
