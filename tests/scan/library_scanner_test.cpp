@@ -300,7 +300,7 @@ TEST_F(LibraryScannerTest, RemovedFilmStaysAwayUntilAddedAgainExplicitly) {
     EXPECT_EQ(view.LastBarText(), "扫描完毕,没有新的影片,已隐藏 1 部删除的影片");
 
     // Dropped (or chosen with 添加视频) by itself, it comes back with its rename.
-    view.ClearGroup(kLibraryGroup);
+    view.shown.Empty(kLibraryGroup);
     ASSERT_TRUE(scanner.StartDropImport({alien}));
     WaitUntilIdle(scanner);
     EXPECT_EQ(store.GetItem(alien, FilmColumn::kName), "我的异形");
@@ -327,7 +327,7 @@ TEST_F(NfoEditTest, RemovedFilmComesBackWithItsRenameAndLaterNfoChanges) {
     Reload();
     EXPECT_FALSE(store.HasItem(video));
 
-    view.ClearGroup(kLibraryGroup);  // as the wall's 删除 did
+    view.shown.Remove(video);  // as the wall's 删除 does
     ASSERT_TRUE(scanner.StartDropImport({video}));
     WaitUntilIdle(scanner);
     EXPECT_EQ(store.GetItem(video, FilmColumn::kName), "我的异形");

@@ -197,10 +197,6 @@ class RecordingView : public FilmEvents {
         std::lock_guard lock(mutex_);
         records_.barTexts.clear();
     }
-    void ClearGroup(int group) {
-        std::lock_guard lock(mutex_);
-        records_.groups[group].clear();
-    }
     void PutItem(int group, WallItem item) {
         std::lock_guard lock(mutex_);
         records_.groups[group].push_back(std::move(item));
