@@ -185,7 +185,8 @@ TEST_F(PasswordCliTest, WrongPasswordsWaitLongerAcrossRuns) {
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, "cineshelf-cli: 密码错误,请等待 2 秒后再试\n");
     EXPECT_EQ(misses(), 2);
-    EXPECT_EQ(Listed().find("X"), std::string::npos);
+    // The title column: the temporary folder's random name may hold an "X" of its own.
+    EXPECT_EQ(Listed().find("\tX\t"), std::string::npos) << Listed();
 }
 
 // The first run given the right password replaces the scrambled form with its hash, and
