@@ -10,10 +10,6 @@
 namespace cineshelf {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsPartSeparator(char c) { return c == ' ' || c == '.' || c == '_' || c == '-'; }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
@@ -84,7 +80,7 @@ std::optional<PartName> SplitPartName(std::string_view stem) {
     // The number at the end.
     std::size_t end = stem.size();
     std::size_t digits = end;
-    while (digits > 0 && IsDigit(stem[digits - 1])) --digits;
+    while (digits > 0 && IsAsciiDigit(stem[digits - 1])) --digits;
     if (digits == end || end - digits > 3) return std::nullopt;
     const std::string_view numberText = stem.substr(digits);
     int number = 0;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/ascii_case.h"
 #include "library/text_fold.h"
 #include "metadata/release_tags.h"
 #include "metadata/release_tokens.h"
@@ -18,22 +19,6 @@ namespace cineshelf {
 namespace {
 
 using namespace std::string_view_literals;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiAlnum(char c) { return IsDigit(c) || IsAsciiLetter(c); }
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
 
 bool AllAsciiAlnum(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiAlnum);
@@ -55,7 +40,7 @@ bool IsContainerFolder(std::string_view name) {
         "bdmv",        "stream",  "playlist", "clipinf", "backup",    "certificate", "video_ts",
         "audio_ts",    "sample",  "samples",  "subs",    "subtitles", "extras",      "featurettes",
         "movieobject", "auxdata", "meta",     "jar",     "bdjo",      "any!"};
-    const std::string lower = Lower(name);
+    const std::string lower = AsciiLower(name);
     if (names.contains(lower)) return true;
     // "CD1", "Disc 2", "DVD1", "Part 3".
     for (std::string_view prefix : {"cd"sv, "disc"sv, "disk"sv, "dvd"sv, "part"sv}) {
@@ -65,7 +50,7 @@ bool IsContainerFolder(std::string_view name) {
                                      rest.front() == '.' || rest.front() == '-')) {
                 rest.remove_prefix(1);
             }
-            if (!rest.empty() && rest.size() <= 2 && AllDigits(rest)) return true;
+            if (!rest.empty() && rest.size() <= 2 && AllAsciiDigits(rest)) return true;
         }
     }
     return false;
@@ -77,7 +62,7 @@ int PartNumber(std::string_view lower, bool& strong) {
     for (std::string_view prefix : {"cd"sv, "disc"sv, "disk"sv, "dvd"sv, "part"sv, "pt"sv}) {
         if (!lower.starts_with(prefix)) continue;
         const std::string_view digits = lower.substr(prefix.size());
-        if (digits.empty() || digits.size() > 2 || !AllDigits(digits)) continue;
+        if (digits.empty() || digits.size() > 2 || !AllAsciiDigits(digits)) continue;
         strong = prefix != "part" && prefix != "pt";
         return std::stoi(std::string(digits));
     }
@@ -106,10 +91,10 @@ bool IsGenericName(std::string_view title) {
     static const std::unordered_set<std::string_view> generic = {
         "movie",   "film", "video",    "sample", "main", "feature", "index", "title",
         "trailer", "bdmv", "video_ts", "stream", "电影", "视频",    "正片",  "影片"};
-    const std::string lower = Lower(title);
+    const std::string lower = AsciiLower(title);
     if (generic.contains(lower)) return true;
     // A disc's stream and title-set file names: "00000", "VTS_01_1".
-    if (lower.size() >= 5 && AllDigits(lower)) return true;
+    if (lower.size() >= 5 && AllAsciiDigits(lower)) return true;
     if (lower.starts_with("vts_") || lower.starts_with("vts ")) return true;
     return false;
 }
@@ -125,7 +110,7 @@ Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
         if (token.text.empty()) return Kind::kJunk;
     }
     if (IsJunkWord(token.text)) return Kind::kJunk;
-    const std::string lower = Lower(token.text);
+    const std::string lower = AsciiLower(token.text);
     if (IsReleaseYear(lower, latestYear)) return Kind::kYear;
     // "2019-GROUP": the year with the release group after it.
     const std::size_t dash = lower.find('-');
@@ -163,7 +148,7 @@ Kind Classify(Token& token, int latestYear, int& part, bool& strongPart) {
 bool CutSampleSuffix(std::string& name) {
     for (std::string_view separator : {"-"sv, "."sv, "_"sv, " "sv}) {
         const std::string suffix = std::string(separator) + "sample";
-        if (name.size() > suffix.size() && Lower(name).ends_with(suffix)) {
+        if (name.size() > suffix.size() && AsciiLower(name).ends_with(suffix)) {
             name.erase(name.size() - suffix.size());
             return true;
         }
@@ -224,13 +209,13 @@ std::vector<Token> SplitDashedWords(std::vector<Token> tokens, int latestYear) {
 // surely as the codes; "2 CD", the number of discs, is a tag that ends the title.
 void MarkPhraseTags(ClassifiedWords& words) {
     std::vector<std::string> lower;
-    for (const Token& token : words.tokens) lower.push_back(Lower(token.text));
+    for (const Token& token : words.tokens) lower.push_back(AsciiLower(token.text));
     const std::vector<bool> edition = EditionPhraseWords(lower);
     for (std::size_t i = 0; i < lower.size(); ++i) {
         Kind& kind = words.kinds[i];
         if (edition[i] && (kind == Kind::kWord || kind == Kind::kWeakTag)) kind = Kind::kSoftTag;
         if ((lower[i] == "cd" || lower[i] == "cds") && i > 0 && lower[i - 1].size() <= 2 &&
-            AllDigits(lower[i - 1])) {
+            AllAsciiDigits(lower[i - 1])) {
             kind = Kind::kStrongTag;
             words.kinds[i - 1] = Kind::kStrongTag;
         }
@@ -244,7 +229,7 @@ std::size_t TitleStart(const ClassifiedWords& words) {
     const auto& kinds = words.kinds;
     std::size_t numbers = 0;
     while (numbers < 3 && numbers < kinds.size() && words.tokens[numbers].text.size() <= 2 &&
-           AllDigits(words.tokens[numbers].text)) {
+           AllAsciiDigits(words.tokens[numbers].text)) {
         ++numbers;
     }
     if (numbers == 3 && kinds.size() > 3 && kinds[3] == Kind::kWord) return 3;
@@ -274,9 +259,9 @@ ClassifiedWords ClassifyWords(std::vector<Token> tokens, int latestYear) {
         bool strongPart = false;
         Kind kind = Classify(tokens[i], latestYear, part, strongPart);
         // "Part 2", "CD 1": the word and its number apart.
-        const std::string lower = Lower(tokens[i].text);
+        const std::string lower = AsciiLower(tokens[i].text);
         if (kind == Kind::kWord && i + 1 < tokens.size() && tokens[i + 1].text.size() <= 2 &&
-            AllDigits(tokens[i + 1].text) &&
+            AllAsciiDigits(tokens[i + 1].text) &&
             (lower == "cd" || lower == "disc" || lower == "disk" || lower == "part")) {
             part = std::stoi(tokens[i + 1].text);
             strongPart = lower != "part";
@@ -457,7 +442,8 @@ NameReading ReadName(std::string_view rawName, std::string_view ignoredKeywords,
 std::string FileStem(std::string_view fileName) {
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::string(fileName);
-    if (!KnownExtensions().contains(Lower(fileName.substr(dot + 1)))) return std::string(fileName);
+    if (!KnownExtensions().contains(AsciiLower(fileName.substr(dot + 1))))
+        return std::string(fileName);
     return std::string(fileName.substr(0, dot));
 }
 
@@ -560,8 +546,8 @@ ReleaseName ReadReleaseName(const std::filesystem::path& path, std::string_view 
     result.part = file.part;
     result.sample = file.sample;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        result.sample =
-            result.sample || Lower(components[i]) == "sample" || Lower(components[i]) == "samples";
+        result.sample = result.sample || AsciiLower(components[i]) == "sample" ||
+                        AsciiLower(components[i]) == "samples";
     }
     // "Bunker Palace Hôtel (1989)/Enki Bilal - Bunker Palace Hotel.avi": the folder's title is
     // one side of a dash in the file's.

@@ -11,13 +11,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
-
 // Resolution, source, codec and audio tags: where one stands, the title has ended.
 const std::unordered_set<std::string_view>& StrongTags() {
     static const std::unordered_set<std::string_view> tags = {
@@ -73,15 +66,15 @@ bool IsFrameSize(std::string_view lower) {
     if (x == std::string_view::npos) return false;
     const std::string_view width = lower.substr(0, x);
     const std::string_view height = lower.substr(x + 1);
-    return width.size() >= 3 && width.size() <= 4 && AllDigits(width) && height.size() >= 3 &&
-           height.size() <= 4 && AllDigits(height);
+    return width.size() >= 3 && width.size() <= 4 && AllAsciiDigits(width) && height.size() >= 3 &&
+           height.size() <= 4 && AllAsciiDigits(height);
 }
 
 // "48fps", "2cd": a number and its unit.
 bool IsNumberWith(std::string_view lower, std::string_view unit, std::size_t mostDigits) {
     if (!lower.ends_with(unit)) return false;
     const std::string_view digits = lower.substr(0, lower.size() - unit.size());
-    return digits.size() <= mostDigits && AllDigits(digits);
+    return digits.size() <= mostDigits && AllAsciiDigits(digits);
 }
 
 bool IsStrongTag(std::string_view lower) {
@@ -95,7 +88,8 @@ bool IsStrongTag(std::string_view lower) {
     const std::size_t lastDash = lower.rfind('-');
     if (lastDash != dash && StrongTags().contains(lower.substr(0, lastDash))) return true;
     // Any "<digits>p" resolution, and audio written with its channels ("ddp5.1", "dts-hd.ma").
-    if (lower.size() >= 4 && lower.back() == 'p' && AllDigits(lower.substr(0, lower.size() - 1))) {
+    if (lower.size() >= 4 && lower.back() == 'p' &&
+        AllAsciiDigits(lower.substr(0, lower.size() - 1))) {
         return true;
     }
     if (IsFrameSize(lower) || IsNumberWith(lower, "fps", 3) || IsNumberWith(lower, "cd", 2) ||

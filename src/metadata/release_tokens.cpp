@@ -4,19 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "library/ascii_case.h"
 #include "metadata/release_name.h"
 #include "metadata/release_words.h"
 
 namespace cineshelf {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiAlnum(char c) { return IsDigit(c) || IsAsciiLetter(c); }
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
 
 bool HasWideScript(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -43,7 +36,7 @@ void AddGroup(std::string content, bool round, bool keepsText, std::string_view 
     });
     if (!titleBegun) {
         // "(1)The Girl…": an index before the title.
-        const bool index = trimmed.size() <= 2 && AllDigits(trimmed);
+        const bool index = trimmed.size() <= 2 && AllAsciiDigits(trimmed);
         groups.push_back({std::move(content), index ? GroupRole::kLeftOut : GroupRole::kText, at});
         return;
     }
@@ -68,7 +61,7 @@ bool IsWideScript(char32_t point) {
 }
 
 bool IsReleaseYear(std::string_view text, int latestYear) {
-    if (text.size() != 4 || !AllDigits(text)) return false;
+    if (text.size() != 4 || !AllAsciiDigits(text)) return false;
     const int year = std::stoi(std::string(text));
     return year >= kFirstFilmYear && year <= latestYear;
 }
@@ -90,9 +83,10 @@ std::vector<Token> Tokenize(std::string_view text) {
         bool separator =
             c == ' ' || c == '_' || c == '\t' || c == ',' || point == 0x3000 || point == 0xFF0C;
         if (c == '.') {
-            const bool digitDot = i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
-                                  IsDigit(text[i + 1]) && (i < 2 || !IsDigit(text[i - 2])) &&
-                                  (i + 2 >= text.size() || !IsDigit(text[i + 2]));
+            const bool digitDot = i > 0 && i + 1 < text.size() && IsAsciiDigit(text[i - 1]) &&
+                                  IsAsciiDigit(text[i + 1]) &&
+                                  (i < 2 || !IsAsciiDigit(text[i - 2])) &&
+                                  (i + 2 >= text.size() || !IsAsciiDigit(text[i + 2]));
             const bool codecDot =
                 (current == "h" || current == "H" || current == "x" || current == "X") &&
                 text.substr(i + 1, 2) == "26";

@@ -13,9 +13,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLowerAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z'); }
-bool IsAsciiAlnum(char c) { return IsLowerAlnum(AsciiLower(c)); }
+bool IsLowerAlnum(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'z'); }
+
 // Chinese release tags, longest first, as they are glued before or after a title.
 constexpr std::array kChineseTags = {
     "中英双字幕"sv, "国粤英三语"sv, "导演剪辑版"sv, "中英双字"sv, "中英字幕"sv, "中文字幕"sv,
@@ -103,7 +102,7 @@ bool SpelledWith(std::string_view part, std::string_view letters) {
 std::size_t MarkerAt(std::string_view name, std::size_t at, char letter) {
     if (name.substr(at, 2) != std::string{'-', letter}) return 0;
     std::size_t end = at + 2;
-    while (end < name.size() && end - at - 2 < 2 && IsDigit(name[end])) ++end;
+    while (end < name.size() && end - at - 2 < 2 && IsAsciiDigit(name[end])) ++end;
     if (end == at + 2 || end >= name.size() || name[end] != '-') return 0;
     return end + 1 - at;
 }
@@ -162,7 +161,7 @@ std::string RemoveSiteAddresses(std::string name) {
             // a host with a digit in it ("dy2018.me") is taken for a site; "www." is below.
             const std::string_view host(lower.data() + begin, at - begin);
             if (IsWordLikeEnding(ending) &&
-                std::none_of(host.begin(), host.end(), [](char c) { return IsDigit(c); })) {
+                std::none_of(host.begin(), host.end(), [](char c) { return IsAsciiDigit(c); })) {
                 continue;
             }
             cuts.emplace_back(begin, end);
@@ -259,7 +258,7 @@ bool IsJunkWord(std::string_view word) {
         return true;
     }
     if (word.size() > 1 && word.back() == '%' &&
-        std::all_of(word.begin(), word.end() - 1, IsDigit)) {
+        std::all_of(word.begin(), word.end() - 1, IsAsciiDigit)) {
         return true;
     }
     // ASCII punctuation between words ("&", "-") is left to the title's own trimming.
@@ -296,8 +295,8 @@ std::string StripRipperSuffix(std::string_view stem, bool& ripped) {
     ripped = false;
     // "_t00" … "_t99", as the ripper numbers a disc's titles.
     if (stem.size() > 4 && stem[stem.size() - 4] == '_' &&
-        AsciiLower(stem[stem.size() - 3]) == 't' && IsDigit(stem[stem.size() - 2]) &&
-        IsDigit(stem.back())) {
+        AsciiLower(stem[stem.size() - 3]) == 't' && IsAsciiDigit(stem[stem.size() - 2]) &&
+        IsAsciiDigit(stem.back())) {
         ripped = true;
         return std::string(stem.substr(0, stem.size() - 4));
     }
@@ -313,13 +312,13 @@ bool IsDiscLabel(std::string_view label) {
     for (std::string_view prefix : {"disc"sv, "disk"sv, "dvd"sv, "bd"sv}) {
         if (lower.starts_with(prefix) && lower.size() > prefix.size() &&
             std::all_of(lower.begin() + static_cast<std::ptrdiff_t>(prefix.size()), lower.end(),
-                        [](char c) { return IsDigit(c) || c == '_' || c == ' '; })) {
+                        [](char c) { return IsAsciiDigit(c) || c == '_' || c == ' '; })) {
             return true;
         }
     }
     // "D1", "A1", "B12": a letter and a number.
     return lower.size() >= 2 && lower.size() <= 3 && lower[0] >= 'a' && lower[0] <= 'z' &&
-           std::all_of(lower.begin() + 1, lower.end(), IsDigit);
+           std::all_of(lower.begin() + 1, lower.end(), IsAsciiDigit);
 }
 
 bool IsMadeUpName(std::string_view stem) {
@@ -365,7 +364,7 @@ bool IsHashName(std::string_view name) {
     if (parts.size() < 3 || name.size() < 12) return false;
     return std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
         return !part.empty() && std::all_of(part.begin(), part.end(), IsAsciiAlnum) &&
-               std::any_of(part.begin(), part.end(), IsDigit);
+               std::any_of(part.begin(), part.end(), IsAsciiDigit);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "library/ascii_case.h"
 #include "library/atomic_file.h"
 #include "metadata/cache_paths.h"
 
@@ -33,8 +34,6 @@ std::optional<std::string> ReadDocument(const std::filesystem::path& path) {
     }
     return bytes;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Where a write of `path` has to go: the file a link points at, so the link stays a link.
 std::filesystem::path WriteTarget(const std::filesystem::path& path) {
@@ -80,7 +79,7 @@ NfoDatabaseFields DatabaseFieldsFromPage(const FilmDetails& page) {
     NfoDatabaseFields fields;
     fields.originalTitle = page.originalTitle;
     const std::string_view date = page.releaseDate;
-    if (date.size() >= 4 && std::all_of(date.begin(), date.begin() + 4, IsDigit) &&
+    if (date.size() >= 4 && std::all_of(date.begin(), date.begin() + 4, IsAsciiDigit) &&
         (date.size() == 4 || date[4] == '-')) {
         fields.year = date.substr(0, 4);
     }
@@ -91,7 +90,7 @@ NfoDatabaseFields DatabaseFieldsFromPage(const FilmDetails& page) {
         value <= 10) {
         fields.rating = page.voteAverage;
     }
-    if (!page.filmId.empty() && std::all_of(page.filmId.begin(), page.filmId.end(), IsDigit)) {
+    if (!page.filmId.empty() && std::all_of(page.filmId.begin(), page.filmId.end(), IsAsciiDigit)) {
         fields.tmdbId = page.filmId;
     }
     return fields;

@@ -4,17 +4,13 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "library/ascii_case.h"
 #include "metadata/film_layout.h"
 #include "metadata/nfo.h"
 #include "metadata/sidecars.h"
 
 namespace cineshelf {
 namespace {
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // Joins the non-empty parts with `separator`.
 std::string JoinPresent(std::initializer_list<std::string> parts, std::string_view separator) {
@@ -39,12 +35,13 @@ std::string PremiereDateText(std::string_view date) {
         if (dash == std::string_view::npos) break;
         day.remove_prefix(dash + 1);
     }
-    const bool isDate =
-        fields.size() <= 3 && fields[0].size() == 4 &&
-        std::all_of(fields.begin(), fields.end(),
-                    [](std::string_view field) { return AllDigits(field) && field.size() <= 4; }) &&
-        std::all_of(fields.begin() + 1, fields.end(),
-                    [](std::string_view field) { return field.size() <= 2; });
+    const bool isDate = fields.size() <= 3 && fields[0].size() == 4 &&
+                        std::all_of(fields.begin(), fields.end(),
+                                    [](std::string_view field) {
+                                        return AllAsciiDigits(field) && field.size() <= 4;
+                                    }) &&
+                        std::all_of(fields.begin() + 1, fields.end(),
+                                    [](std::string_view field) { return field.size() <= 2; });
     if (!isDate) return std::string(date);
     static constexpr std::string_view kUnits[] = {"年", "月", "日"};
     std::string text;
